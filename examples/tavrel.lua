@@ -1,0 +1,1 @@
+-- Startup script: tavrel runs it before anything else in each session.
