@@ -1,0 +1,25 @@
+#pragma once
+// The error family: each exception carries one message text. Thrown by value,
+// caught by reference.
+#include <string>
+
+class error {
+public:
+    explicit error(const char* texte) : texte_(texte ? texte : "") {}
+    explicit error(const std::string& texte) : texte_(texte) {}
+    const char* message() const { return texte_.c_str(); }
+    const std::string& texte() const { return texte_; }
+
+private:
+    std::string texte_;
+};
+
+class fopen_error : public error {
+public:
+    using error::error;
+};
+
+class fseek_error : public error {
+public:
+    using error::error;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// Output sinks: the console, a file or a byte buffer. Every tool prints its
+// messages through `sortie`, the one console sink of the process.
+#include <cstdint>
+#include <string>
+
+#include "data/buffer.hpp"
+#include "data/error.hpp"
+#include "data/fichier.hpp"
+
+class Output {
+public:
+    virtual ~Output() = default;
+    virtual Output& operator<<(std::int32_t n) = 0;        // "%d"
+    virtual Output& operator<<(char c) = 0;                // one byte
+    virtual Output& operator<<(const char* texte) = 0;     // up to the zero byte
+    virtual Output& operator<<(const std::string& s) = 0;  // console and file stop at a zero byte
+    virtual Output& operator<<(const Buffer& b) = 0;       // every byte
+};
+
+// The error's message text, as a NUL-terminated text.
+Output& operator<<(Output& o, const error& e);
+
+class Output_std : public Output {
+public:
+    Output& operator<<(std::int32_t n) override;
+    Output& operator<<(char c) override;
+    Output& operator<<(const char* texte) override;
+    Output& operator<<(const std::string& s) override;
+    Output& operator<<(const Buffer& b) override;
+};
+
+// A sink that is also a file: opened at construction (may throw fopen_error).
+// Insertions after its file was closed through a view are ignored.
+class Output_fichier : public Fichier, public Output {
+public:
+    Output_fichier(const char* path, const char* mode) : Fichier(path, mode) {}
+    Output& operator<<(std::int32_t n) override;
+    Output& operator<<(char c) override;
+    Output& operator<<(const char* texte) override;
+    Output& operator<<(const std::string& s) override;
+    Output& operator<<(const Buffer& b) override;
+};
+
+// A sink that is also a buffer; it starts empty.
+class Output_buffer : public Buffer, public Output {
+public:
+    Output& operator<<(std::int32_t n) override;
+    Output& operator<<(char c) override;
+    Output& operator<<(const char* texte) override;
+    Output& operator<<(const std::string& s) override;
+    Output& operator<<(const Buffer& b) override;
+};
+
+extern Output* const sortie;

@@ -1,0 +1,299 @@
+// Script face of the binary data objects: Buffer, Fichier, Output.
+#include "data/script.hpp"
+
+#include <cstring>
+#include <memory>
+
+#include "data/buffer.hpp"
+#include "data/fichier.hpp"
+#include "data/output.hpp"
+#include "data/registre.hpp"
+#include "host/bind.hpp"
+
+namespace {
+
+const char* const buffer_mt = "Buffer.mt";
+const char* const fichier_mt = "Fichier.mt";
+const char* const output_mt = "Output.mt";
+
+Buffer* tobuffer(lua_State* L, int n) { return arg_objet<Buffer>(L, n, buffer_mt); }
+Fichier* tofichier(lua_State* L, int n) { return arg_objet<Fichier>(L, n, fichier_mt); }
+Output* tooutput(lua_State* L, int n) { return arg_objet<Output>(L, n, output_mt); }
+
+// Collecting an owning handle destroys its object; views and null handles
+// are not recorded, so collecting them does nothing.
+template <class T>
+int collecter(lua_State* L, const char* mt, Genre genre)
+{
+    void** slot = static_cast<void**>(luaL_checkudata(L, 1, mt));
+    if (*slot && registre.retirer(*slot, genre)) {
+        delete static_cast<T*>(*slot);
+        *slot = nullptr;
+    }
+    return 0;
+}
+
+// ---- Buffer ----
+
+int buffer_new(lua_State* L)
+{
+    void** slot = nouvelle_poignee(L, buffer_mt);
+    return guard(L, [&] {
+        auto b = std::make_unique<Buffer>();
+        registre.ajouter(b.get(), genre_buffer);
+        *slot = b.release();
+        return 1;
+    });
+}
+
+int buffer_gc(lua_State* L) { return collecter<Buffer>(L, buffer_mt, genre_buffer); }
+
+int buffer_push(lua_State* L)
+{
+    Buffer* b = tobuffer(L, 1);
+    if (lua_gettop(L) < 2) return luaL_error(L, "Argument manquant");
+    if (lua_type(L, 2) == LUA_TSTRING && !lua_isnumber(L, 2)) {
+        const char* s = lua_tostring(L, 2);
+        return guard(L, [&] {
+            b->push(reinterpret_cast<const std::uint8_t*>(s), std::strlen(s));
+            return 0;
+        });
+    }
+    if (lua_isnumber(L, 2)) {
+        const std::uint8_t v = static_cast<std::uint8_t>(vers_entier(lua_tonumber(L, 2)) & 0xFF);
+        return guard(L, [&] { b->push(v); return 0; });
+    }
+    if (lua_isuserdata(L, 2)) {
+        Buffer* autre = tobuffer(L, 2);
+        return guard(L, [&] { b->push(*autre); return 0; });
+    }
+    return 0;
+}
+
+int buffer_clear(lua_State* L)
+{
+    tobuffer(L, 1)->clear();
+    return 0;
+}
+
+int buffer_size(lua_State* L)
+{
+    lua_pushnumber(L, tobuffer(L, 1)->size());
+    return 1;
+}
+
+int buffer_index(lua_State* L)
+{
+    Buffer* b = tobuffer(L, 1);
+    const std::int32_t i = arg_entier(L, 2);
+    if (i < 0 || i >= b->size()) return luaL_error(L, "Index invalide (%d)", i);
+    if (lua_gettop(L) == 2) {
+        lua_pushnumber(L, b->get(static_cast<std::size_t>(i)));
+        return 1;
+    }
+    const std::int32_t v = arg_entier(L, 3);
+    (*b)[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v & 0xFF);
+    return 0;
+}
+
+// ---- Fichier ----
+
+int fichier_new(lua_State* L)
+{
+    void** slot = nouvelle_poignee(L, fichier_mt);
+    return guard(L, [&] {
+        auto f = std::make_unique<Fichier>();
+        registre.ajouter(f.get(), genre_fichier);
+        *slot = f.release();
+        return 1;
+    });
+}
+
+int fichier_gc(lua_State* L) { return collecter<Fichier>(L, fichier_mt, genre_fichier); }
+
+int fichier_open(lua_State* L)
+{
+    Fichier* f = tofichier(L, 1);
+    const char* chemin = luaL_checkstring(L, 2);
+    const char* mode = luaL_checkstring(L, 3);
+    return guard(L, [&] { f->open(chemin, mode); return 0; });
+}
+
+int fichier_close(lua_State* L)
+{
+    tofichier(L, 1)->close();
+    return 0;
+}
+
+int fichier_put(lua_State* L)
+{
+    Fichier* f = tofichier(L, 1);
+    const std::int32_t v = arg_entier(L, 2);
+    return guard(L, [&] { f->put(v); return 0; });
+}
+
+int fichier_get(lua_State* L)
+{
+    Fichier* f = tofichier(L, 1);
+    return guard(L, [&] { lua_pushnumber(L, f->get()); return 1; });
+}
+
+int fichier_seek(lua_State* L)
+{
+    Fichier* f = tofichier(L, 1);
+    const std::int32_t offset = arg_entier(L, 2);
+    const std::int32_t origine = arg_entier(L, 3);
+    return guard(L, [&] { f->seek(offset, origine); return 0; });
+}
+
+int fichier_tell(lua_State* L)
+{
+    Fichier* f = tofichier(L, 1);
+    return guard(L, [&] { lua_pushnumber(L, f->tell()); return 1; });
+}
+
+int fichier_read(lua_State* L)
+{
+    Fichier* f = tofichier(L, 1);
+    Buffer* b = tobuffer(L, 2);
+    const std::int32_t n = arg_entier(L, 3);
+    return guard(L, [&] { f->read(*b, n); return 0; });
+}
+
+int fichier_write(lua_State* L)
+{
+    Fichier* f = tofichier(L, 1);
+    Buffer* b = tobuffer(L, 2);
+    const std::int32_t n = lua_gettop(L) > 2 ? arg_entier(L, 3) : -1;
+    return guard(L, [&] { f->write(*b, n); return 0; });
+}
+
+int fichier_load_text(lua_State* L)
+{
+    Fichier* f = tofichier(L, 1);
+    Buffer* b = tobuffer(L, 2);
+    return guard(L, [&] { f->load_text(*b); return 0; });
+}
+
+// ---- Output ----
+
+int output_new(lua_State* L)
+{
+    const int n = lua_gettop(L);
+    enum { console, fichier, tampon } genre = console;
+    const char* chemin = nullptr;
+    const char* mode = nullptr;
+    if (n > 0) {
+        const char* type = luaL_checkstring(L, 1);
+        if (std::strcmp(type, "Fichier") == 0) {
+            genre = fichier;
+            chemin = luaL_checkstring(L, 2);
+            mode = luaL_checkstring(L, 3);
+        } else if (std::strcmp(type, "Buffer") == 0) {
+            genre = tampon;
+        } else {
+            return luaL_error(L, "Arg #1 : 'Fichier' or 'Buffer' expected");
+        }
+    }
+    void** slot = nouvelle_poignee(L, output_mt);
+    return guard(L, [&] {
+        std::unique_ptr<Output> o;
+        if (genre == fichier)
+            o = std::make_unique<Output_fichier>(chemin, mode);
+        else if (genre == tampon)
+            o = std::make_unique<Output_buffer>();
+        else
+            o = std::make_unique<Output_std>();
+        registre.ajouter(o.get(), genre_output);
+        *slot = o.release();
+        return 1;
+    });
+}
+
+int output_gc(lua_State* L) { return collecter<Output>(L, output_mt, genre_output); }
+
+int output_print(lua_State* L)
+{
+    Output* o = tooutput(L, 1);
+    const int n = lua_gettop(L);
+    if (lua_isnumber(L, 2)) {
+        const std::int32_t v = tronquer(lua_tonumber(L, 2));
+        bool octet = false;
+        if (n > 2) {
+            const char* mode = luaL_checkstring(L, 3);
+            if (std::strcmp(mode, "char") == 0)
+                octet = true;
+            else if (std::strcmp(mode, "int") != 0)
+                return luaL_error(L, "Arg #3 : 'char' or 'int' expected");
+        }
+        return guard(L, [&] {
+            if (octet)
+                *o << static_cast<char>(v & 0xFF);
+            else
+                *o << v;
+            return 0;
+        });
+    }
+    if (lua_type(L, 2) == LUA_TSTRING) {
+        const char* s = lua_tostring(L, 2);
+        return guard(L, [&] { *o << s; return 0; });
+    }
+    if (lua_isuserdata(L, 2)) {
+        Buffer* b = tobuffer(L, 2);
+        return guard(L, [&] { *o << *b; return 0; });
+    }
+    return 0;
+}
+
+// A view designates the Buffer or Fichier part of the sink, owns nothing, and
+// keeps the sink's handle alive through its environment table.
+template <class Sink, class Part>
+int vue(lua_State* L, const char* mt, const char* refus)
+{
+    luaL_checkudata(L, 1, output_mt);
+    Output* o = *static_cast<Output**>(lua_touserdata(L, 1));
+    Sink* s = o ? dynamic_cast<Sink*>(o) : nullptr;
+    if (o && !s) return luaL_error(L, "%s", refus);
+    void** slot = nouvelle_poignee(L, mt);
+    *slot = s ? static_cast<Part*>(s) : nullptr;
+    lua_createtable(L, 1, 0);
+    lua_pushvalue(L, 1);
+    lua_rawseti(L, -2, 1);
+    lua_setfenv(L, -2);
+    return 1;
+}
+
+int output_get_buffer(lua_State* L)
+{
+    return vue<Output_buffer, Buffer>(L, buffer_mt, "get_buffer : cette sortie n'est pas de type 'Buffer'");
+}
+
+int output_get_fichier(lua_State* L)
+{
+    return vue<Output_fichier, Fichier>(L, fichier_mt, "get_fichier : cette sortie n'est pas de type 'Fichier'");
+}
+
+const luaL_Reg buffer_methodes[] = {
+    {"__gc", buffer_gc}, {"push", buffer_push}, {"clear", buffer_clear},
+    {"size", buffer_size}, {"index", buffer_index}, {nullptr, nullptr}};
+const luaL_Reg fichier_methodes[] = {
+    {"__gc", fichier_gc},     {"open", fichier_open}, {"close", fichier_close},
+    {"put", fichier_put},     {"get", fichier_get},   {"seek", fichier_seek},
+    {"tell", fichier_tell},   {"read", fichier_read}, {"write", fichier_write},
+    {"load_text", fichier_load_text}, {nullptr, nullptr}};
+const luaL_Reg output_methodes[] = {
+    {"__gc", output_gc}, {"print", output_print}, {"get_buffer", output_get_buffer},
+    {"get_fichier", output_get_fichier}, {nullptr, nullptr}};
+
+const luaL_Reg buffer_new_reg[] = {{"new", buffer_new}, {nullptr, nullptr}};
+const luaL_Reg fichier_new_reg[] = {{"new", fichier_new}, {nullptr, nullptr}};
+const luaL_Reg output_new_reg[] = {{"new", output_new}, {nullptr, nullptr}};
+
+}  // namespace
+
+void register_data(lua_State* L)
+{
+    enregistrer_classe(L, "Buffer", buffer_mt, buffer_methodes, buffer_new_reg);
+    enregistrer_classe(L, "Fichier", fichier_mt, fichier_methodes, fichier_new_reg);
+    enregistrer_classe(L, "Output", output_mt, output_methodes, output_new_reg);
+}

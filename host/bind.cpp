@@ -1,0 +1,68 @@
+#include "host/bind.hpp"
+
+#include <cmath>
+
+std::int32_t vers_entier(double d)
+{
+    if (!std::isfinite(d)) return 0;
+    double m = std::fmod(std::nearbyint(d), 4294967296.0);
+    if (m < 0) m += 4294967296.0;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(m));
+}
+
+std::int32_t tronquer(double d)
+{
+    if (!std::isfinite(d)) return 0;
+    double m = std::fmod(std::trunc(d), 4294967296.0);
+    if (m < 0) m += 4294967296.0;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(m));
+}
+
+std::int32_t arg_entier(lua_State* L, int n)
+{
+    // luaL_checknumber raises the very error luaL_checkinteger would.
+    return vers_entier(luaL_checknumber(L, n));
+}
+
+void* arg_pointeur(lua_State* L, int n, const char* mt)
+{
+    void* p = *static_cast<void**>(luaL_checkudata(L, n, mt));
+    if (!p) luaL_error(L, "Objet invalide (argument #%d)", n);
+    return p;
+}
+
+void** nouvelle_poignee(lua_State* L, const char* mt)
+{
+    void** slot = static_cast<void**>(lua_newuserdata(L, sizeof(void*)));
+    *slot = nullptr;
+    luaL_getmetatable(L, mt);
+    lua_setmetatable(L, -2);
+    return slot;
+}
+
+void enregistrer_classe(lua_State* L, const char* nom, const char* mt, const luaL_Reg* methodes,
+                        const luaL_Reg* constructeurs)
+{
+    luaL_newmetatable(L, mt);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -2, "__index");
+    luaL_register(L, nullptr, methodes);
+    lua_pop(L, 1);
+    luaL_register(L, nom, constructeurs);
+    lua_pop(L, 1);
+}
+
+namespace bind_detail {
+
+std::string& message()
+{
+    static std::string texte;
+    return texte;
+}
+
+void pousser_message(lua_State* L)
+{
+    lua_pushlstring(L, message().data(), message().size());
+}
+
+}  // namespace bind_detail

@@ -1,0 +1,78 @@
+#pragma once
+// What every script function uses: reading integers the way the script
+// library defines them, taking objects out of handles, making handles, and
+// the one guard that turns native exceptions into script errors.
+//
+// lua_error and every luaL_check* leave a C++ function by longjmp, so no
+// destructor of a live local runs: check every argument first, before any
+// object with a destructor exists, and raise errors only through guard, which
+// lets such objects go before it calls lua_error.
+#include <lua.hpp>
+
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "data/error.hpp"
+
+// A number as the script library takes it: rounded to the nearest integer,
+// halfway cases to the even neighbour, modulo 2^32 as a signed value.
+// Infinite and NaN values give 0.
+std::int32_t vers_entier(double d);
+// Truncated toward zero, modulo 2^32 (what print writes for a number).
+std::int32_t tronquer(double d);
+
+// Integer argument n, with luaL_checkinteger's errors for a missing or
+// non-numeric value.
+std::int32_t arg_entier(lua_State* L, int n);
+
+// The native object of the handle at n, checked against metatable mt. A
+// handle holding no object raises "Objet invalide".
+void* arg_pointeur(lua_State* L, int n, const char* mt);
+template <class T>
+T* arg_objet(lua_State* L, int n, const char* mt)
+{
+    return static_cast<T*>(arg_pointeur(L, n, mt));
+}
+
+// Pushes a new handle holding a null pointer, with metatable mt; returns its slot.
+void** nouvelle_poignee(lua_State* L, const char* mt);
+
+// Registers a class: metatable mt with __index to itself and the methods,
+// and the global constructor table nom holding `new`.
+void enregistrer_classe(lua_State* L, const char* nom, const char* mt, const luaL_Reg* methodes,
+                        const luaL_Reg* constructeurs);
+
+namespace bind_detail {
+std::string& message();  // static storage: nothing to destroy when lua_error jumps
+void pousser_message(lua_State* L);
+
+template <class F>
+int executer(lua_State* L, F& f)
+{
+    try {
+        return f();
+    } catch (const error& e) {
+        message() = e.texte();
+    } catch (const std::bad_alloc&) {
+        message() = "Mémoire insuffisante";
+    } catch (const std::exception& e) {
+        message() = e.what();
+    } catch (...) {
+        message() = "Erreur inconnue";
+    }
+    pousser_message(L);
+    return -1;
+}
+}  // namespace bind_detail
+
+// Runs the native work f (returning the number of results it pushed). Any
+// exception becomes a script error carrying its text, verbatim.
+template <class F>
+int guard(lua_State* L, F&& f)
+{
+    const int n = bind_detail::executer(L, f);
+    if (n < 0) return lua_error(L);
+    return n;
+}

@@ -1,0 +1,46 @@
+// The six bit operations, on 32-bit two's complement values.
+#include "host/library.hpp"
+
+#include <cstdint>
+
+#include "host/bind.hpp"
+
+namespace {
+
+int resultat(lua_State* L, std::uint32_t v)
+{
+    lua_pushnumber(L, static_cast<std::int32_t>(v));
+    return 1;
+}
+
+std::uint32_t arg(lua_State* L, int n) { return static_cast<std::uint32_t>(arg_entier(L, n)); }
+
+int shift_l(lua_State* L)
+{
+    const std::uint32_t a = arg(L, 1);
+    return resultat(L, a << (arg(L, 2) & 31));
+}
+
+int shift_r(lua_State* L)
+{
+    const std::int32_t a = arg_entier(L, 1);
+    const std::uint32_t n = arg(L, 2) & 31;
+    // Arithmetic shift: the sign bit fills the vacated bits.
+    const std::uint32_t u = static_cast<std::uint32_t>(a);
+    const std::uint32_t signe = (a < 0 && n) ? ~(~0u >> n) : 0;
+    return resultat(L, (u >> n) | signe);
+}
+
+int andB(lua_State* L) { const std::uint32_t a = arg(L, 1); return resultat(L, a & arg(L, 2)); }
+int orB(lua_State* L) { const std::uint32_t a = arg(L, 1); return resultat(L, a | arg(L, 2)); }
+int xorB(lua_State* L) { const std::uint32_t a = arg(L, 1); return resultat(L, a ^ arg(L, 2)); }
+int notB(lua_State* L) { return resultat(L, ~arg(L, 1)); }
+
+}  // namespace
+
+void register_bits(lua_State* L)
+{
+    const luaL_Reg fonctions[] = {{"shift_l", shift_l}, {"shift_r", shift_r}, {"andB", andB},
+                                  {"orB", orB},         {"xorB", xorB},       {"notB", notB}};
+    for (const auto& f : fonctions) lua_register(L, f.name, f.func);
+}

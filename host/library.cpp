@@ -1,0 +1,15 @@
+// Registration of the script library, in its three groups.
+#include "host/library.hpp"
+
+#include "data/script.hpp"
+
+void register_library(lua_State* L)
+{
+    // Bit operations, then Buffer, Fichier, Output.
+    register_bits(L);
+    register_data(L);
+
+    // Pointeur, Table_pointeurs, Table_ext_ins, then the module Ext_ins.
+
+    // The global tool functions.
+}
