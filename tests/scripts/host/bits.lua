@@ -1,0 +1,7 @@
+print(notB(0), shift_l(1, 31), shift_l(1, 32), shift_l(1, 33), shift_r(-8, 1))
+print(andB(-1, 255), xorB(5, 3), orB(0x0F, 0xF0), shift_l("3", 1), shift_r(1, -1))
+print(andB(65.5, 0xFF), andB(66.5, 0xFF), notB(4294967295), andB(2^40 + 7, 0xFF))
+print(shift_r(0x80000000, 31), shift_r(5, 32), notB(1/0))
+print(pcall(andB, nil, 1))
+print(pcall(notB, "abc"))
+print(pcall(shift_l, 1))
