@@ -23,7 +23,8 @@ out:print(nom) out:print(10, "char")
 local mem = Output.new("Buffer")
 mem:print("Octets en hexadécimal :")
 rom:open("demo.bin", "rb")
-for i = 1, 8 do mem:print(" " .. string.format("%02X", rom:get())) end
+-- (a text that reads as a number prints as a number: keep the brackets)
+for i = 1, 8 do mem:print(string.format(" [%02X]", rom:get())) end
 mem:print(10, "char")
 Output.new():print(mem:get_buffer())
 print(string.format("%d octets ; notB(0) = %d ; shift_l(1, 4) = %d", b:size(), notB(0), shift_l(1, 4)))
