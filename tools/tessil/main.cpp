@@ -1,0 +1,9 @@
+#include "tools/tessil/tessil.hpp"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return tessil::run(args, stdout);
+}

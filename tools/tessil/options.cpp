@@ -1,0 +1,96 @@
+#include "tools/tessil/options.hpp"
+
+#include <cstdlib>
+
+namespace tessil {
+
+std::int64_t parse_number(const std::string& text)
+{
+    // Out of range saturates, so a huge count stays huge and is refused later.
+    return std::strtoll(text.c_str(), nullptr, 0);
+}
+
+namespace {
+
+bool takes_value(const std::string& a)
+{
+    return a == "-t" || a == "-o" || a == "-c" || a == "-f" || a == "-b";
+}
+
+}  // namespace
+
+bool parse_arguments(const std::vector<std::string>& args, Settings& s, std::string& message)
+{
+    message.clear();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (takes_value(a)) {
+            if (i + 1 == args.size()) {
+                message = "missing value for option " + a + "\n";
+                return false;
+            }
+            const std::string& text = args[++i];
+            const std::int64_t v = parse_number(text);
+            const char o = a[1];
+            // Counts, offsets and columns below 0 mean nothing; colours keep
+            // their low 24 bits like any 0xRRGGBB value.
+            if (v < 0 && o != 'f' && o != 'b') {
+                message = "invalid value for option " + a + ": " + text + "\n";
+                return false;
+            }
+            switch (o) {
+            case 't': s.count = v; break;
+            case 'o': s.offset = v; break;
+            case 'c': s.columns = v == 0 ? 16 : v; break;
+            case 'f': s.fg = static_cast<std::uint32_t>(v) & 0xFFFFFF; break;
+            case 'b': s.bg = static_cast<std::uint32_t>(v) & 0xFFFFFF; break;
+            }
+        } else if (a == "-e") {
+            s.insert = false;
+        } else if (a == "-i") {
+            s.insert = true;
+        } else if (a == "-n") {
+            s.create = true;
+        } else if (a.empty() || a[0] != '-') {
+            if (!s.has_rom) {
+                s.rom = a;
+                s.has_rom = true;
+            } else if (!s.has_bitmap) {
+                s.bitmap = a;
+                s.has_bitmap = true;
+            } else {
+                message = "invalid option: " + a + "\n";
+                return false;
+            }
+        } else {
+            message = "invalid option: " + a + "\n";
+            return false;
+        }
+    }
+    if (!s.has_rom) message += "missing rom filename\n";
+    if (!s.has_bitmap) message += "missing bitmap filename\n";
+    if (s.count == 0) message += "missing number of tiles to extract/insert\n";
+    return message.empty();
+}
+
+const char* usage()
+{
+    return "\n"
+           "tessil - extracts or inserts monochrome 12x12 pixel tiles from or to roms\n"
+           "Usage: tessil [options] -t nmbtiles romfile bmpfile\n"
+           "\n"
+           "General Options:\n"
+           "  -t\tNumber of tiles to extract or insert\n"
+           "  -o\tOffset in rom file to start extracting or inserting, default = 0\n"
+           "  -e\tExtract tiles from rom\n"
+           "  -i\tInsert tiles to rom\n"
+           "\n"
+           "Extract Options:\n"
+           "  -c\tNumber of columns in bitmap, default = 16\n"
+           "  -f\tForeground color in bitmap, default=0xffffff (white)\n"
+           "  -b\tBackground color in bitmap, default=0x000000 (black)\n"
+           "Insert Options:\n"
+           "  -n\tCreate new file, default off\n";
+}
+
+}  // namespace tessil

@@ -1,0 +1,279 @@
+#include "tools/tessil/tessil.hpp"
+
+#include "tools/tessil/options.hpp"
+#include "tools/tessil/tiles.hpp"
+
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <memory>
+
+namespace tessil {
+
+namespace {
+
+struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, Closer>;
+
+constexpr std::int64_t long_max = std::numeric_limits<long>::max();
+
+// Length of a stream by seeking to its end, position restored; -1 when it
+// has none.
+std::int64_t length_of(std::FILE* f)
+{
+    const long p = std::ftell(f);
+    if (p < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
+    const long n = std::ftell(f);
+    std::fseek(f, p, SEEK_SET);
+    return n;
+}
+
+bool allocate(std::vector<unsigned char>& v, std::int64_t n)
+{
+    if (n < 0 || static_cast<std::uint64_t>(n) > v.max_size()) return false;
+    try {
+        v.assign(static_cast<std::size_t>(n), 0);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool seek(std::FILE* f, std::int64_t offset)
+{
+    return offset <= long_max && std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0;
+}
+
+bool write_all(std::FILE* f, const unsigned char* p, std::int64_t n)
+{
+    return std::fwrite(p, 1, static_cast<std::size_t>(n), f) == static_cast<std::size_t>(n);
+}
+
+// A file that gets its bytes only once all of them are ready: a failed run
+// leaves a file that was there as it was, and takes away one it created.
+class Target {
+public:
+    explicit Target(const std::string& p) : path(p) {}
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+    ~Target()
+    {
+        if (file) std::fclose(file);
+        if (ours && !kept) std::remove(path.c_str());
+    }
+
+    // Whether the file can be written, found by opening it for appending,
+    // which creates a missing file but never empties one.
+    bool probe()
+    {
+        bool existed = false;
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            existed = true;
+            std::fclose(f);
+        }
+        std::FILE* f = std::fopen(path.c_str(), "ab");
+        if (!f) return false;
+        // A file that could not be read but is empty holds nothing to lose.
+        if (!existed && length_of(f) == 0) ours = true;
+        std::fclose(f);
+        return true;
+    }
+
+    // Empties the file and opens it for writing.
+    std::FILE* open()
+    {
+        file = std::fopen(path.c_str(), "wb");
+        if (file) ours = true;  // from now on it holds only what this run writes
+        return file;
+    }
+
+    // Closes the file; true when every write went well (`written`) and the
+    // close too. Only then does the file stay.
+    bool finish(bool written)
+    {
+        std::FILE* f = file;
+        file = nullptr;
+        kept = std::fclose(f) == 0 && written;
+        return kept;
+    }
+
+private:
+    std::string path;
+    std::FILE* file = nullptr;
+    bool ours = false;
+    bool kept = false;
+};
+
+void say(std::FILE* out, const char* format, const std::string& name)
+{
+    std::fprintf(out, format, name.c_str());
+}
+
+void say(std::FILE* out, const char* format, std::int64_t n)
+{
+    std::fprintf(out, format, static_cast<long long>(n));
+}
+
+int extract(const Settings& s, std::FILE* out)
+{
+    File rom(std::fopen(s.rom.c_str(), "rb"));
+    if (!rom) {
+        say(out, "unable to open rom file %s for reading\n", s.rom);
+        return 1;
+    }
+    Target bitmap(s.bitmap);
+    if (!bitmap.probe()) {
+        say(out, "unable to open bitmap file %s for writing\n", s.bitmap);
+        return 1;
+    }
+    Layout l;
+    switch (extraction_layout(s.count, s.columns, l)) {
+    case Size_fault::columns:
+        say(out, "number of columns %lld is too large\n", s.columns);
+        return 1;
+    case Size_fault::count:
+        say(out, "number of tiles %lld is too large\n", s.count);
+        return 1;
+    case Size_fault::none:
+        break;
+    }
+    const std::int64_t need = s.count * tile_bytes;  // below the image size
+    // Checked before allocating, so a count far beyond the ROM costs no memory.
+    const std::int64_t length = length_of(rom.get());
+    if (length >= 0 && (s.offset > length || length - s.offset < need)) {
+        say(out, "%s rom file is too small", s.rom);
+        return 1;
+    }
+    std::vector<unsigned char> tiles;
+    if (!allocate(tiles, need)) {
+        say(out, "unable to allocate %lld byte for rom buffer\n", need);
+        return 1;
+    }
+    // The image goes out one row at a time.
+    std::vector<unsigned char> row;
+    if (!allocate(row, l.stride)) {
+        say(out, "unable to allocate %lld byte for bitmap buffer\n", l.stride);
+        return 1;
+    }
+    if (!seek(rom.get(), s.offset) ||
+        std::fread(tiles.data(), 1, tiles.size(), rom.get()) != tiles.size()) {
+        say(out, "%s rom file is too small", s.rom);
+        return 1;
+    }
+    rom.reset();
+
+    std::FILE* f = bitmap.open();
+    if (!f) {
+        say(out, "unable to open bitmap file %s for writing\n", s.bitmap);
+        return 1;
+    }
+    unsigned char header[header_bytes];
+    write_header(header, l, s.fg, s.bg);
+    bool ok = write_all(f, header, header_bytes);
+    for (std::int64_t y = l.height - 1; ok && y >= 0; --y) {  // bottom row first
+        std::fill(row.begin(), row.end(), 0);
+        draw_row(tiles.data(), l, y, row.data());
+        ok = write_all(f, row.data(), l.stride);
+    }
+    if (!bitmap.finish(ok)) {
+        say(out, "unable to write bitmap file %s\n", s.bitmap);
+        return 1;
+    }
+    return 0;
+}
+
+int insert(const Settings& s, std::FILE* out)
+{
+    // A new ROM is only created at the end; an existing one is opened now.
+    Target fresh(s.rom);
+    File rom(s.create ? nullptr : std::fopen(s.rom.c_str(), "rb+"));
+    if (s.create ? !fresh.probe() : !rom) {
+        say(out, "unable to open rom file %s for writing\n", s.rom);
+        return 1;
+    }
+    File bmp(std::fopen(s.bitmap.c_str(), "rb"));
+    if (!bmp) {
+        say(out, "unable to open bitmap file %s for reading\n", s.bitmap);
+        return 1;
+    }
+    unsigned char header[header_bytes];
+    const std::size_t got = std::fread(header, 1, header_bytes, bmp.get());
+    Bitmap_info b;
+    switch (read_header(header, got, b)) {
+    case Header_fault::too_small:
+        say(out, "bitmap file %s is too small\n", s.bitmap);
+        return 1;
+    case Header_fault::not_bitmap:
+        say(out, "%s is not a bitmap file\n", s.bitmap);
+        return 1;
+    case Header_fault::not_monochrome:
+        say(out, "%s is not a monochrome bitmap\n", s.bitmap);
+        return 1;
+    case Header_fault::compressed:
+        say(out, "%s is a compressed bitmap\n", s.bitmap);
+        return 1;
+    case Header_fault::none:
+        break;
+    }
+    Layout l;
+    if (!insertion_layout(b, s.count, l)) {
+        say(out, "bitmap file %s is too small\n", s.bitmap);
+        return 1;
+    }
+    std::vector<unsigned char> tiles;
+    if (!allocate(tiles, s.count * tile_bytes)) {  // the bitmap holds as many cells
+        say(out, "unable to allocate %lld byte for rom buffer\n", s.count * tile_bytes);
+        return 1;
+    }
+    // Every pixel row must be in the file, not only the rows that hold the
+    // tiles: a cut file is a damaged one. Checked before allocating.
+    const std::int64_t length = length_of(bmp.get());
+    if (length < 0 || b.pixels > length || length - b.pixels < l.image) {
+        say(out, "%s bitmap file is too small", s.bitmap);
+        return 1;
+    }
+    std::vector<unsigned char> block;
+    if (!allocate(block, block_size(l))) {
+        say(out, "unable to allocate %lld byte for bitmap buffer\n", block_size(l));
+        return 1;
+    }
+    if (!seek(bmp.get(), b.pixels + block_start(b, l)) ||
+        std::fread(block.data(), 1, block.size(), bmp.get()) != block.size()) {
+        say(out, "%s bitmap file is too small", s.bitmap);
+        return 1;
+    }
+    bmp.reset();
+    take_tiles(block.data(), l, b.top_down, tiles.data());
+
+    std::FILE* f = s.create ? fresh.open() : rom.release();
+    if (!f) {
+        say(out, "unable to open rom file %s for writing\n", s.rom);
+        return 1;
+    }
+    bool ok = (s.offset == 0 || seek(f, s.offset)) &&
+              write_all(f, tiles.data(), static_cast<std::int64_t>(tiles.size()));
+    ok = s.create ? fresh.finish(ok) : std::fclose(f) == 0 && ok;
+    if (!ok) {
+        say(out, "unable to write rom file %s\n", s.rom);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::FILE* out)
+{
+    Settings s;
+    std::string message;
+    if (!parse_arguments(args, s, message)) {
+        std::fputs(message.c_str(), out);
+        std::fputs(usage(), out);
+        return 1;
+    }
+    return s.insert ? insert(s, out) : extract(s, out);
+}
+
+}  // namespace tessil
