@@ -6,6 +6,7 @@
 
 #include "data/buffer.hpp"
 #include "data/fichier.hpp"
+#include "data/ips.hpp"
 #include "data/output.hpp"
 #include "data/registre.hpp"
 #include "host/bind.hpp"
@@ -273,6 +274,32 @@ int output_get_fichier(lua_State* L)
     return vue<Output_fichier, Fichier>(L, fichier_mt, "get_fichier : cette sortie n'est pas de type 'Fichier'");
 }
 
+// ---- IPS patches ----
+
+int script_patcher(lua_State* L)
+{
+    const char* fichier = luaL_checklstring(L, 1, nullptr);
+    const char* patch = luaL_checklstring(L, 2, nullptr);
+    return guard(L, [&] {
+        *sortie << "Application du patch '" << patch << "' sur le fichier '" << fichier << "'...\n";
+        if (patcher(fichier, patch)) *sortie << "Patch appliqué !\n\n";
+        return 0;
+    });
+}
+
+int script_creer_patch(lua_State* L)
+{
+    const char* source = luaL_checklstring(L, 1, nullptr);
+    const char* modifie = luaL_checklstring(L, 2, nullptr);
+    const char* patch = luaL_checklstring(L, 3, nullptr);
+    return guard(L, [&] {
+        *sortie << "Création du patch '" << patch << "' : fichier source '" << source
+                << "' - fichier modifié '" << modifie << "'...\n";
+        if (creer_patch(source, modifie, patch)) *sortie << "Patch créé !\n\n";
+        return 0;
+    });
+}
+
 const luaL_Reg buffer_methodes[] = {
     {"__gc", buffer_gc}, {"push", buffer_push}, {"clear", buffer_clear},
     {"size", buffer_size}, {"index", buffer_index}, {nullptr, nullptr}};
@@ -296,4 +323,10 @@ void register_data(lua_State* L)
     enregistrer_classe(L, "Buffer", buffer_mt, buffer_methodes, buffer_new_reg);
     enregistrer_classe(L, "Fichier", fichier_mt, fichier_methodes, fichier_new_reg);
     enregistrer_classe(L, "Output", output_mt, output_methodes, output_new_reg);
+}
+
+void register_data_tools(lua_State* L)
+{
+    lua_register(L, "patcher", script_patcher);
+    lua_register(L, "creer_patch", script_creer_patch);
 }

@@ -12,4 +12,5 @@ void register_library(lua_State* L)
     // Pointeur, Table_pointeurs, Table_ext_ins, then the module Ext_ins.
 
     // The global tool functions.
+    register_data_tools(L);  // patcher, creer_patch: the last two
 }

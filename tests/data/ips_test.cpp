@@ -1,0 +1,554 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/error.hpp"
+#include "data/ips.hpp"
+
+namespace {
+
+using Octets = std::vector<std::uint8_t>;
+
+const std::string incorrect = "Le patch est incorrect...\n";
+
+// ---- Files ----
+
+std::string chemin(const std::string& nom) { return testing::TempDir() + "tavrel_ips_" + nom; }
+
+void ecrire(const std::string& p, const Octets& o)
+{
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(o.data()), static_cast<std::streamsize>(o.size()));
+}
+
+Octets lire(const std::string& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return Octets(std::istreambuf_iterator<char>(f), {});
+}
+
+bool existe(const std::string& p) { return std::ifstream(p).good(); }
+
+// The big files of a test do not outlive it.
+void nettoyer()
+{
+    for (const char* nom : {"source", "modifie", "patch.ips", "cible", "p.ips"}) std::remove(chemin(nom).c_str());
+}
+
+// ---- Building bytes ----
+
+Octets hex(const std::string& s)
+{
+    Octets o;
+    std::string chiffres;
+    for (char c : s)
+        if (c != ' ') chiffres += c;
+    for (std::size_t i = 0; i + 1 < chiffres.size(); i += 2)
+        o.push_back(static_cast<std::uint8_t>(std::stoi(chiffres.substr(i, 2), nullptr, 16)));
+    return o;
+}
+
+Octets texte(const std::string& s) { return Octets(s.begin(), s.end()); }
+
+Octets operator+(Octets a, const Octets& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Octets repete(std::size_t n, std::uint8_t v) { return Octets(n, v); }
+
+// n bytes in which no two neighbours are equal, so that no RLE is possible.
+Octets sans_serie(std::size_t n, std::uint8_t graine = 1)
+{
+    Octets o(n);
+    for (std::size_t i = 0; i < n; ++i) o[i] = static_cast<std::uint8_t>(graine + i % 251 + 1);
+    return o;
+}
+
+Octets nombre(std::size_t v, int octets)
+{
+    Octets o;
+    for (int i = octets - 1; i >= 0; --i) o.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    return o;
+}
+
+// Records as every patcher writes them.
+Octets literal(std::size_t offset, const Octets& donnees) { return nombre(offset, 3) + nombre(donnees.size(), 2) + donnees; }
+Octets rle(std::size_t offset, std::size_t compte, std::uint8_t v)
+{
+    return nombre(offset, 3) + nombre(0, 2) + nombre(compte, 2) + Octets{v};
+}
+const Octets debut = texte("PATCH");
+const Octets eof = texte("EOF");
+
+// ---- An independent model of the format ----
+
+// The writer, as the rules read, position by position; empty when a record
+// would need an offset beyond three bytes.
+Octets modele_creer(const Octets& s, const Octets& d)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> plages;  // (start, length)
+    const std::size_t m = std::min(s.size(), d.size());
+    for (std::size_t i = 0; i < m; ++i) {
+        if (s[i] == d[i]) continue;
+        std::size_t j = i;
+        while (j < m && s[j] != d[j]) ++j;
+        plages.push_back({i, j - i});
+        i = j;
+    }
+    if (d.size() > s.size()) plages.push_back({s.size(), d.size() - s.size()});
+
+    std::vector<std::pair<std::size_t, std::size_t>> fusion;
+    for (const auto& p : plages) {
+        if (!fusion.empty() && p.first - (fusion.back().first + fusion.back().second) <= 5)
+            fusion.back().second = p.first + p.second - fusion.back().first;
+        else
+            fusion.push_back(p);
+    }
+
+    Octets patch = texte("PATCH");
+    bool trop_loin = false;
+    auto entete = [&](std::size_t o, std::size_t n) {
+        if (o > 0xFFFFFF) trop_loin = true;
+        patch = patch + nombre(o, 3) + nombre(n, 2);
+    };
+    auto ecrire_literal = [&](std::size_t o, std::size_t n) {
+        while (n > 0) {
+            if (o == 0x454F46) {
+                o -= 1;
+                n += 1;
+            }
+            const std::size_t k = n > 65535 ? 65535 : n;
+            entete(o, k);
+            patch.insert(patch.end(), d.begin() + o, d.begin() + o + k);
+            o += k;
+            n -= k;
+        }
+    };
+    auto ecrire_rle = [&](std::size_t o, std::size_t n, std::uint8_t v) {
+        while (n > 0) {
+            if (o == 0x454F46) {
+                entete(o - 1, 2);
+                patch.push_back(d[o - 1]);
+                patch.push_back(v);
+                o += 1;
+                n -= 1;
+                continue;
+            }
+            const std::size_t k = n > 65535 ? 65535 : n;
+            entete(o, 0);
+            patch = patch + nombre(k, 2) + Octets{v};
+            o += k;
+            n -= k;
+        }
+    };
+    // Equal neighbour pairs from position k of the range [o, o+l), inside it.
+    auto paires = [&](std::size_t o, std::size_t l, std::size_t k) {
+        std::size_t p = 0;
+        while (k + p + 1 < l && d[o + k + p + 1] == d[o + k + p]) ++p;
+        return p;
+    };
+    for (auto [o, l] : fusion) {
+        while (l > 0) {
+            if (l > 8 && paires(o, l, 0) > 8) {
+                const std::size_t p = paires(o, l, 0);
+                ecrire_rle(o, p, d[o]);
+                o += p;
+                l -= p;
+                continue;
+            }
+            std::size_t n = l;
+            if (l > 8)
+                for (std::size_t k = 0; k < l; ++k)
+                    if (paires(o, l, k) > 8) {
+                        n = k;
+                        break;
+                    }
+            ecrire_literal(o, n);
+            o += n;
+            l -= n;
+        }
+    }
+    if (trop_loin) return {};
+    return patch + texte("EOF");
+}
+
+enum class Issue { complet, incorrect, hors_fichier };
+
+// The reader, as every patcher applies a patch.
+Issue modele_appliquer(Octets& f, const Octets& p)
+{
+    std::size_t i = 0;
+    auto champ = [&](int n) -> long {
+        if (i + n > p.size()) return -1;
+        long v = 0;
+        for (int k = 0; k < n; ++k) v = v * 256 + p[i++];
+        return v;
+    };
+    if (p.size() < 5 || Octets(p.begin(), p.begin() + 5) != texte("PATCH")) return Issue::incorrect;
+    i = 5;
+    for (;;) {
+        const long o = champ(3);
+        const long n = champ(2);
+        if (o == 0x454F46) return Issue::complet;
+        if (o < 0 || n < 0) return Issue::incorrect;
+        if (static_cast<std::size_t>(o) > f.size()) return Issue::hors_fichier;
+        Octets bloc;
+        if (n > 0) {
+            if (i + n > p.size()) return Issue::incorrect;
+            bloc.assign(p.begin() + i, p.begin() + i + n);
+            i += n;
+        } else {
+            const long c = champ(2);
+            const long v = champ(1);
+            if (c < 0 || v < 0) return Issue::incorrect;
+            bloc.assign(c, static_cast<std::uint8_t>(v));
+        }
+        if (f.size() < o + bloc.size()) f.resize(o + bloc.size());
+        std::copy(bloc.begin(), bloc.end(), f.begin() + o);
+    }
+}
+
+// ---- Running ours ----
+
+struct Creation {
+    bool ok;
+    std::string messages;
+    Octets patch;
+};
+
+Creation creer(const Octets& source, const Octets& modifie)
+{
+    ecrire(chemin("source"), source);
+    ecrire(chemin("modifie"), modifie);
+    std::remove(chemin("patch.ips").c_str());
+    testing::internal::CaptureStdout();
+    const bool ok = creer_patch(chemin("source").c_str(), chemin("modifie").c_str(), chemin("patch.ips").c_str());
+    const std::string messages = testing::internal::GetCapturedStdout();
+    return {ok, messages, lire(chemin("patch.ips"))};
+}
+
+struct Application {
+    bool ok;
+    std::string messages;
+    Octets fichier;
+};
+
+Application appliquer(const Octets& cible, const Octets& patch)
+{
+    ecrire(chemin("cible"), cible);
+    ecrire(chemin("p.ips"), patch);
+    testing::internal::CaptureStdout();
+    const bool ok = patcher(chemin("cible").c_str(), chemin("p.ips").c_str());
+    const std::string messages = testing::internal::GetCapturedStdout();
+    return {ok, messages, lire(chemin("cible"))};
+}
+
+// What a patch made from source and modified gives on the source: the
+// modified file, followed by the source's tail when it is the shorter one.
+Octets attendu(const Octets& source, const Octets& modifie)
+{
+    Octets r = modifie;
+    if (source.size() > r.size()) r.insert(r.end(), source.begin() + r.size(), source.end());
+    return r;
+}
+
+// Creates the patch, checks its bytes against the model, then applies it with
+// ours and with the model reader.
+void aller_retour(const Octets& source, const Octets& modifie)
+{
+    const Creation c = creer(source, modifie);
+    ASSERT_TRUE(c.ok) << c.messages;
+    EXPECT_EQ(c.messages, "");
+    ASSERT_EQ(c.patch, modele_creer(source, modifie));
+
+    Octets par_modele = source;
+    EXPECT_EQ(modele_appliquer(par_modele, c.patch), Issue::complet);
+    EXPECT_EQ(par_modele, attendu(source, modifie));
+
+    const Application a = appliquer(source, c.patch);
+    EXPECT_TRUE(a.ok) << a.messages;
+    EXPECT_EQ(a.messages, "");
+    EXPECT_EQ(a.fichier, attendu(source, modifie));
+}
+
+}  // namespace
+
+// ---- Creating: exact bytes ----
+
+TEST(Ips, CreatedPatchBytes)
+{
+    const Octets zeros32 = repete(32, 0);
+    Octets un_octet = repete(32, 0);
+    un_octet[0x10] = 0xAB;
+    Octets serie = zeros32;
+    std::fill(serie.begin() + 4, serie.begin() + 24, 0xFF);
+    Octets ecart5 = zeros32, ecart6 = zeros32;
+    for (int i : {10, 11, 17, 18}) ecart5[i] = 1;
+    for (int i : {10, 11, 18, 19}) ecart6[i] = 1;
+    Octets court = texte("abcdefgh");
+    Octets court_mod = texte("aXcd");
+
+    const Octets grand_src = repete(70010, 0);
+    const Octets grand_mod = Octets{0, 0, 0, 0, 0} + sans_serie(70000) + repete(5, 0);
+    const Octets corps = sans_serie(70000);
+
+    struct Cas {
+        const char* nom;
+        Octets source, modifie, patch;
+    } cas[] = {
+        {"identical", zeros32, zeros32, debut + eof},
+        {"empty files", {}, {}, debut + eof},
+        {"one byte at 0x10", zeros32, un_octet, hex("5041544348 000010 0001 AB 454F46")},
+        {"run of 20: RLE of 19 then its last byte", zeros32, serie,
+         hex("5041544348 000004 0000 0013 FF 000017 0001 FF 454F46")},
+        {"gap of 5 merges", zeros32, ecart5, debut + literal(10, {1, 1, 0, 0, 0, 0, 0, 1, 1}) + eof},
+        {"gap of 6 does not", zeros32, ecart6, debut + literal(10, {1, 1}) + literal(18, {1, 1}) + eof},
+        {"3 bytes longer", texte("abcd"), texte("abcdxyz"), debut + literal(4, texte("xyz")) + eof},
+        {"shorter: common part only", court, court_mod, debut + literal(1, texte("X")) + eof},
+        {"longer, merged with a close difference", texte("abcdef"), texte("abXdefgh"),
+         debut + literal(2, texte("Xdefgh")) + eof},
+        {"70000 bytes: 65535 then 4465", grand_src, grand_mod,
+         debut + literal(5, Octets(corps.begin(), corps.begin() + 65535)) +
+             literal(5 + 65535, Octets(corps.begin() + 65535, corps.end())) + eof},
+        {"run of 9 equal bytes stays literal", repete(12, 0), Octets{0} + repete(9, 7) + Octets{8, 0},
+         debut + literal(1, Octets(repete(9, 7)) + Octets{8}) + eof},
+        {"run of 10 inside a range", repete(16, 0), Octets{0, 1, 2} + repete(10, 7) + Octets{3, 0, 0},
+         debut + literal(1, {1, 2}) + rle(3, 9, 7) + literal(12, {7, 3}) + eof},
+        {"run reaching the end of the range", repete(14, 0), Octets{0, 1} + repete(12, 5),
+         debut + literal(1, {1}) + rle(2, 11, 5) + literal(13, {5}) + eof},
+        {"RLE of more than 65535 splits", repete(70002, 0), Octets{0} + repete(70000, 9) + Octets{0},
+         debut + rle(1, 65535, 9) + rle(65536, 69999 - 65535, 9) + literal(70000, {9}) + eof},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const Creation r = creer(c.source, c.modifie);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.messages, "");
+        EXPECT_EQ(r.patch, c.patch);
+        EXPECT_EQ(modele_creer(c.source, c.modifie), c.patch);
+    }
+}
+
+// The model and ours on many seeded pairs, each patch applied back.
+TEST(Ips, RandomPairsMatchTheModelAndApplyBack)
+{
+    std::mt19937 alea(20240615);
+    auto tirage = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(alea); };
+    for (int essai = 0; essai < 300; ++essai) {
+        SCOPED_TRACE(essai);
+        // Small alphabets make runs and equal bytes inside ranges common.
+        const int alphabet = tirage(0, 2) == 0 ? 2 : tirage(0, 1) ? 4 : 256;
+        Octets source(static_cast<std::size_t>(tirage(0, 2000)));
+        for (auto& o : source) o = static_cast<std::uint8_t>(tirage(0, alphabet - 1));
+        Octets modifie = source;
+        for (int k = tirage(0, 12); k > 0 && !modifie.empty(); --k) {
+            const std::size_t at = static_cast<std::size_t>(tirage(0, static_cast<int>(modifie.size()) - 1));
+            const std::size_t n = std::min<std::size_t>(modifie.size() - at, tirage(1, 40));
+            const bool serie = tirage(0, 2) == 0;
+            const std::uint8_t v = static_cast<std::uint8_t>(tirage(0, 255));
+            for (std::size_t i = at; i < at + n; ++i)
+                modifie[i] = serie ? v : static_cast<std::uint8_t>(tirage(0, alphabet - 1));
+        }
+        switch (tirage(0, 3)) {
+        case 0: modifie.resize(modifie.size() + tirage(1, 50), static_cast<std::uint8_t>(tirage(0, 3))); break;
+        case 1: modifie.resize(modifie.size() - std::min<std::size_t>(modifie.size(), tirage(1, 50))); break;
+        default: break;
+        }
+        aller_retour(source, modifie);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// ---- Creating: what a reader could misread ----
+
+// 0x454F46 reads as "EOF": a record there starts one byte earlier.
+TEST(Ips, NoRecordStartsAtTheTrailerOffset)
+{
+    const std::size_t e = 0x454F46;
+    const Octets source = repete(e + 100, 0x11);
+    const Octets long_bloc = sans_serie(65540);
+    struct Cas {
+        const char* nom;
+        std::size_t debut;
+        Octets donnees;
+        Octets records;  // between "PATCH" and "EOF"
+    } cas[] = {
+        {"literal", e, {1, 2, 3}, literal(e - 1, {0x11, 1, 2, 3})},
+        {"RLE", e, repete(20, 9), literal(e - 1, {0x11, 9}) + rle(e + 1, 18, 9) + literal(e + 19, {9})},
+        {"literal record after an RLE", e - 19, repete(20, 9) + Octets{1},
+         rle(e - 19, 19, 9) + literal(e - 1, {9, 9, 1})},
+        {"second part of a split literal", e - 65535, long_bloc,
+         literal(e - 65535, sans_serie(65535)) + literal(e - 1, Octets(long_bloc.begin() + 65534, long_bloc.end()))},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Octets modifie = source;
+        std::copy(c.donnees.begin(), c.donnees.end(), modifie.begin() + c.debut);
+        const Creation r = creer(source, modifie);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.patch, debut + c.records + eof);
+        aller_retour(source, modifie);
+    }
+    nettoyer();
+}
+
+TEST(Ips, DifferencesBeyond16MiBAreRefused)
+{
+    const std::size_t seize = std::size_t(1) << 24;
+    const Octets source = repete(seize + 200, 0);
+    const std::string refus =
+        "Le patch ne peut pas être créé : les fichiers diffèrent au-delà de 16 Mio (position 0x1000002), "
+        "hors de portée du format IPS...\n";
+
+    Octets loin = source;
+    loin[0x10] = 1;
+    loin[seize + 2] = 1;
+    // An old patch at the same path must not survive as if it were the new one.
+    ecrire(chemin("patch.ips"), debut + literal(0, {1}) + eof);
+    ecrire(chemin("source"), source);
+    ecrire(chemin("modifie"), loin);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(creer_patch(chemin("source").c_str(), chemin("modifie").c_str(), chemin("patch.ips").c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), refus);
+    EXPECT_EQ(lire(chemin("patch.ips")), Octets{});
+
+    // Bytes appended past 16 MiB are as far.
+    const Creation ajout = creer(repete(seize + 2, 0), repete(seize + 3, 0) + Octets{1});
+    EXPECT_FALSE(ajout.ok);
+    EXPECT_EQ(ajout.messages, refus);
+    EXPECT_EQ(ajout.patch, Octets{});
+
+    // A record that starts below 16 MiB may run past it.
+    Octets limite = source;
+    for (std::size_t i = seize - 3; i < seize + 5; ++i) limite[i] = static_cast<std::uint8_t>(i);
+    aller_retour(source, limite);
+    EXPECT_EQ(creer(source, limite).patch,
+              debut + literal(seize - 3, Octets(limite.begin() + seize - 3, limite.begin() + seize + 5)) + eof);
+    nettoyer();
+}
+
+TEST(Ips, CreationOpenErrors)
+{
+    ecrire(chemin("present"), texte("abc"));
+    const std::string absent = chemin("absent");
+    const std::string present = chemin("present");
+    const std::string sortie = chemin("sortie.ips");
+    const std::string ouvrir = "fopen_error : Impossible d'ouvrir le fichier \"";
+    struct Cas {
+        std::string source, modifie, patch, messages;
+    } cas[] = {
+        // The source is loaded first; nothing else is tried when it is missing.
+        {absent, chemin("absent2"), sortie, ouvrir + absent + "\"\n"},
+        {present, absent, sortie, ouvrir + absent + "\"\n"},
+        {present, present, chemin("no_dir/x.ips"), ouvrir + chemin("no_dir/x.ips") + "\"\n"},
+    };
+    for (const Cas& c : cas) {
+        std::remove(sortie.c_str());
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(creer_patch(c.source.c_str(), c.modifie.c_str(), c.patch.c_str()));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.messages);
+        EXPECT_FALSE(existe(sortie));
+    }
+}
+
+// ---- Applying ----
+
+// Patches as other patchers write them, and damaged ones.
+TEST(Ips, AppliesPatchesExactly)
+{
+    const Octets cible = sans_serie(100);
+    auto avec = [&](std::size_t o, const Octets& d) {
+        Octets r = cible;
+        if (r.size() < o + d.size()) r.resize(o + d.size());
+        std::copy(d.begin(), d.end(), r.begin() + o);
+        return r;
+    };
+    const Octets grand = sans_serie(65535, 7);
+    struct Cas {
+        const char* nom;
+        Octets patch;
+        bool ok;
+        Octets fichier;
+    } cas[] = {
+        {"empty patch", debut + eof, true, cible},
+        {"literal", debut + literal(3, {1, 2}) + eof, true, avec(3, {1, 2})},
+        {"RLE", debut + rle(10, 5, 0xEE) + eof, true, avec(10, repete(5, 0xEE))},
+        {"RLE count 0 writes nothing", debut + rle(10, 0, 0xEE) + eof, true, cible},
+        {"literal growing the file at its end", debut + literal(100, {1, 2, 3}) + eof, true, avec(100, {1, 2, 3})},
+        {"RLE growing the file at its end", debut + rle(100, 4, 9) + eof, true, avec(100, repete(4, 9))},
+        {"records chaining past the end", debut + literal(98, {1, 2, 3, 4}) + rle(102, 2, 5) + literal(104, {6}) + eof,
+         true, avec(98, {1, 2, 3, 4, 5, 5, 6})},
+        {"65535-byte record", debut + literal(50, grand) + eof, true, avec(50, grand)},
+        {"RLE count 65535", debut + rle(0, 65535, 1) + eof, true, repete(65535, 1)},
+        {"split RLE run", debut + rle(0, 65535, 4) + rle(65535, 4465, 4) + eof, true, repete(70000, 4)},
+        {"overlapping records, last wins", debut + rle(0, 10, 1) + literal(5, {2}) + eof, true,
+         avec(0, Octets(repete(5, 1)) + Octets{2} + repete(4, 1))},
+        {"anything after the trailer is ignored", debut + literal(0, {1}) + eof + texte("garbage") + literal(1, {2}),
+         true, avec(0, {1})},
+        {"header only", debut, false, cible},
+        {"short header", texte("PATC"), false, cible},
+        {"wrong header", texte("PATCX") + eof, false, cible},
+        {"empty file", {}, false, cible},
+        {"missing trailer: records stay applied", debut + literal(3, {1}) + rle(4, 2, 2), false, avec(3, {1, 2, 2})},
+        {"cut trailer", debut + literal(3, {1}) + texte("EO"), false, avec(3, {1})},
+        {"cut offset", debut + literal(3, {1}) + hex("0000"), false, avec(3, {1})},
+        {"cut size", debut + literal(3, {1}) + hex("000005 00"), false, avec(3, {1})},
+        {"cut data block: nothing of it written", debut + literal(3, {1}) + hex("000010 0004 AABBCC"), false,
+         avec(3, {1})},
+        {"cut RLE count", debut + literal(3, {1}) + hex("000010 0000 00"), false, avec(3, {1})},
+        {"cut RLE value", debut + literal(3, {1}) + hex("000010 0000 0005"), false, avec(3, {1})},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const Application a = appliquer(cible, c.patch);
+        EXPECT_EQ(a.ok, c.ok);
+        EXPECT_EQ(a.messages, c.ok ? "" : incorrect);
+        EXPECT_EQ(a.fichier, c.fichier);
+        // The model reader agrees on every case.
+        Octets m = cible;
+        EXPECT_EQ(modele_appliquer(m, c.patch), c.ok ? Issue::complet : Issue::incorrect);
+        EXPECT_EQ(m, c.fichier);
+    }
+}
+
+TEST(Ips, RecordBeyondTheEndLeavesAsSeekErrorAfterTheRecordsBefore)
+{
+    ecrire(chemin("cible"), repete(10, 0));
+    ecrire(chemin("p.ips"), debut + literal(0, {1}) + literal(11, {2}) + eof);
+    try {
+        patcher(chemin("cible").c_str(), chemin("p.ips").c_str());
+        FAIL() << "no exception";
+    } catch (const fseek_error& e) {
+        EXPECT_EQ(std::string(e.message()),
+                  "fseek_error : Impossible d'atteindre la position demandée dans le fichier \"" + chemin("cible") +
+                      "\"");
+    }
+    EXPECT_EQ(lire(chemin("cible")), Octets{1} + repete(9, 0));
+}
+
+TEST(Ips, ApplicationOpenErrors)
+{
+    ecrire(chemin("present"), texte("abc"));
+    ecrire(chemin("present.ips"), debut + literal(0, {1}) + eof);
+    const std::string ouvrir = "fopen_error : Impossible d'ouvrir le fichier \"";
+    struct Cas {
+        std::string fichier, patch;
+    } cas[] = {{chemin("absent"), chemin("present.ips")}, {chemin("present"), chemin("absent.ips")}};
+    for (const Cas& c : cas) {
+        const std::string manquant = existe(c.fichier) ? c.patch : c.fichier;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(patcher(c.fichier.c_str(), c.patch.c_str()));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), ouvrir + manquant + "\"\n");
+        EXPECT_FALSE(existe(chemin("absent")));
+    }
+    EXPECT_EQ(lire(chemin("present")), texte("abc"));
+}
