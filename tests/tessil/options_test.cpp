@@ -1,0 +1,68 @@
+#include "tools/tessil/options.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace tessil;
+
+TEST(TessilOptions, Numbers)
+{
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"16", 16}, {"0x10", 16}, {"0X1f", 31}, {"010", 8}, {"0", 0}, {"abc", 0},
+        {"12abc", 12}, {"", 0}, {"-3", -3}, {"99999999999999999999", INT64_MAX},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_number(c.first), c.second) << c.first;
+}
+
+TEST(TessilOptions, Settings)
+{
+    Settings s;
+    std::string message;
+    ASSERT_TRUE(parse_arguments({"rom", "-c", "0", "-f", "0x123456", "-b", "-1", "-i", "-e",
+                                 "-o", "0x20", "bmp", "-t", "0x10", "-n"},
+                                s, message))
+        << message;
+    EXPECT_EQ(s.rom, "rom");
+    EXPECT_EQ(s.bitmap, "bmp");
+    EXPECT_EQ(s.count, 16);
+    EXPECT_EQ(s.offset, 32);
+    EXPECT_EQ(s.columns, 16);
+    EXPECT_EQ(s.fg, 0x123456u);
+    EXPECT_EQ(s.bg, 0xFFFFFFu);
+    EXPECT_FALSE(s.insert);
+    EXPECT_TRUE(s.create);
+
+    Settings d;
+    ASSERT_TRUE(parse_arguments({"-e", "-i", "-t", "3", "a", "b", "-c", "5"}, d, message));
+    EXPECT_TRUE(d.insert);
+    EXPECT_EQ(d.columns, 5);
+    EXPECT_EQ(d.offset, 0);
+    EXPECT_EQ(d.fg, 0xFFFFFFu);
+    EXPECT_EQ(d.bg, 0u);
+    EXPECT_FALSE(d.create);
+}
+
+TEST(TessilOptions, Faults)
+{
+    using Args = std::vector<std::string>;
+    const std::pair<Args, const char*> cases[] = {
+        {{}, "missing rom filename\nmissing bitmap filename\nmissing number of tiles to extract/insert\n"},
+        {{"-t", "4", "rom"}, "missing bitmap filename\n"},
+        {{"rom", "bmp"}, "missing number of tiles to extract/insert\n"},
+        {{"rom", "bmp", "-t", "zero"}, "missing number of tiles to extract/insert\n"},
+        {{"-x", "rom"}, "invalid option: -x\n"},
+        {{"-T", "4", "rom", "bmp"}, "invalid option: -T\n"},
+        {{"-", "rom", "bmp"}, "invalid option: -\n"},
+        {{"rom", "bmp", "third", "-t", "1"}, "invalid option: third\n"},
+        {{"rom", "bmp", "-t"}, "missing value for option -t\n"},
+        {{"-t", "1", "rom", "bmp", "-c"}, "missing value for option -c\n"},
+        {{"-t", "-5", "rom", "bmp"}, "invalid value for option -t: -5\n"},
+        {{"-t", "1", "-o", "-1", "rom", "bmp"}, "invalid value for option -o: -1\n"},
+        {{"-t", "1", "-c", "-16", "rom", "bmp"}, "invalid value for option -c: -16\n"},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        std::string message;
+        EXPECT_FALSE(parse_arguments(c.first, s, message));
+        EXPECT_EQ(message, c.second);
+    }
+}
