@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+#include "tests/sompak/literal.hpp"
+#include "tests/sompak/samples.hpp"
+#include "tools/sompak/codec.hpp"
+#include "tools/sompak/file_size.hpp"
+
+using samples::Bytes;
+using samples::Kind;
+
+namespace {
+
+Bytes compress(const Bytes& in)
+{
+    Bytes out;
+    const std::size_t n = sompak::compressData(in.data(), out, in.size());
+    EXPECT_EQ(n, out.size());
+    return out;
+}
+
+// Decodes n bytes; the output has guard bytes after it that must stay.
+Bytes decompress(const Bytes& stream, std::size_t n, std::size_t& used)
+{
+    Bytes out(n + 32, 0xA5);
+    used = sompak::decompressData(stream.data(), stream.size(), out.data(), n);
+    for (std::size_t i = n; i < out.size(); ++i) EXPECT_EQ(out[i], 0xA5) << "written past the end";
+    out.resize(n);
+    return out;
+}
+
+// Compresses with both searches, checks the bytes are the same and that
+// they decode back to the input, using the whole stream.
+void checkBoth(const Bytes& in, const std::string& what)
+{
+    const Bytes fast = compress(in);
+    const Bytes slow = literal::compress(in.data(), in.size());
+    ASSERT_EQ(fast.size(), slow.size()) << what;
+    for (std::size_t i = 0; i < fast.size(); ++i)
+        ASSERT_EQ(fast[i], slow[i]) << what << ": first difference at stream byte " << i;
+    std::size_t used = 0;
+    const Bytes back = decompress(fast, in.size(), used);
+    ASSERT_EQ(back, in) << what;
+    if (!in.empty()) {
+        ASSERT_EQ(used, fast.size()) << what;
+    }
+}
+
+}  // namespace
+
+TEST(Compress, SmallInputsGiveTheKnownStreams)
+{
+    Bytes nine;
+    for (int i = 0; i < 9; ++i) nine.push_back(std::uint8_t(i));
+    const struct {
+        Bytes in, out;
+    } cases[] = {
+        {{}, {0x00}},
+        {{0, 1, 2, 3, 4, 5, 6, 7}, {0xFF, 0, 1, 2, 3, 4, 5, 6, 7}},
+        {nine, {0xFF, 0, 1, 2, 3, 4, 5, 6, 7, 0x80, 8}},
+        {{0x41, 0x42, 0x41, 0x42, 0x41}, {0xC0, 0x41, 0x42, 0xEF, 0x10}},
+        // Two copies of 17 from the initial zeros; the second stands for 14
+        // bytes that are not in the input.
+        {Bytes(20, 0), {0x00, 0xEE, 0xFF, 0xFF}},
+        {{0x00}, {0x00, 0xEE, 0xF0}},
+        {{0x07}, {0x80, 0x07}},
+        // Literal, then one copy of 2 (the zero after the input ends it);
+        // its length byte's low half stays 0.
+        {{0x41, 0x41, 0x41}, {0x80, 0x41, 0xEF, 0x00}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(compress(c.in), c.out) << "input of " << c.in.size() << " bytes";
+        EXPECT_EQ(literal::compress(c.in.data(), c.in.size()), c.out);
+    }
+}
+
+TEST(Decompress, KnownStreams)
+{
+    const struct {
+        Bytes stream;
+        std::size_t n;
+        Bytes out;
+        std::size_t used;
+    } cases[] = {
+        {{0xC0, 0x41, 0x42, 0xEF, 0x10}, 5, {0x41, 0x42, 0x41, 0x42, 0x41}, 5},
+        // The last copy is 17 long; only the five bytes asked for are made.
+        {{0x80, 0x41, 0xEF, 0xF0}, 5, Bytes(5, 0x41), 4},
+        // Lengths 5 and 3 share one byte.
+        {{0x00, 0xEF, 0x31, 0xEF}, 8, Bytes(8, 0x00), 4},
+        // The pair's second copy opens the next group.
+        {{0xFE, 1, 2, 3, 4, 5, 6, 7, 0xEF, 0x12, 0x00, 0xF0},
+         14,
+         {1, 2, 3, 4, 5, 6, 7, 1, 2, 3, 2, 3, 4, 5},
+         12},
+        // A copy from the positions just written repeats them; one from
+        // never written positions gives zeros.
+        {{0xA0, 0x41, 0xEF, 0x30, 0x42}, 7, {0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x42}, 5},
+        {{0x80, 0x41, 0x00, 0x20}, 5, {0x41, 0, 0, 0, 0}, 4},
+        // Source wrapping from 255 to 0.
+        {{0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 0x7F, 0xFF, 0x20, 9, 10, 11, 12, 13, 14, 15},
+         19,
+         {1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 9, 10, 11, 12, 13, 14, 15},
+         19},
+        {{0xFF}, 0, {}, 0},
+    };
+    for (const auto& c : cases) {
+        std::size_t used = 0;
+        EXPECT_EQ(decompress(c.stream, c.n, used), c.out);
+        EXPECT_EQ(used, c.used);
+    }
+}
+
+TEST(Decompress, StopsWhereTheStreamRunsOut)
+{
+    // A single zero byte is stored as a copy whose length byte is the third
+    // stream byte: two bytes are not enough even for one byte of data.
+    const Bytes zero = {0x00, 0xEE, 0xF0};
+    Bytes out(1);
+    EXPECT_EQ(sompak::decompressData(zero.data(), 2, out.data(), 1), sompak::streamOverrun);
+    EXPECT_EQ(sompak::decompressData(zero.data(), 3, out.data(), 1), 3u);
+
+    // Every shorter prefix of a real stream, cut inside a control byte, a
+    // literal, a copy's source or its length byte.
+    const Bytes in = samples::make(Kind::mixed, 3000, 7);
+    const Bytes stream = compress(in);
+    Bytes buffer(in.size());
+    for (std::size_t cut = 0; cut < stream.size(); ++cut)
+        ASSERT_EQ(sompak::decompressData(stream.data(), cut, buffer.data(), in.size()),
+                  sompak::streamOverrun)
+            << "cut at " << cut;
+    ASSERT_EQ(sompak::decompressData(stream.data(), stream.size(), buffer.data(), in.size()),
+              stream.size());
+    EXPECT_EQ(buffer, in);
+}
+
+TEST(FindSequence, SameAsTheLiteralSearchOnRandomRings)
+{
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 400; ++round) {
+        sompak::Ring ring;
+        std::uint8_t plain[256] = {};
+        // Few distinct values make long and tied matches common.
+        const unsigned letters = 1 + round % 5;
+        const int writes = round < 200 ? 256 : int(rng() % 600);
+        for (int i = 0; i < writes; ++i) {
+            const int pos = round % 2 ? i & 0xFF : int(rng() & 0xFF);
+            const std::uint8_t v = round % 7 == 6 ? std::uint8_t(rng()) : std::uint8_t(rng() % letters);
+            ring.set(pos, v);
+            plain[pos] = v;
+        }
+        for (int p = 0; p < 256; ++p) {
+            int fastSource = -1, slowSource = -1;
+            const int fast = sompak::findSequence(ring, p, fastSource);
+            const int slow = literal::findSequence(plain, p, slowSource);
+            ASSERT_EQ(fast, slow) << "round " << round << " position " << p;
+            ASSERT_EQ(fastSource, slowSource) << "round " << round << " position " << p;
+        }
+    }
+}
+
+TEST(FindSequence, WindowEdges)
+{
+    // One byte value stands alone at distance d: it is found only up to 239.
+    for (int d = 1; d <= 255; ++d) {
+        for (int p : {0, 17, 200, 239, 255}) {
+            sompak::Ring ring;
+            ring.set(p, 0x5A);
+            ring.set(p - d, 0x5A);
+            ring.set(p + 1, 0x33);
+            ring.set(p - d + 1, 0x33);
+            int source = -1;
+            const int length = sompak::findSequence(ring, p, source);
+            if (d <= 239 && d != 1) {
+                EXPECT_GE(length, 2) << "d " << d << " p " << p;
+                EXPECT_EQ(source, (p - d) & 0xFF);
+            } else if (d > 239) {
+                EXPECT_EQ(length, 0) << "d " << d << " p " << p;
+                EXPECT_EQ(source, 0);
+            }
+        }
+    }
+}
+
+TEST(Compress, SameBytesAsTheLiteralSearch)
+{
+    const Kind kinds[] = {Kind::text, Kind::random, Kind::runs, Kind::tiles, Kind::mixed};
+    const char* names[] = {"text", "random", "runs", "tiles", "mixed"};
+    unsigned seed = 1;
+    // Every size through the first window and the first refills of the ring.
+    for (std::size_t n = 0; n <= 300; ++n)
+        for (int k = 0; k < 5; ++k)
+            checkBoth(samples::make(kinds[k], n, seed++), std::string(names[k]) + " " + std::to_string(n));
+    for (std::size_t n : {511u, 512u, 513u, 4096u, 65536u + 17u})
+        for (int k = 0; k < 5; ++k)
+            checkBoth(samples::make(kinds[k], n, seed++), std::string(names[k]) + " " + std::to_string(n));
+    checkBoth(samples::make(Kind::mixed, 300 * 1024, 99), "mixed 300 KiB");
+    checkBoth(samples::make(Kind::runs, 200 * 1024, 98), "runs 200 KiB");
+}
+
+TEST(Compress, SameBytesOnMatchesAtTheWindowEdges)
+{
+    unsigned seed = 500;
+    for (std::size_t d : {1u, 2u, 16u, 17u, 18u, 222u, 223u, 238u, 239u, 240u, 241u, 255u, 256u, 257u}) {
+        for (std::size_t n : {40u, 257u, 3000u}) {
+            std::mt19937 rng(seed++);
+            Bytes in;
+            samples::repeats(rng, in, n, d);
+            checkBoth(in, "distance " + std::to_string(d) + " size " + std::to_string(n));
+        }
+    }
+    for (unsigned letters = 1; letters <= 4; ++letters) {
+        for (std::size_t n : {1u, 18u, 255u, 256u, 2000u}) {
+            std::mt19937 rng(seed++);
+            Bytes in;
+            samples::alphabet(rng, in, n, letters);
+            checkBoth(in, std::to_string(letters) + " letters size " + std::to_string(n));
+        }
+    }
+}
+
+TEST(Compress, EndOfInputSeesTheStaleRing)
+{
+    // Past the last byte loaded, the look-ahead still holds what the ring held
+    // 256 bytes earlier (or its first zeros). With a period that divides 256
+    // those stale bytes continue the pattern, so the last copies run on into
+    // them; with other periods they break the match early.
+    unsigned seed = 900;
+    for (std::size_t period : {1u, 2u, 16u, 64u, 128u, 3u, 24u, 100u}) {
+        const Bytes base = samples::make(Kind::random, period, seed++);
+        for (std::size_t n : {1u, 5u, 16u, 17u, 18u, 34u, 40u, 239u, 240u, 255u, 256u, 257u, 273u,
+                              274u, 300u, 1000u, 1001u}) {
+            Bytes in(n);
+            for (std::size_t i = 0; i < n; ++i) in[i] = base[i % period];
+            checkBoth(in, "period " + std::to_string(period) + " size " + std::to_string(n));
+        }
+    }
+    // Twenty zeros: the second copy stands for 14 bytes that are not there.
+    std::size_t used = 0;
+    EXPECT_EQ(decompress({0x00, 0xEE, 0xFF, 0xFF}, 20, used), Bytes(20, 0));
+    EXPECT_EQ(used, 4u);
+}
+
+TEST(FileSize, LeavesThePositionAlone)
+{
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    std::fputs("0123456789", f);
+    std::fseek(f, 3, SEEK_SET);
+    EXPECT_EQ(sompak::myFileSize(f), 10);
+    EXPECT_EQ(std::ftell(f), 3);
+    std::fclose(f);
+}

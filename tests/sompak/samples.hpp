@@ -1,0 +1,128 @@
+#pragma once
+// Seeded sample data of the kinds a ROM holds: text, random bytes (already
+// packed data), runs, repeated tiles, and a mix of them. Only the raw output
+// of std::mt19937 is used, so the bytes are the same everywhere.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace samples {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline unsigned below(std::mt19937& rng, unsigned n) { return unsigned(rng() % n); }
+
+inline void randomBytes(std::mt19937& rng, Bytes& out, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) out.push_back(std::uint8_t(rng()));
+}
+
+// Dialogue-like text: words, spaces, punctuation and line ends.
+inline void text(std::mt19937& rng, Bytes& out, std::size_t n)
+{
+    static const char* const words[] = {
+        "the", "of", "and", "to", "you", "a", "in", "is", "sword", "king", "castle", "north",
+        "Hero", "must", "find", "the crystal", "before", "night", "falls", "gold", "potion",
+        "le", "la", "de", "et", "un", "une", "est", "dans", "pour", "château", "épée",
+        "Bienvenue", "voyageur", "Merci", "Au revoir", "magie", "forêt", "village", "<PT0001>"};
+    const std::size_t end = out.size() + n;
+    std::size_t line = 0;
+    while (out.size() < end) {
+        const std::string w = words[below(rng, sizeof words / sizeof *words)];
+        for (char c : w) out.push_back(std::uint8_t(c));
+        line += w.size() + 1;
+        const unsigned r = below(rng, 16);
+        out.push_back(r == 0 ? '.' : r == 1 ? ',' : r == 2 ? '!' : ' ');
+        if (line > 28) {
+            out.push_back('\n');
+            line = 0;
+        }
+    }
+    out.resize(end);
+}
+
+// Runs of one byte, 1 to 64 long, mostly of a few common values.
+inline void runs(std::mt19937& rng, Bytes& out, std::size_t n)
+{
+    const std::size_t end = out.size() + n;
+    while (out.size() < end) {
+        const unsigned pick = below(rng, 4);
+        const std::uint8_t v = pick == 0 ? 0x00 : pick == 1 ? 0xFF : std::uint8_t(rng());
+        for (unsigned k = 1 + below(rng, 64); k > 0 && out.size() < end; --k) out.push_back(v);
+    }
+}
+
+// 16-byte tiles drawn from a small set, now and then a new one.
+inline void tiles(std::mt19937& rng, Bytes& out, std::size_t n)
+{
+    Bytes set[12];
+    for (auto& t : set) randomBytes(rng, t, 16);
+    const std::size_t end = out.size() + n;
+    while (out.size() < end) {
+        if (below(rng, 10) == 0) {
+            Bytes fresh;
+            randomBytes(rng, fresh, 16);
+            set[below(rng, 12)] = fresh;
+        }
+        const Bytes& t = set[below(rng, 12)];
+        for (std::size_t k = 0; k < t.size() && out.size() < end; ++k) out.push_back(t[k]);
+    }
+}
+
+// Random bytes with stretches that repeat what stood exactly `distance`
+// bytes before: matches right at and just past the window's edges.
+inline void repeats(std::mt19937& rng, Bytes& out, std::size_t n, std::size_t distance)
+{
+    const std::size_t end = out.size() + n;
+    while (out.size() < end) {
+        if (out.size() >= distance && below(rng, 3) == 0) {
+            for (unsigned k = 1 + below(rng, 24); k > 0 && out.size() < end; --k)
+                out.push_back(out[out.size() - distance]);
+        } else {
+            out.push_back(std::uint8_t(rng()));
+        }
+    }
+}
+
+// Random bytes of an alphabet of `letters` values: many short matches.
+inline void alphabet(std::mt19937& rng, Bytes& out, std::size_t n, unsigned letters)
+{
+    for (std::size_t i = 0; i < n; ++i) out.push_back(std::uint8_t('a' + below(rng, letters)));
+}
+
+enum class Kind { text, random, runs, tiles, mixed };
+
+// Chunks of 1 to 8 KiB of every kind, in random order.
+inline void mixed(std::mt19937& rng, Bytes& out, std::size_t n)
+{
+    const std::size_t end = out.size() + n;
+    while (out.size() < end) {
+        const std::size_t chunk = std::min<std::size_t>(end - out.size(), 1024 * (1 + below(rng, 8)));
+        switch (below(rng, 4)) {
+        case 0: text(rng, out, chunk); break;
+        case 1: randomBytes(rng, out, chunk); break;
+        case 2: runs(rng, out, chunk); break;
+        default: tiles(rng, out, chunk); break;
+        }
+    }
+}
+
+inline Bytes make(Kind kind, std::size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    Bytes out;
+    out.reserve(n);
+    switch (kind) {
+    case Kind::text: text(rng, out, n); break;
+    case Kind::random: randomBytes(rng, out, n); break;
+    case Kind::runs: runs(rng, out, n); break;
+    case Kind::tiles: tiles(rng, out, n); break;
+    case Kind::mixed: mixed(rng, out, n); break;
+    }
+    return out;
+}
+
+}  // namespace samples

@@ -1,0 +1,219 @@
+#include "tools/sompak/codec.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sompak {
+
+Ring::Ring()
+{
+    std::memset(bytes_, 0, sizeof bytes_);
+    std::memset(where_, 0, sizeof where_);
+    for (auto& word : where_[0]) word = ~std::uint64_t(0);
+}
+
+void Ring::set(int position, std::uint8_t value)
+{
+    position &= 0xFF;
+    const std::uint8_t old = bytes_[position];
+    if (old == value) return;
+    const unsigned low = 255 - position, high = 511 - position;
+    where_[old][low >> 6] &= ~(std::uint64_t(1) << (low & 63));
+    where_[old][high >> 6] &= ~(std::uint64_t(1) << (high & 63));
+    where_[value][low >> 6] |= std::uint64_t(1) << (low & 63);
+    where_[value][high >> 6] |= std::uint64_t(1) << (high & 63);
+    bytes_[position] = bytes_[position + ringSize] = value;
+}
+
+namespace {
+
+// A set of candidates, bit t standing for the ring position P - 1 - t.
+struct Candidates {
+    std::uint64_t w[4];
+    bool empty() const { return (w[0] | w[1] | w[2] | w[3]) == 0; }
+};
+
+// The candidates q of a search at `position` with ring[q + offset] == value.
+// Positions are stored reversed and twice over, so this is one 256-bit
+// window of the stored 512 bits, read from bit (-(position + offset)) mod 256.
+inline Candidates holding(const Ring& ring, std::uint8_t value, int position, int offset)
+{
+    const std::uint64_t* stored = ring.positions(value);
+    const unsigned from = (256u - unsigned(position + offset)) & 0xFF;
+    const unsigned word = from >> 6, bit = from & 63;
+    Candidates c;
+    for (unsigned j = 0; j < 4; ++j)
+        c.w[j] = (stored[word + j] >> bit) | ((stored[word + j + 1] << 1) << (63 - bit));
+    return c;
+}
+
+inline int lowest(std::uint64_t w) { return __builtin_ctzll(w); }
+
+// Number of equal leading bytes of a and b, at most 17.
+inline int matchLength(const std::uint8_t* a, const std::uint8_t* b)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return lowest(x ^ y) >> 3;
+    std::memcpy(&x, a + 8, 8);
+    std::memcpy(&y, b + 8, 8);
+    if (x != y) return 8 + (lowest(x ^ y) >> 3);
+    return 16 + (a[16] == b[16]);
+#else
+    int k = 0;
+    while (k < maxCopy && a[k] == b[k]) ++k;
+    return k;
+#endif
+}
+
+// The search: the first candidate, nearest first, with the greatest length;
+// it ends as soon as one reaches `enough` (17 gives the full search).
+int search(const Ring& ring, int position, int enough, int& source)
+{
+    position &= 0xFF;
+    const std::uint8_t* bytes = ring.mirrored();
+    Candidates first = holding(ring, bytes[position], position, 0);
+    first.w[3] &= (std::uint64_t(1) << (window - 192)) - 1;  // t < 239 only
+    if (first.empty()) {
+        source = 0;
+        return 0;
+    }
+    Candidates two = holding(ring, bytes[position + 1], position, 1);
+    for (int j = 0; j < 4; ++j) two.w[j] &= first.w[j];
+    if (two.empty()) {
+        int j = 0;
+        while (first.w[j] == 0) ++j;
+        source = (position - 1 - (j * 64 + lowest(first.w[j]))) & 0xFF;
+        return 1;
+    }
+    int best = 0;
+    for (int j = 0; j < 4; ++j) {
+        for (std::uint64_t w = two.w[j]; w != 0; w &= w - 1) {
+            const int q = (position - 1 - (j * 64 + lowest(w))) & 0xFF;
+            const int k = matchLength(bytes + q, bytes + position);
+            if (k > best) {
+                best = k;
+                source = q;
+                if (k >= enough) return k;
+            }
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+int findSequence(const Ring& ring, int position, int& source)
+{
+    return search(ring, position, maxCopy, source);
+}
+
+std::size_t compressData(const std::uint8_t* input, std::vector<std::uint8_t>& output,
+                         std::size_t size)
+{
+    output.clear();
+    output.reserve(std::max<std::size_t>(3, size + size / 8 + 3));
+    Ring ring;
+    std::size_t next = std::min<std::size_t>(size, maxCopy);
+    for (std::size_t i = 0; i < next; ++i) ring.set(ringStart + int(i), input[i]);
+    int refill = int((ringStart + next) & 0xFF);
+    int position = ringStart;
+    std::size_t done = 0;  // input bytes the items written so far stand for
+
+    std::size_t control = 0;
+    int items = 0;
+    std::size_t lengthByte = 0;
+    bool pairOpen = false;
+    output.push_back(0);
+    while (done < size) {
+        if (items == 8) {
+            control = output.size();
+            output.push_back(0);
+            items = 0;
+        }
+        int source = 0;
+        const int length = findSequence(ring, position, source);
+        // A longer match one byte later makes this byte a literal; the
+        // second search only has to tell whether one longer exists at all.
+        bool literal = length < minCopy;
+        if (!literal && length < maxCopy) {
+            int unused;
+            literal = search(ring, position + 1, length + 1, unused) > length;
+        }
+        int advance;
+        if (literal) {
+            output[control] |= std::uint8_t(0x80 >> items);
+            output.push_back(ring[position]);
+            advance = 1;
+        } else {
+            output.push_back(std::uint8_t(source));
+            if (pairOpen) {
+                output[lengthByte] |= std::uint8_t(length - minCopy);
+            } else {
+                lengthByte = output.size();
+                output.push_back(std::uint8_t((length - minCopy) << 4));
+            }
+            pairOpen = !pairOpen;
+            advance = length;
+        }
+        ++items;
+        position = (position + advance) & 0xFF;
+        done += std::size_t(advance);
+        const std::size_t load = std::min<std::size_t>(std::size_t(advance), size - next);
+        for (std::size_t i = 0; i < load; ++i) {
+            ring.set(refill, input[next++]);
+            refill = (refill + 1) & 0xFF;
+        }
+    }
+    return output.size();
+}
+
+std::size_t decompressData(const std::uint8_t* compressed, std::size_t available,
+                           std::uint8_t* output, std::size_t size)
+{
+    std::uint8_t ring[ringSize] = {};
+    std::uint8_t w = ringStart;  // wraps by itself
+    std::size_t in = 0, out = 0;
+    unsigned control = 0, bits = 0;
+    int pendingLength = -1;  // low four bits of the open pair's length byte
+    while (out < size) {
+        if (bits == 0) {
+            if (in >= available) return streamOverrun;
+            control = compressed[in++];
+            bits = 8;
+        }
+        --bits;
+        const bool literal = control & 0x80;
+        control <<= 1;
+        if (in >= available) return streamOverrun;
+        if (literal) {
+            const std::uint8_t b = compressed[in++];
+            ring[w++] = b;
+            output[out++] = b;
+            continue;
+        }
+        std::uint8_t s = compressed[in++];
+        int length;
+        if (pendingLength < 0) {
+            if (in >= available) return streamOverrun;
+            const std::uint8_t lengths = compressed[in++];
+            length = (lengths >> 4) + minCopy;
+            pendingLength = lengths & 0x0F;
+        } else {
+            length = pendingLength + minCopy;
+            pendingLength = -1;
+        }
+        // Past the end the rest of a copy is dropped.
+        const std::size_t n = std::min<std::size_t>(std::size_t(length), size - out);
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::uint8_t b = ring[s++];
+            ring[w++] = b;
+            output[out++] = b;
+        }
+    }
+    return in;
+}
+
+}  // namespace sompak
