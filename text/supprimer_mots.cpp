@@ -1,0 +1,118 @@
+#include "text/supprimer_mots.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "data/error.hpp"
+#include "data/fichier.hpp"
+#include "data/output.hpp"
+
+std::string ombre(const std::string& texte)
+{
+    std::string o = texte;
+    std::size_t i = 0;
+    while ((i = o.find('<', i)) != std::string::npos) {
+        std::size_t fin = o.find('>', i);
+        fin = fin == std::string::npos ? o.size() : fin + 1;
+        std::memset(&o[i], '\n', fin - i);
+        i = fin;
+    }
+    return o;
+}
+
+std::vector<std::size_t> occurrences(const std::string& texte, const std::string& mot)
+{
+    std::vector<std::size_t> positions;
+    if (mot.empty()) return positions;
+    const std::string o = ombre(texte);
+    // The whole length is searched: a zero byte in the text is one more character.
+    const std::string_view vue(o);
+    std::size_t i = 0;
+    while ((i = vue.find(mot, i)) != std::string_view::npos) {
+        positions.push_back(i);
+        i += mot.size();
+    }
+    return positions;
+}
+
+std::string encadrer(const std::string& texte, const std::vector<std::size_t>& positions,
+                     std::size_t longueur)
+{
+    std::string r;
+    r.reserve(texte.size() + 2 * positions.size());
+    std::size_t debut = 0;
+    for (std::size_t p : positions) {
+        r.append(texte, debut, p - debut);
+        r.push_back('<');
+        r.append(texte, p, longueur);
+        r.push_back('>');
+        debut = p + longueur;
+    }
+    r.append(texte, debut, std::string::npos);
+    return r;
+}
+
+namespace {
+
+// The words of the list, one per line; a carriage return that ends a line is
+// not part of its word; empty lines are skipped (an empty word would match
+// everywhere and never advance).
+std::vector<std::string> lire_mots(Fichier& f)
+{
+    std::string brut(static_cast<std::size_t>(f.recorded_size() > 0 ? f.recorded_size() : 0), '\0');
+    brut.resize(f.read_raw(&brut[0], 1, brut.size()));
+    std::vector<std::string> mots;
+    std::size_t debut = 0;
+    while (debut < brut.size()) {
+        std::size_t fin = brut.find('\n', debut);
+        const std::size_t suite = fin == std::string::npos ? brut.size() : fin + 1;
+        if (fin == std::string::npos) fin = brut.size();
+        if (fin > debut && brut[fin - 1] == '\r') --fin;
+        if (fin > debut) mots.emplace_back(brut, debut, fin - debut);
+        debut = suite;
+    }
+    return mots;
+}
+
+// One line per word: the word right-aligned in ten places (a longer word
+// whole), its length and the number of occurrences enclosed.
+void afficher_mot(const std::string& mot, std::size_t apparitions)
+{
+    std::string ligne = "Mot : ";
+    if (mot.size() < 10) ligne.append(10 - mot.size(), ' ');
+    *sortie << ligne << mot;
+    char reste[64];
+    std::snprintf(reste, sizeof reste, "   Taille : %2d   Apparitions : %d\n", static_cast<int>(mot.size()),
+                  static_cast<int>(apparitions));
+    *sortie << reste;
+}
+
+}  // namespace
+
+void supprimer_mots(const char* entree, const char* sortie_texte, const char* liste)
+{
+    std::printf("Suppression des mots de la liste '%s' dans le fichier '%s'...\n", liste, entree);
+    try {
+        Fichier in(entree, "rb");
+        Fichier out(sortie_texte, "w");
+        Fichier mots(liste, "r");
+
+        std::string texte;
+        {
+            Buffer b;
+            in.load_text(b);
+            texte.assign(reinterpret_cast<const char*>(b.data()), b.length());
+        }
+        for (const std::string& mot : lire_mots(mots)) {
+            const std::vector<std::size_t> positions = occurrences(texte, mot);
+            afficher_mot(mot, positions.size());
+            if (!positions.empty()) texte = encadrer(texte, positions, mot.size());
+        }
+        if (!texte.empty()) out.write_raw(texte.data(), 1, texte.size());
+    } catch (const fopen_error& e) {
+        *sortie << e << "\n";
+    }
+    std::fflush(stdout);
+    std::printf("Suppression terminée !\n\n");
+}

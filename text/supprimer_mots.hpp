@@ -1,0 +1,22 @@
+#pragma once
+// Word removal: every occurrence of each listed word in an extracted text is
+// enclosed in '<' and '>', so that it becomes a tag that the dictionary
+// optimisers pass over.
+#include <string>
+#include <vector>
+
+// The text with every tag (from '<' up to and including the next '>', or up
+// to the end when no '>' follows) overwritten with line feeds.
+std::string ombre(const std::string& texte);
+
+// Offsets in texte of the non-overlapping occurrences of mot outside tags,
+// taken from left to right.
+std::vector<std::size_t> occurrences(const std::string& texte, const std::string& mot);
+
+// The text with '<' before and '>' after each occurrence at the given offsets.
+std::string encadrer(const std::string& texte, const std::vector<std::size_t>& positions,
+                     std::size_t longueur);
+
+// The whole tool: reads entree and the word list liste, writes sortie_texte,
+// prints its start, per-word and end lines. File errors are reported, never thrown.
+void supprimer_mots(const char* entree, const char* sortie_texte, const char* liste);
