@@ -1,0 +1,66 @@
+#pragma once
+// A character table in both directions: codes to texts for extraction, texts
+// to codes for insertion. The ordered maps hold the entries (listings follow
+// their order); hash indexes over the same keys serve the lookups, which the
+// longest-match walks of extraction and insertion make at every position.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "data/output.hpp"
+#include "tables/octets.hpp"
+
+class Table_ext_ins {
+public:
+    using Cote_extraction = std::map<Octets, std::string>;
+    using Cote_insertion = std::map<std::string, Octets>;
+
+    // Mode of ouvrir: which side keeps the first entry for a key and reports
+    // later ones (strict); the other side lets a later entry replace it.
+    enum Mode { deux_sens = 0, extraction_seule = 1, insertion_seule = 2 };
+
+    // The insertion side starts with the 256 raw-byte entries "<00>".."<FF>".
+    Table_ext_ins();
+    Table_ext_ins(const Table_ext_ins&) = delete;
+    Table_ext_ins& operator=(const Table_ext_ins&) = delete;
+
+    // Adds the entries of a table file; throws fopen_error (table unchanged).
+    // Empty entries and conflicts are reported on messages, never fatal.
+    void ouvrir(const char* chemin, int mode = deux_sens, Output& messages = *sortie);
+    // The same on the text of a file already loaded (line ends made line feeds).
+    void charger(std::string_view contenu, int mode = deux_sens, Output& messages = *sortie);
+    // Empties both sides, the raw-byte entries included; both maxima become 0.
+    void fermer();
+    // The listing of both sides.
+    void afficher(Output& o = *sortie) const;
+
+    // Exact lookups: the stored text or code, nullptr when absent. The
+    // result stays valid until the table is changed.
+    const std::string* chercher_texte(const Octets& code) const;
+    const std::string* chercher_texte(const std::uint8_t* code, std::size_t n) const;
+    const Octets* chercher_code(const std::string& texte) const;
+    const Octets* chercher_code(const char* texte, std::size_t n) const;
+
+    // Longest code of the extraction side, longest text of the insertion
+    // side: the windows of the longest-match walks. They only grow until fermer.
+    std::uint32_t taille_max_code() const { return taille_max_code_; }
+    std::uint32_t taille_max_texte() const { return taille_max_texte_; }
+
+    const Cote_extraction& extraction() const { return extraction_; }
+    const Cote_insertion& insertion() const { return insertion_; }
+
+private:
+    void stocker(const Octets& code, const std::string& texte, std::string_view cle,
+                 std::string_view valeur, int mode, Output& messages);
+
+    Cote_extraction extraction_;
+    Cote_insertion insertion_;
+    std::uint32_t taille_max_texte_ = 4;
+    std::uint32_t taille_max_code_ = 0;
+    // Views of the map keys (map nodes never move) to the mapped values.
+    std::unordered_map<std::string_view, const std::string*> index_extraction_;
+    std::unordered_map<std::string_view, const Octets*> index_insertion_;
+};
