@@ -51,8 +51,9 @@ bool write_all(std::FILE* f, const unsigned char* p, std::int64_t n)
     return std::fwrite(p, 1, static_cast<std::size_t>(n), f) == static_cast<std::size_t>(n);
 }
 
-// A file that gets its bytes only once all of them are ready: a failed run
-// leaves a file that was there as it was, and takes away one it created.
+// A file that gets its bytes only once all of them are ready: a run that
+// fails before writing leaves a file that was there as it was, and a failed
+// run takes away a file that it created.
 class Target {
 public:
     explicit Target(const std::string& p) : path(p) {}
@@ -81,11 +82,11 @@ public:
         return true;
     }
 
-    // Empties the file and opens it for writing.
+    // Empties the file and opens it for writing. A file that was there
+    // before stays even when writing fails: it may be a device.
     std::FILE* open()
     {
         file = std::fopen(path.c_str(), "wb");
-        if (file) ours = true;  // from now on it holds only what this run writes
         return file;
     }
 
@@ -247,13 +248,19 @@ int insert(const Settings& s, std::FILE* out)
     bmp.reset();
     take_tiles(block.data(), l, b.top_down, tiles.data());
 
+    // A last byte past the largest file offset would leave part of the
+    // tiles written: refused before writing anything.
+    const std::int64_t size = static_cast<std::int64_t>(tiles.size());
+    if (s.offset > std::numeric_limits<std::int64_t>::max() - size) {
+        say(out, "unable to write rom file %s\n", s.rom);
+        return 1;
+    }
     std::FILE* f = s.create ? fresh.open() : rom.release();
     if (!f) {
         say(out, "unable to open rom file %s for writing\n", s.rom);
         return 1;
     }
-    bool ok = (s.offset == 0 || seek(f, s.offset)) &&
-              write_all(f, tiles.data(), static_cast<std::int64_t>(tiles.size()));
+    bool ok = (s.offset == 0 || seek(f, s.offset)) && write_all(f, tiles.data(), size);
     ok = s.create ? fresh.finish(ok) : std::fclose(f) == 0 && ok;
     if (!ok) {
         say(out, "unable to write rom file %s\n", s.rom);
