@@ -112,6 +112,33 @@ TEST(Decompress, KnownStreams)
     }
 }
 
+TEST(Decompress, CopiesOfSeventeenAtEveryDistance)
+{
+    // 16 to 255 distinct literals, then a copy of 17 from the first of them:
+    // at distance 16 its last byte is one the copy itself made.
+    for (unsigned distance = 1; distance <= 255; ++distance) {
+        Bytes stream, expected;
+        for (unsigned i = 0; i < distance; ++i) {
+            if (i % 8 == 0) stream.push_back(distance - i >= 8 ? 0xFF : std::uint8_t(0xFF00 >> (distance - i)));
+            stream.push_back(std::uint8_t(i + 1));
+            expected.push_back(std::uint8_t(i + 1));
+        }
+        if (distance % 8 == 0) stream.push_back(0x00);
+        stream.push_back(0xEF);
+        stream.push_back(0xF0);
+        for (unsigned k = 0; k < 17; ++k) expected.push_back(expected[k]);
+        // The whole copy, and the copy cut short by the size asked for.
+        for (std::size_t cut : {0u, 1u, 16u}) {
+            std::size_t used = 0;
+            const std::size_t n = expected.size() - cut;
+            const Bytes out = decompress(stream, n, used);
+            EXPECT_EQ(out, Bytes(expected.begin(), expected.begin() + std::ptrdiff_t(n)))
+                << "distance " << distance << " cut " << cut;
+            EXPECT_EQ(used, stream.size());
+        }
+    }
+}
+
 TEST(Decompress, StopsWhereTheStreamRunsOut)
 {
     // A single zero byte is stored as a copy whose length byte is the third

@@ -173,8 +173,9 @@ std::size_t compressData(const std::uint8_t* input, std::vector<std::uint8_t>& o
 std::size_t decompressData(const std::uint8_t* compressed, std::size_t available,
                            std::uint8_t* output, std::size_t size)
 {
-    std::uint8_t ring[ringSize] = {};
-    std::uint8_t w = ringStart;  // wraps by itself
+    // The ring always holds the last 256 bytes produced (zeros before the
+    // first ones), so copies read the output itself: ring position r was
+    // written `back` bytes ago, 1 to 256.
     std::size_t in = 0, out = 0;
     unsigned control = 0, bits = 0;
     int pendingLength = -1;  // low four bits of the open pair's length byte
@@ -189,29 +190,32 @@ std::size_t decompressData(const std::uint8_t* compressed, std::size_t available
         control <<= 1;
         if (in >= available) return streamOverrun;
         if (literal) {
-            const std::uint8_t b = compressed[in++];
-            ring[w++] = b;
-            output[out++] = b;
+            output[out++] = compressed[in++];
             continue;
         }
-        std::uint8_t s = compressed[in++];
-        int length;
+        const unsigned s = compressed[in++];
+        std::size_t length;
         if (pendingLength < 0) {
             if (in >= available) return streamOverrun;
             const std::uint8_t lengths = compressed[in++];
-            length = (lengths >> 4) + minCopy;
+            length = std::size_t(lengths >> 4) + minCopy;
             pendingLength = lengths & 0x0F;
         } else {
-            length = pendingLength + minCopy;
+            length = std::size_t(pendingLength) + minCopy;
             pendingLength = -1;
         }
-        // Past the end the rest of a copy is dropped.
-        const std::size_t n = std::min<std::size_t>(std::size_t(length), size - out);
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::uint8_t b = ring[s++];
-            ring[w++] = b;
-            output[out++] = b;
+        const std::size_t back = ((unsigned(ringStart + out) - s - 1) & 0xFF) + 1;
+        if (back >= maxCopy && out >= back && size - out >= maxCopy) {
+            // No overlap, source and room in the output: one fixed-size
+            // copy, the bytes past the copy's length rewritten later.
+            std::memcpy(output + out, output + out - back, maxCopy);
+            out += length;
+            continue;
         }
+        // Past the end the rest of a copy is dropped.
+        const std::size_t n = std::min(length, size - out);
+        for (std::size_t k = 0; k < n; ++k, ++out)
+            output[out] = out >= back ? output[out - back] : 0;
     }
     return in;
 }

@@ -83,12 +83,14 @@ int decompress(const Settings& s)
     }
     // Checked here but emptied only once the data is decoded, so that a
     // failed run neither leaves undecoded bytes nor destroys an older file.
-    const bool existed = File(std::fopen(s.data.c_str(), "rb")) != nullptr;
+    const bool readable = File(std::fopen(s.data.c_str(), "rb")) != nullptr;
     File data(std::fopen(s.data.c_str(), "ab"));
     if (!data) {
         std::printf("unable to open data file %s for writing\n", s.data.c_str());
         return 1;
     }
+    const bool existed = readable || myFileSize(data.get()) > 0;
+    // Only a file this run made is removed again (never, say, a device).
     auto fail = [&] {
         data.reset();
         if (!existed) std::remove(s.data.c_str());
@@ -132,8 +134,7 @@ int decompress(const Settings& s)
     written = std::fclose(data.release()) == 0 && written;
     if (!written) {
         std::printf("unable to write data file %s\n", s.data.c_str());
-        std::remove(s.data.c_str());
-        return 1;
+        return fail();
     }
     std::printf("Decompressed %ld bytes (compressed size = %ld) from offset 0x%08lX of file %s "
                 "to file %s\n",

@@ -1,0 +1,22 @@
+# Compression: known streams, writing into an existing ROM at an offset,
+# a new ROM, and the errors.
+run() { echo "== sompak $*"; sompak "$@"; echo "status $?"; }
+show() { od -An -tx1 -v "$1"; }
+printf '\0\1\2\3\4\5\6\7' > eight.bin
+run -c -n new.bin eight.bin; show new.bin
+printf 'ABABA' > ababa.bin
+head -c 20 /dev/zero > zeros.bin
+head -c 1 /dev/zero > zero.bin
+: > empty.bin
+for f in ababa zeros zero empty; do run -c -n $f.rom $f.bin; show $f.rom; done
+# Into an existing ROM: only the bytes at the offset change; -s is ignored.
+printf 'xxxxxxxxxxxxxxxx' > rom.bin
+run -c -s 3 -o 4 rom.bin ababa.bin; show rom.bin
+# -n empties an existing ROM; an offset past its end is filled with zeros.
+run -o 0x6 -n -c rom.bin ababa.bin; show rom.bin
+# Without -n the ROM must exist.
+run -c missing.rom ababa.bin
+run -c rom.bin missing.bin
+run -c -o -1 rom.bin ababa.bin
+run -c /dev/full ababa.bin
+ls

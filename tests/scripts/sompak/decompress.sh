@@ -1,0 +1,34 @@
+# Decompression: offsets in three notations, -n ignored, the checks in
+# order, and no data file left behind by a failed run.
+run() { echo "== sompak $*"; sompak "$@"; echo "status $?"; }
+show() { od -An -tx1 -v "$1"; }
+# 16 filler bytes, the stream of ABABA, then enough bytes for 2·5 to follow.
+{ head -c 16 /dev/zero | tr '\0' '\356'; printf '\xC0\x41\x42\xEF\x10\0\0\0\0\0'; } > rom.bin
+run -o 16 -s 5 rom.bin data.bin; show data.bin
+run -d -n rom.bin -o 0x10 data.bin -s 0x5; show data.bin
+run -s 05 -o 020 rom.bin data.bin; show data.bin
+# The copy of 17 is cut at the size asked for.
+printf '\x80\x41\xEF\xF0\0\0\0\0\0\0' > short.bin
+run -s 5 short.bin five.bin; show five.bin
+# Two copies sharing one length byte.
+printf '\x00\xEF\x31\xEF' > pair.bin; head -c 12 /dev/zero >> pair.bin
+run -s 8 pair.bin eight.bin; show eight.bin
+rm -f data.bin
+# Fewer than 2·N bytes after the offset, though the stream itself is there.
+run -o 17 -s 5 rom.bin data.bin
+run -s 14 rom.bin data.bin
+# A single byte asked for from a stream that begins with a copy: its length
+# byte is past the two bytes read.
+printf '\x00\xEE\xF0' > zero.bin
+run -s 1 zero.bin data.bin
+run -s 0x7fffffffffffffff rom.bin data.bin
+run -s -5 rom.bin data.bin
+run -o -1 -s 5 rom.bin data.bin
+ls
+# A failed run leaves an older data file as it was.
+echo "older" > data.bin
+run -o 17 -s 5 rom.bin data.bin
+cat data.bin
+run -s 5 missing.bin data.bin
+run -s 5 rom.bin no/such/dir/data.bin
+ls
