@@ -11,4 +11,4 @@ run -s 5 rom.bin data.bin third
 run -c -n rom.bin data.bin -d
 run -s 5 rom.bin data.bin -o
 run rom.bin data.bin -s
-ls
+ls -I "*.sh" -I tavrel.lua

@@ -19,4 +19,4 @@ run -c missing.rom ababa.bin
 run -c rom.bin missing.bin
 run -c -o -1 rom.bin ababa.bin
 run -c /dev/full ababa.bin
-ls
+ls -I "*.sh" -I tavrel.lua

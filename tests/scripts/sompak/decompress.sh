@@ -24,11 +24,11 @@ run -s 1 zero.bin data.bin
 run -s 0x7fffffffffffffff rom.bin data.bin
 run -s -5 rom.bin data.bin
 run -o -1 -s 5 rom.bin data.bin
-ls
+ls -I "*.sh" -I tavrel.lua
 # A failed run leaves an older data file as it was.
 echo "older" > data.bin
 run -o 17 -s 5 rom.bin data.bin
 cat data.bin
 run -s 5 missing.bin data.bin
 run -s 5 rom.bin no/such/dir/data.bin
-ls
+ls -I "*.sh" -I tavrel.lua
