@@ -2,6 +2,7 @@
 #include "host/library.hpp"
 
 #include "data/script.hpp"
+#include "tables/script.hpp"
 
 void register_library(lua_State* L)
 {
@@ -10,6 +11,7 @@ void register_library(lua_State* L)
     register_data(L);
 
     // Pointeur, Table_pointeurs, Table_ext_ins, then the module Ext_ins.
+    register_tables(L);
 
     // The global tool functions.
     register_data_tools(L);  // patcher, creer_patch: the last two

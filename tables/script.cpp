@@ -1,0 +1,327 @@
+// Script face of the tables and pointers: Pointeur, Table_pointeurs, Table_ext_ins.
+// These handles own their object outright: __gc deletes it.
+#include "tables/script.hpp"
+
+#include <memory>
+#include <string>
+
+#include "data/fichier.hpp"
+#include "host/bind.hpp"
+#include "tables/pointeurs.hpp"
+#include "tables/table_ext_ins.hpp"
+
+namespace {
+
+const char* const pointeur_mt = "Pointeur.mt";
+const char* const table_pointeurs_mt = "Table_pointeurs.mt";
+const char* const table_ext_ins_mt = "Table_ext_ins.mt";
+const char* const fichier_mt = "Fichier.mt";
+
+Pointeur* topointeur(lua_State* L, int n) { return arg_objet<Pointeur>(L, n, pointeur_mt); }
+Table_pointeurs* totable(lua_State* L, int n) { return arg_objet<Table_pointeurs>(L, n, table_pointeurs_mt); }
+Table_ext_ins* toext_ins(lua_State* L, int n) { return arg_objet<Table_ext_ins>(L, n, table_ext_ins_mt); }
+Fichier* tofichier(lua_State* L, int n) { return arg_objet<Fichier>(L, n, fichier_mt); }
+
+template <class T>
+int collecter(lua_State* L, const char* mt)
+{
+    void** slot = static_cast<void**>(luaL_checkudata(L, 1, mt));
+    delete static_cast<T*>(*slot);
+    *slot = nullptr;
+    return 0;
+}
+
+// A new handle of metatable mt owning a copy of v.
+template <class T>
+int pousser_nouveau(lua_State* L, const char* mt, const T& v)
+{
+    void** slot = nouvelle_poignee(L, mt);
+    return guard(L, [&] {
+        *slot = new T(v);
+        return 1;
+    });
+}
+
+int verifier_taille(lua_State* L, std::int32_t taille)
+{
+    if (!taille_valide(taille)) return luaL_error(L, "Taille de pointeur invalide (%d)", taille);
+    return 0;
+}
+
+// Position n of the table, checked.
+std::size_t arg_position(lua_State* L, int n, const Table_pointeurs& t)
+{
+    const std::int32_t i = arg_entier(L, n);
+    if (i < 0 || static_cast<std::size_t>(i) >= t.nb_pt()) luaL_error(L, "Index invalide (%d)", i);
+    return static_cast<std::size_t>(i);
+}
+
+// The optional first and last positions from argument n on (-1 when absent).
+void arg_plage(lua_State* L, int n, std::int32_t& premier, std::int32_t& dernier)
+{
+    const int top = lua_gettop(L);
+    premier = top >= n ? arg_entier(L, n) : -1;
+    dernier = top >= n + 1 ? arg_entier(L, n + 1) : -1;
+}
+
+// ---- Pointeur ----
+
+int pointeur_new(lua_State* L)
+{
+    Pointeur p;
+    if (lua_gettop(L) == 3) {
+        // The members as given: no cut.
+        p.numero = static_cast<std::uint32_t>(arg_entier(L, 1));
+        p.valeur = static_cast<std::uint32_t>(arg_entier(L, 2));
+        p.taille = arg_entier(L, 3);
+    }
+    return pousser_nouveau(L, pointeur_mt, p);
+}
+
+int pointeur_gc(lua_State* L) { return collecter<Pointeur>(L, pointeur_mt); }
+
+int pointeur_numero(lua_State* L)
+{
+    Pointeur* p = topointeur(L, 1);
+    if (lua_gettop(L) < 2) {
+        lua_pushnumber(L, p->numero);
+        return 1;
+    }
+    p->numero = static_cast<std::uint32_t>(arg_entier(L, 2));
+    return 0;
+}
+
+int pointeur_valeur(lua_State* L)
+{
+    Pointeur* p = topointeur(L, 1);
+    if (lua_gettop(L) < 2) {
+        lua_pushnumber(L, p->valeur);
+        return 1;
+    }
+    p->valeur = static_cast<std::uint32_t>(arg_entier(L, 2));
+    return 0;
+}
+
+int pointeur_taille(lua_State* L)
+{
+    Pointeur* p = topointeur(L, 1);
+    if (lua_gettop(L) < 2) {
+        lua_pushnumber(L, p->taille);
+        return 1;
+    }
+    p->taille = arg_entier(L, 2);
+    return 0;
+}
+
+int pointeur_ecrire(lua_State* L)
+{
+    Pointeur* p = topointeur(L, 1);
+    Fichier* f = tofichier(L, 2);
+    verifier_taille(L, p->taille);
+    return guard(L, [&] { p->ecrire(*f); return 0; });
+}
+
+// ---- Table_pointeurs ----
+
+int table_new(lua_State* L)
+{
+    const bool taille_donnee = lua_gettop(L) == 1;
+    const std::int32_t taille = taille_donnee ? arg_entier(L, 1) : 4;
+    verifier_taille(L, taille);
+    void** slot = nouvelle_poignee(L, table_pointeurs_mt);
+    return guard(L, [&] {
+        auto t = std::make_unique<Table_pointeurs>();
+        if (taille_donnee) t->fixer_taille_pt(taille);
+        *slot = t.release();
+        return 1;
+    });
+}
+
+int table_gc(lua_State* L) { return collecter<Table_pointeurs>(L, table_pointeurs_mt); }
+
+int table_charger(lua_State* L)
+{
+    Table_pointeurs* t = totable(L, 1);
+    Fichier* f = tofichier(L, 2);
+    const std::int32_t offset = arg_entier(L, 3);
+    const std::int32_t nombre = arg_entier(L, 4);
+    const std::int32_t taille = arg_entier(L, 5);
+    verifier_taille(L, taille);
+    return guard(L, [&] { t->charger(*f, offset, nombre, taille); return 0; });
+}
+
+int table_vider(lua_State* L)
+{
+    totable(L, 1)->vider();
+    return 0;
+}
+
+int table_ajouter(lua_State* L)
+{
+    Table_pointeurs* t = totable(L, 1);
+    Pointeur* p = topointeur(L, 2);
+    return guard(L, [&] { t->ajouter(*p); return 0; });
+}
+
+int table_retirer(lua_State* L)
+{
+    Table_pointeurs* t = totable(L, 1);
+    const std::size_t i = arg_position(L, 2, *t);
+    return guard(L, [&] { t->retirer(static_cast<std::int32_t>(i)); return 0; });
+}
+
+int table_calculer(lua_State* L)
+{
+    Table_pointeurs* t = totable(L, 1);
+    std::size_t longueur;
+    const char* formule = luaL_checklstring(L, 2, &longueur);
+    std::int32_t premier, dernier;
+    arg_plage(L, 3, premier, dernier);
+    return guard(L, [&] {
+        t->calculer(std::string_view(formule, longueur), premier, dernier);
+        return 0;
+    });
+}
+
+int table_inverser(lua_State* L)
+{
+    Table_pointeurs* t = totable(L, 1);
+    std::int32_t premier, dernier;
+    arg_plage(L, 2, premier, dernier);
+    return guard(L, [&] { t->inverser(premier, dernier); return 0; });
+}
+
+int table_index(lua_State* L)
+{
+    Table_pointeurs* t = totable(L, 1);
+    const std::size_t i = arg_position(L, 2, *t);
+    if (lua_gettop(L) < 3) return pousser_nouveau(L, pointeur_mt, t->pointeur(i));
+    // Copies the three members in as they are and hands the same handle back.
+    t->pointeur(i) = *topointeur(L, 3);
+    lua_pushvalue(L, 3);
+    return 1;
+}
+
+int table_fixer_taille_pt(lua_State* L)
+{
+    Table_pointeurs* t = totable(L, 1);
+    const std::int32_t taille = arg_entier(L, 2);
+    verifier_taille(L, taille);
+    return guard(L, [&] { t->fixer_taille_pt(taille); return 0; });
+}
+
+int table_nb_pt(lua_State* L)
+{
+    lua_pushnumber(L, static_cast<lua_Number>(totable(L, 1)->nb_pt()));
+    return 1;
+}
+
+int table_taille_pt(lua_State* L)
+{
+    lua_pushnumber(L, totable(L, 1)->taille_pt());
+    return 1;
+}
+
+int table_trier_num(lua_State* L)
+{
+    Table_pointeurs* t = totable(L, 1);
+    return guard(L, [&] { t->trier_num(); return 0; });
+}
+
+int table_trier_val(lua_State* L)
+{
+    Table_pointeurs* t = totable(L, 1);
+    return guard(L, [&] { t->trier_val(); return 0; });
+}
+
+int table_lire_format(lua_State* L)
+{
+    const std::string& f = totable(L, 1)->lire_format();
+    lua_pushlstring(L, f.data(), f.size());
+    return 1;
+}
+
+int table_fixer_format(lua_State* L)
+{
+    Table_pointeurs* t = totable(L, 1);
+    std::size_t longueur;
+    const char* format = luaL_checklstring(L, 2, &longueur);
+    return guard(L, [&] { t->fixer_format(std::string(format, longueur)); return 0; });
+}
+
+int table_afficher(lua_State* L)
+{
+    Table_pointeurs* t = totable(L, 1);
+    return guard(L, [&] { t->afficher(); return 0; });
+}
+
+// ---- Table_ext_ins ----
+
+int ext_ins_new(lua_State* L)
+{
+    void** slot = nouvelle_poignee(L, table_ext_ins_mt);
+    return guard(L, [&] {
+        *slot = new Table_ext_ins();
+        return 1;
+    });
+}
+
+int ext_ins_gc(lua_State* L) { return collecter<Table_ext_ins>(L, table_ext_ins_mt); }
+
+int ext_ins_ouvrir(lua_State* L)
+{
+    Table_ext_ins* t = toext_ins(L, 1);
+    const char* chemin = luaL_checkstring(L, 2);
+    const std::int32_t mode = lua_gettop(L) >= 3 ? arg_entier(L, 3) : 0;
+    return guard(L, [&] { t->ouvrir(chemin, mode); return 0; });
+}
+
+int ext_ins_fermer(lua_State* L)
+{
+    toext_ins(L, 1)->fermer();
+    return 0;
+}
+
+int ext_ins_afficher(lua_State* L)
+{
+    Table_ext_ins* t = toext_ins(L, 1);
+    return guard(L, [&] { t->afficher(); return 0; });
+}
+
+const luaL_Reg pointeur_methodes[] = {
+    {"__gc", pointeur_gc},       {"numero", pointeur_numero}, {"valeur", pointeur_valeur},
+    {"taille", pointeur_taille}, {"ecrire", pointeur_ecrire}, {nullptr, nullptr}};
+const luaL_Reg table_methodes[] = {
+    {"__gc", table_gc},
+    {"charger", table_charger},
+    {"vider", table_vider},
+    {"ajouter", table_ajouter},
+    {"retirer", table_retirer},
+    {"calculer", table_calculer},
+    {"inverser", table_inverser},
+    {"index", table_index},
+    {"fixer_taille_pt", table_fixer_taille_pt},
+    {"nb_pt", table_nb_pt},
+    {"taille_pt", table_taille_pt},
+    {"trier_num", table_trier_num},
+    {"trier_val", table_trier_val},
+    {"lire_format", table_lire_format},
+    {"fixer_format", table_fixer_format},
+    {"afficher", table_afficher},
+    {nullptr, nullptr}};
+const luaL_Reg ext_ins_methodes[] = {
+    {"__gc", ext_ins_gc},         {"ouvrir", ext_ins_ouvrir}, {"fermer", ext_ins_fermer},
+    {"afficher", ext_ins_afficher}, {nullptr, nullptr}};
+
+const luaL_Reg pointeur_new_reg[] = {{"new", pointeur_new}, {nullptr, nullptr}};
+const luaL_Reg table_new_reg[] = {{"new", table_new}, {nullptr, nullptr}};
+const luaL_Reg ext_ins_new_reg[] = {{"new", ext_ins_new}, {nullptr, nullptr}};
+
+}  // namespace
+
+void register_tables(lua_State* L)
+{
+    enregistrer_classe(L, "Pointeur", pointeur_mt, pointeur_methodes, pointeur_new_reg);
+    enregistrer_classe(L, "Table_pointeurs", table_pointeurs_mt, table_methodes, table_new_reg);
+    enregistrer_classe(L, "Table_ext_ins", table_ext_ins_mt, ext_ins_methodes, ext_ins_new_reg);
+}

@@ -1,0 +1,5 @@
+#pragma once
+#include <lua.hpp>
+
+// The classes Pointeur, Table_pointeurs and Table_ext_ins, in that order.
+void register_tables(lua_State* L);

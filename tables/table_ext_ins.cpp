@@ -1,0 +1,145 @@
+#include "tables/table_ext_ins.hpp"
+
+#include <cstdio>
+
+#include "data/fichier.hpp"
+#include "tables/texte.hpp"
+
+namespace {
+
+bool extraction_stricte(int mode) { return mode == 0 || mode == 1; }
+bool insertion_stricte(int mode) { return mode == 0 || mode == 2; }
+
+void signaler_conflit(Output& messages, const Octets& code_present, const std::string& texte_present,
+                      std::string_view cle, std::string_view valeur, const char* cas)
+{
+    messages << "Attention, il existe déjà une entrée : \"" << code_present.en_hexa() << "="
+             << coder_sauts(texte_present) << "\"\n";
+    messages << "L'entrée \"" << std::string(cle) << "=" << std::string(valeur) << "\" sera ignorée en cas d'"
+             << cas << "\n";
+}
+
+void lister(Output& o, const Octets& code, const std::string& texte)
+{
+    o << code.en_hexa() << '\t' << '"' << coder_sauts(texte) << '"' << '\n';
+}
+
+}  // namespace
+
+Table_ext_ins::Table_ext_ins()
+{
+    for (int b = 0; b < 256; ++b) {
+        char texte[8];
+        std::snprintf(texte, sizeof texte, "<%02X>", b);
+        const std::uint8_t octet = static_cast<std::uint8_t>(b);
+        auto r = insertion_.emplace(texte, Octets(&octet, 1));
+        index_insertion_.emplace(r.first->first, &r.first->second);
+    }
+}
+
+void Table_ext_ins::ouvrir(const char* chemin, int mode, Output& messages)
+{
+    std::string contenu;
+    {
+        Fichier f(chemin, "rb");
+        Buffer b;
+        f.load_text(b);
+        contenu.assign(reinterpret_cast<const char*>(b.data()), b.length());
+    }
+    charger(contenu, mode, messages);
+}
+
+void Table_ext_ins::charger(std::string_view contenu, int mode, Output& messages)
+{
+    std::size_t position = 0;
+    while (position < contenu.size()) {
+        const std::string ligne = lire_ligne(contenu.data(), '\n', contenu.size(), position);
+        const std::size_t egal = ligne.find('=');
+        if (egal == std::string::npos) {
+            messages << "Une entrée vide a été detectée\n";
+            continue;
+        }
+        const std::string_view cle(ligne.data(), egal);
+        const std::string_view valeur(ligne.data() + egal + 1, ligne.size() - egal - 1);
+        if (cle.empty() || valeur.empty()) {
+            messages << "Une entrée vide a été detectée (" << ligne << ")\n";
+            continue;
+        }
+        std::string texte(valeur);
+        decoder_sauts(texte);
+        stocker(Octets(cle), texte, cle, valeur, mode, messages);
+    }
+}
+
+void Table_ext_ins::stocker(const Octets& code, const std::string& texte, std::string_view cle,
+                            std::string_view valeur, int mode, Output& messages)
+{
+    auto e = extraction_.find(code);
+    if (e != extraction_.end() && extraction_stricte(mode)) {
+        signaler_conflit(messages, e->first, e->second, cle, valeur, "extraction");
+    } else {
+        if (e == extraction_.end()) {
+            e = extraction_.emplace(code, texte).first;
+            index_extraction_.emplace(e->first.vue(), &e->second);
+        } else {
+            e->second = texte;
+        }
+        if (code.taille() > taille_max_code_) taille_max_code_ = code.taille();
+    }
+
+    auto i = insertion_.find(texte);
+    if (i != insertion_.end() && insertion_stricte(mode)) {
+        signaler_conflit(messages, i->second, i->first, cle, valeur, "insertion");
+    } else {
+        if (i == insertion_.end()) {
+            i = insertion_.emplace(texte, code).first;
+            index_insertion_.emplace(i->first, &i->second);
+        } else {
+            i->second = code;
+        }
+        const std::uint32_t longueur = static_cast<std::uint32_t>(texte.size());
+        if (longueur > taille_max_texte_) taille_max_texte_ = longueur;
+    }
+}
+
+void Table_ext_ins::fermer()
+{
+    index_extraction_.clear();
+    index_insertion_.clear();
+    extraction_.clear();
+    insertion_.clear();
+    taille_max_texte_ = 0;
+    taille_max_code_ = 0;
+}
+
+void Table_ext_ins::afficher(Output& o) const
+{
+    o << "Table extraction\n" << "----------------\n";
+    for (const auto& e : extraction_) lister(o, e.first, e.second);
+    o << "Table insertion\n" << "---------------\n";
+    for (const auto& i : insertion_) lister(o, i.second, i.first);
+}
+
+const std::string* Table_ext_ins::chercher_texte(const Octets& code) const
+{
+    const auto e = index_extraction_.find(code.vue());
+    return e == index_extraction_.end() ? nullptr : e->second;
+}
+
+const std::string* Table_ext_ins::chercher_texte(const std::uint8_t* code, std::size_t n) const
+{
+    const auto e = index_extraction_.find(std::string_view(reinterpret_cast<const char*>(code), n));
+    return e == index_extraction_.end() ? nullptr : e->second;
+}
+
+const Octets* Table_ext_ins::chercher_code(const std::string& texte) const
+{
+    const auto i = index_insertion_.find(texte);
+    return i == index_insertion_.end() ? nullptr : i->second;
+}
+
+const Octets* Table_ext_ins::chercher_code(const char* texte, std::size_t n) const
+{
+    const auto i = index_insertion_.find(std::string_view(texte, n));
+    return i == index_insertion_.end() ? nullptr : i->second;
+}
