@@ -3,6 +3,7 @@
 
 #include "data/script.hpp"
 #include "tables/script.hpp"
+#include "text/script.hpp"
 
 void register_library(lua_State* L)
 {
@@ -12,7 +13,9 @@ void register_library(lua_State* L)
 
     // Pointeur, Table_pointeurs, Table_ext_ins, then the module Ext_ins.
     register_tables(L);
+    register_text_module(L);
 
     // The global tool functions.
+    register_text_tools(L);  // extraire_fixe, inserer_fixe, supprimer_mots
     register_data_tools(L);  // patcher, creer_patch: the last two
 }

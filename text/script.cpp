@@ -2,10 +2,68 @@
 // extraire_fixe, inserer_fixe and supprimer_mots.
 #include "text/script.hpp"
 
+#include "data/buffer.hpp"
+#include "data/output.hpp"
 #include "host/bind.hpp"
+#include "tables/pointeurs.hpp"
+#include "tables/table_ext_ins.hpp"
+#include "text/ext_ins.hpp"
+#include "text/fixe.hpp"
 #include "text/supprimer_mots.hpp"
 
 namespace {
+
+// The four arguments of extraire and inserer, checked in order before any work.
+struct Arguments {
+    Buffer* buffer;
+    Table_ext_ins* table;
+    Output* sortie;
+    Table_pointeurs* pointeurs;
+};
+
+Arguments arguments(lua_State* L)
+{
+    Arguments a;
+    a.buffer = arg_objet<Buffer>(L, 1, "Buffer.mt");
+    a.table = arg_objet<Table_ext_ins>(L, 2, "Table_ext_ins.mt");
+    a.sortie = arg_objet<Output>(L, 3, "Output.mt");
+    a.pointeurs = arg_objet<Table_pointeurs>(L, 4, "Table_pointeurs.mt");
+    return a;
+}
+
+int l_extraire(lua_State* L)
+{
+    const Arguments a = arguments(L);
+    return guard(L, [&] {
+        Ext_ins::extraire(*a.buffer, *a.table, *a.sortie, *a.pointeurs);
+        return 0;
+    });
+}
+
+int l_inserer(lua_State* L)
+{
+    const Arguments a = arguments(L);
+    return guard(L, [&] {
+        Ext_ins::inserer(*a.buffer, *a.table, *a.sortie, *a.pointeurs);
+        return 0;
+    });
+}
+
+// rom, table, texte, offset, nombre, taille
+template <void (*outil)(const char*, const char*, const char*, std::int32_t, std::int32_t, std::int32_t)>
+int l_fixe(lua_State* L)
+{
+    const char* rom = luaL_checkstring(L, 1);
+    const char* table = luaL_checkstring(L, 2);
+    const char* texte = luaL_checkstring(L, 3);
+    const std::int32_t offset = arg_entier(L, 4);
+    const std::int32_t nombre = arg_entier(L, 5);
+    const std::int32_t taille = arg_entier(L, 6);
+    return guard(L, [&] {
+        outil(rom, table, texte, offset, nombre, taille);
+        return 0;
+    });
+}
 
 int l_supprimer_mots(lua_State* L)
 {
@@ -18,11 +76,20 @@ int l_supprimer_mots(lua_State* L)
     });
 }
 
+const luaL_Reg module_ext_ins[] = {{"extraire", l_extraire}, {"inserer", l_inserer}, {nullptr, nullptr}};
+
 }  // namespace
 
-void register_text_module(lua_State*) {}
+void register_text_module(lua_State* L)
+{
+    luaL_register(L, "Ext_ins", module_ext_ins);
+    lua_pop(L, 1);
+}
 
 void register_text_tools(lua_State* L)
 {
+    lua_register(L, "extraire_fixe", l_fixe<extraire_fixe>);
+    lua_register(L, "inserer_fixe", l_fixe<inserer_fixe>);
+    // optimiser_dte, optimiser_mte and mettre_en_forme come between these two.
     lua_register(L, "supprimer_mots", l_supprimer_mots);
 }

@@ -1,0 +1,56 @@
+-- Insertion: the French dialogue with its new pointers, and the French item
+-- names, into jeu_fr.rom, a copy of jeu.rom.
+local SOURCE, CIBLE = "jeu.rom", "jeu_fr.rom"
+
+-- The copy of the image.
+local rom = Fichier.new()
+rom:open(SOURCE, "rb")
+local image = Buffer.new()
+rom:read(image, ROM_TAILLE)
+rom:open(CIBLE, "wb")
+rom:write(image)
+rom:close()
+
+-- The translated text, encoded; one new pointer per marker.
+local texte = Buffer.new()
+local f = Fichier.new()
+f:open("texte_fr.txt", "rb")
+f:load_text(texte)
+f:close()
+
+local caracteres = Table_ext_ins.new()
+caracteres:ouvrir("jeu.tbl")
+local octets = Output.new("Buffer")
+local pointeurs = Table_pointeurs.new(ROM_TAILLE_PT)
+Ext_ins.inserer(texte, caracteres, octets, pointeurs)
+local code = octets:get_buffer()
+
+if code:size() > ROM_TEXTE_TAILLE then
+  error(string.format("Le texte traduit (%d octets) dépasse la zone de texte (%d octets)", code:size(), ROM_TEXTE_TAILLE))
+end
+if pointeurs:nb_pt() ~= ROM_NB_POINTEURS then
+  error(string.format("%d marques de pointeur dans le texte traduit, %d attendues", pointeurs:nb_pt(), ROM_NB_POINTEURS))
+end
+
+-- The text area: emptied (0xFF), then the new bytes.
+rom:open(CIBLE, "rb+")
+local vide = Buffer.new()
+for i = 1, ROM_TEXTE_TAILLE do vide:push(0xFF) end
+rom:seek(ROM_TEXTE, 0)
+rom:write(vide)
+rom:seek(ROM_TEXTE, 0)
+rom:write(code)
+
+-- The pointers in the game's form, each into the slot of its number.
+pointeurs:calculer(FORMULE_INSERTION)
+pointeurs:inverser()
+for i = 0, pointeurs:nb_pt() - 1 do
+  local p = pointeurs:index(i)
+  rom:seek(ROM_POINTEURS + ROM_TAILLE_PT * (p:numero() - 1), 0)
+  p:ecrire(rom)
+end
+rom:close()
+print(string.format("%s : %d octets de texte (%d octets libres), %d pointeurs", CIBLE, code:size(),
+  ROM_TEXTE_TAILLE - code:size(), pointeurs:nb_pt()))
+
+inserer_fixe(CIBLE, "jeu.tbl", "objets_fr.txt", ROM_NOMS, ROM_NB_NOMS, ROM_TAILLE_NOM)

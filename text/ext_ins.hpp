@@ -1,0 +1,30 @@
+#pragma once
+// Pointer-based extraction and insertion of a game's text.
+//
+// Extracted text: for each pointer whose value designates the position where
+// the next element begins, a marker "<PT%04d>\n"; for the longest code of the
+// table at each position, its text; for a byte that begins no code, the tag
+// "<%02X>". Insertion reads that text back: markers by the pointer table's
+// format, everything else through the insertion side of the table.
+#include "data/buffer.hpp"
+#include "data/output.hpp"
+#include "tables/pointeurs.hpp"
+#include "tables/table_ext_ins.hpp"
+
+namespace Ext_ins {
+
+// Writes the extracted text of the whole buffer to o. The pointer table is
+// left sorted by value.
+void extraire(const Buffer& octets, const Table_ext_ins& table, Output& o, Table_pointeurs& pointeurs);
+
+// Writes the bytes of the text to o and appends to pointeurs one pointer per
+// marker, whose value is the number of bytes written by this call before it.
+// Characters the table lacks are reported on messages and skipped.
+void inserer(const Buffer& texte, const Table_ext_ins& table, Output& o, Table_pointeurs& pointeurs,
+             Output& messages = *sortie);
+
+}  // namespace Ext_ins
+
+// Writes s byte for byte, zero bytes included (the console and file sinks
+// would stop a string at its first zero byte).
+void ecrire_tel_quel(Output& o, const std::string& s);

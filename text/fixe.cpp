@@ -1,0 +1,227 @@
+#include "text/fixe.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/error.hpp"
+#include "data/fichier.hpp"
+#include "data/output.hpp"
+#include "tables/table_ext_ins.hpp"
+#include "tables/texte.hpp"
+#include "text/ext_ins.hpp"
+
+namespace {
+
+const char* const hors_rom = "Erreur, l'emplacement du texte est situé hors de la rom\n";
+
+bool hors_de_la_rom(const Fichier& rom, std::int32_t offset)
+{
+    return offset < 0 || rom.recorded_size() < offset;
+}
+
+// The units of the block, nombre words of taille units, one line per word.
+// Matching looks at the bytes that follow, across word ends, but never past
+// the block: once the block is used up no unit is made up.
+void extraire_mots(const std::vector<std::uint8_t>& bloc, const Table_ext_ins& table, std::int32_t nombre,
+                   std::int32_t taille, std::string& resultat)
+{
+    const std::uint32_t L = table.taille_max_code();
+    std::size_t q = 0;
+    for (std::int32_t mot = 1; mot <= nombre; ++mot) {
+        for (std::int32_t u = 0; u < taille; ++u) {
+            if (q >= bloc.size()) {
+                if (u > 0) resultat += '\n';
+                char message[128];
+                std::snprintf(message, sizeof message,
+                              "Attention, le bloc est épuisé au mot %d : les unités suivantes ne sont pas extraites\n",
+                              mot);
+                *sortie << static_cast<const char*>(message);
+                return;
+            }
+            const std::size_t n = std::min<std::size_t>(L, bloc.size() - q);
+            const std::string* texte = nullptr;
+            std::size_t k = n;
+            for (; k >= 1; --k)
+                if ((texte = table.chercher_texte(bloc.data() + q, k)) != nullptr) break;
+            if (texte) {
+                // Written as a file sink writes a string: up to a zero byte.
+                resultat.append(texte->c_str());
+                q += k;
+            } else {
+                char balise[8];
+                std::snprintf(balise, sizeof balise, "<%02X>", bloc[q]);
+                resultat += balise;
+                q += 1;
+            }
+        }
+        resultat += '\n';
+    }
+}
+
+}  // namespace
+
+void extraire_fixe(const char* rom, const char* table, const char* texte, std::int32_t offset,
+                   std::int32_t nombre, std::int32_t taille)
+{
+    std::printf("Extraction fixe du fichier '%s' à partir du fichier '%s'...\n", texte, rom);
+    try {
+        Table_ext_ins t;
+        t.ouvrir(table, Table_ext_ins::extraction_seule);
+        Fichier source(rom, "rb");
+        Fichier cible(texte, "w");
+
+        if (hors_de_la_rom(source, offset)) {
+            *sortie << hors_rom;
+        } else if (nombre < 0) {
+            *sortie << "Erreur, le nombre de mots est négatif\n";
+        } else if (taille < 0) {
+            *sortie << "Erreur, la taille des mots est négative\n";
+        } else {
+            const long long voulu = static_cast<long long>(nombre) * taille;
+            const long long present = source.recorded_size() - static_cast<long long>(offset);
+            if (voulu > present) {
+                char message[160];
+                std::snprintf(message, sizeof message,
+                              "Attention, le bloc dépasse la fin de la rom : %lld octets lus au lieu de %lld\n",
+                              present, voulu);
+                *sortie << static_cast<const char*>(message);
+            }
+            std::vector<std::uint8_t> bloc(static_cast<std::size_t>(std::min(voulu, present)));
+            source.seek(offset, 0);
+            bloc.resize(source.read_raw(bloc.data(), 1, bloc.size()));
+
+            std::string resultat;
+            extraire_mots(bloc, t, nombre, taille, resultat);
+            if (!resultat.empty()) cible.write_raw(resultat.data(), 1, resultat.size());
+        }
+    } catch (const fopen_error& e) {
+        *sortie << e << "\n";
+    }
+    std::printf("Extraction fixe terminée !\n\n");
+}
+
+namespace {
+
+// Writes the fixed-length words of the text, word after word.
+class Insertion_fixe {
+public:
+    Insertion_fixe(const Table_ext_ins& table, std::string_view texte, std::vector<std::uint8_t>& octets)
+        : table_(table), texte_(texte), octets_(octets), M_(table.taille_max_texte()),
+          bourrage_(table.chercher_code("_", 1))
+    {
+    }
+
+    void inserer(std::int32_t nombre, std::int32_t taille)
+    {
+        // A negative size writes no word: nothing would ever move.
+        if (taille < 0) return;
+        std::size_t p = 0;
+        for (std::int32_t mot = 1; mot <= nombre && p < texte_.size(); ++mot) p = inserer_mot(p, mot, taille);
+    }
+
+private:
+    std::size_t inserer_mot(std::size_t p, std::int32_t mot, std::int32_t taille)
+    {
+        std::int32_t u = 0;
+        bool fin_de_ligne = false;
+        while (u < taille && p < texte_.size()) {
+            const std::size_t n = std::min<std::size_t>(M_, texte_.size() - p);
+            const Octets* code = nullptr;
+            std::size_t k = n;
+            for (; k >= 1; --k)
+                if ((code = table_.chercher_code(texte_.data() + p, k)) != nullptr) break;
+            if ((code == nullptr || k < 2) && texte_[p] == '\n') {
+                fin_de_ligne = true;
+                break;
+            }
+            if (code) {
+                ecrire(*code);
+                p += k;
+            } else {
+                inconnu(p, n);
+                // The word keeps its size in the ROM: a filler unit stands in.
+                bourrer();
+                p += 1;
+            }
+            ++u;
+        }
+
+        if (fin_de_ligne) {
+            if (u < taille) {
+                *sortie << "Le mot " << mot << " est trop court\n";
+                for (; u < taille; ++u) bourrer();
+            }
+            return p + 1;
+        }
+        if (u == taille) {
+            if (p >= texte_.size()) return p;
+            if (texte_[p] == '\n') return p + 1;
+            *sortie << "Le mot " << mot << " est trop long\n";
+            const std::size_t saut = texte_.find('\n', p);
+            return saut == std::string_view::npos ? texte_.size() : saut + 1;
+        }
+        return p;  // the text ended inside the word
+    }
+
+    void ecrire(const Octets& code) { octets_.insert(octets_.end(), code.data(), code.data() + code.taille()); }
+
+    void bourrer()
+    {
+        if (bourrage_) {
+            ecrire(*bourrage_);
+        } else {
+            *sortie << "Le caractère '_' n'est pas défini dans la table...\n";
+            octets_.push_back(0);
+        }
+    }
+
+    void inconnu(std::size_t p, std::size_t n)
+    {
+        std::string message = "Le caractère \"";
+        message += coder_sauts(texte_.substr(p, 1));
+        message += "\" est inconnu (\"";
+        message += coder_sauts(texte_.substr(p, n));
+        message += "\")...\n";
+        ecrire_tel_quel(*sortie, message);
+    }
+
+    const Table_ext_ins& table_;
+    std::string_view texte_;
+    std::vector<std::uint8_t>& octets_;
+    const std::size_t M_;
+    const Octets* bourrage_;
+};
+
+}  // namespace
+
+void inserer_fixe(const char* rom, const char* table, const char* texte, std::int32_t offset,
+                  std::int32_t nombre, std::int32_t taille)
+{
+    std::printf("Insertion fixe du fichier '%s' dans le fichier '%s'...\n", texte, rom);
+    try {
+        Table_ext_ins t;
+        t.ouvrir(table, Table_ext_ins::insertion_seule);
+        Fichier source(texte, "rb");
+        Fichier cible(rom, "rb+");
+
+        if (hors_de_la_rom(cible, offset)) {
+            *sortie << hors_rom;
+        } else {
+            Buffer contenu;
+            source.load_text(contenu);
+            std::vector<std::uint8_t> octets;
+            Insertion_fixe(t, std::string_view(reinterpret_cast<const char*>(contenu.data()), contenu.length()),
+                           octets)
+                .inserer(nombre, taille);
+            cible.seek(offset, 0);
+            if (!octets.empty()) cible.write_raw(octets.data(), 1, octets.size());
+        }
+    } catch (const fopen_error& e) {
+        *sortie << e << "\n";
+    }
+    std::printf("Insertion fixe terminée !\n\n");
+}
