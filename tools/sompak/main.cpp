@@ -1,6 +1,7 @@
 // sompak: decompresses a block of a ROM into a data file, or compresses a
 // data file back into the ROM.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,8 +69,8 @@ std::string doubled(long value)
 // that a large N costs nothing until the bytes are read.
 std::unique_ptr<std::uint8_t[]> allocate(long size)
 {
-    if (size < 0 || static_cast<unsigned long>(size) > static_cast<std::size_t>(-1) / 2)
-        return nullptr;
+    // No object may be larger than PTRDIFF_MAX bytes: do not even ask.
+    if (size < 0 || static_cast<unsigned long>(size) > PTRDIFF_MAX / 2) return nullptr;
     return std::unique_ptr<std::uint8_t[]>(
         new (std::nothrow) std::uint8_t[2 * static_cast<std::size_t>(size)]);
 }

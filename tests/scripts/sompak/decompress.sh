@@ -21,7 +21,9 @@ run -s 14 rom.bin data.bin
 # byte is past the two bytes read.
 printf '\x00\xEE\xF0' > zero.bin
 run -s 1 zero.bin data.bin
+# Sizes whose double no memory holds, or no integer.
 run -s 0x7fffffffffffffff rom.bin data.bin
+run -s 0x4000000000000001 rom.bin data.bin
 run -s -5 rom.bin data.bin
 run -o -1 -s 5 rom.bin data.bin
 ls -I "*.sh" -I tavrel.lua
