@@ -65,11 +65,117 @@ private:
     std::size_t fin_ = 0;
 };
 
-bool ecrire(Fichier& f, const std::uint8_t* p, std::size_t n)
+// The part of the target that records can reach (an offset of three bytes
+// plus a block of 65535), held in memory while the patch is read: records
+// become memory copies, and the file is written once at the end in a few
+// spans, instead of one seek and one small write per record.
+class Image {
+public:
+    explicit Image(Fichier& f) : f_(f) {}
+
+    // The first bytes of the file, read on the first record only, so that a
+    // patch refused at its header costs nothing.
+    void charger()
+    {
+        if (octets_) return;
+        taille_ = static_cast<std::size_t>(std::max<std::int32_t>(f_.refresh_size(), 0));
+        octets_.reset(new std::uint8_t[portee]);
+        f_.seek(0, 0);
+        const std::size_t lus = f_.read_raw(octets_.get(), 1, std::min(taille_, portee));
+        // A file cut shorter since it was opened ends where its bytes end.
+        if (lus < std::min(taille_, portee)) taille_ = lus;
+    }
+
+    // A record may start at the current end of the file (it then grows), not beyond.
+    bool atteint(std::size_t offset) const { return offset <= taille_; }
+
+    std::uint8_t* record(std::size_t offset, std::size_t n)
+    {
+        if (n > 0) {
+            spans_.push_back({offset, offset + n});
+            taille_ = std::max(taille_, offset + n);
+            // A patch of very many records keeps a bounded list.
+            if (spans_.size() >= 1 << 16) fusionner();
+        }
+        return octets_.get() + offset;
+    }
+
+    // Writes every span that records touched, in increasing order.
+    bool ecrire()
+    {
+        fusionner();
+        for (const auto& span : spans_) {
+            // Spans start in order and the file only grows from its end, so
+            // each one starts within the file as already written.
+            f_.seek(static_cast<std::int32_t>(span.first), 0);
+            const std::size_t n = span.second - span.first;
+            if (f_.write_raw(octets_.get() + span.first, 1, n) != n || std::fflush(f_.stream()) != 0) {
+                *sortie << "Impossible d'écrire dans le fichier \"" << f_.chemin() << "\"\n";
+                spans_.clear();
+                return false;
+            }
+        }
+        spans_.clear();
+        return true;
+    }
+
+    static constexpr std::size_t portee = offset_max + 1 + bloc_max;
+
+private:
+    // Sorts the spans and joins those closer than `ecart`, which then go as
+    // one write: the bytes between them are the file's own (read, or written
+    // by an earlier record), and one write costs less than two system calls.
+    void fusionner()
+    {
+        std::sort(spans_.begin(), spans_.end());
+        std::size_t j = 0;
+        for (std::size_t i = 1; i < spans_.size(); ++i) {
+            if (spans_[i].first <= spans_[j].second + ecart)
+                spans_[j].second = std::max(spans_[j].second, spans_[i].second);
+            else
+                spans_[++j] = spans_[i];
+        }
+        if (!spans_.empty()) spans_.resize(j + 1);
+    }
+
+    static constexpr std::size_t ecart = 32 * 1024;
+
+    Fichier& f_;
+    std::unique_ptr<std::uint8_t[]> octets_;
+    std::size_t taille_ = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> spans_;
+};
+
+enum class Fin { complete, incorrecte, au_dela };
+
+// Applies the records to the image up to the trailer, a damaged record, or a
+// record that starts beyond the end of the file (its offset in au_dela).
+Fin lire_records(Image& image, Lecteur& lecteur, std::int32_t& au_dela)
 {
-    if (n == 0 || f.write_raw(p, 1, n) == n) return true;
-    *sortie << "Impossible d'écrire dans le fichier \"" << f.chemin() << "\"\n";
-    return false;
+    std::vector<std::uint8_t> bloc(bloc_max);
+    for (;;) {
+        const std::int32_t offset = lecteur.champ(3);
+        const std::int32_t taille = lecteur.champ(2);
+        if (offset == static_cast<std::int32_t>(fin_ips)) return Fin::complete;
+        if (offset < 0 || taille < 0) return Fin::incorrecte;
+        image.charger();
+        const std::size_t o = static_cast<std::size_t>(offset);
+        if (!image.atteint(o)) {
+            au_dela = offset;
+            return Fin::au_dela;
+        }
+        if (taille > 0) {
+            const std::size_t n = static_cast<std::size_t>(taille);
+            // Read aside first: a block cut short by the end of the patch is not written at all.
+            if (lecteur.lire(bloc.data(), n) != n) return Fin::incorrecte;
+            std::memcpy(image.record(o, n), bloc.data(), n);
+        } else {
+            const std::int32_t compte = lecteur.champ(2);
+            const std::int32_t valeur = lecteur.champ(1);
+            if (compte < 0 || valeur < 0) return Fin::incorrecte;
+            std::memset(image.record(o, static_cast<std::size_t>(compte)), valeur, static_cast<std::size_t>(compte));
+        }
+    }
 }
 
 bool appliquer(Fichier& cible, Fichier& patch)
@@ -80,57 +186,22 @@ bool appliquer(Fichier& cible, Fichier& patch)
         *sortie << incorrect;
         return false;
     }
-    std::vector<std::uint8_t> bloc(bloc_max);
-    for (;;) {
-        const std::int32_t offset = lecteur.champ(3);
-        const std::int32_t taille = lecteur.champ(2);
-        if (offset == static_cast<std::int32_t>(fin_ips)) return true;
-        if (offset < 0 || taille < 0) {
-            *sortie << incorrect;
-            return false;
-        }
-        // The seek refreshes the target's length: a record may start at its
-        // current end (the file grows) but not beyond.
-        cible.seek(offset, 0);
-        std::size_t n;
-        if (taille > 0) {
-            n = static_cast<std::size_t>(taille);
-            // A block cut short by the end of the patch is not written at all.
-            if (lecteur.lire(bloc.data(), n) != n) {
-                *sortie << incorrect;
-                return false;
-            }
-        } else {
-            const std::int32_t compte = lecteur.champ(2);
-            const std::int32_t valeur = lecteur.champ(1);
-            if (compte < 0 || valeur < 0) {
-                *sortie << incorrect;
-                return false;
-            }
-            n = static_cast<std::size_t>(compte);
-            std::memset(bloc.data(), valeur, n);
-        }
-        if (!ecrire(cible, bloc.data(), n)) return false;
+    Image image(cible);
+    std::int32_t au_dela = 0;
+    const Fin fin = lire_records(image, lecteur, au_dela);
+    // Records applied before a damaged one stay applied.
+    if (!image.ecrire()) return false;
+    switch (fin) {
+    case Fin::complete: return true;
+    case Fin::incorrecte: *sortie << incorrect; return false;
+    case Fin::au_dela: break;
     }
+    // The seek on the file as it now stands gives its own error.
+    cible.seek(au_dela, 0);
+    throw fseek_error("fseek_error : Le fichier \"" + cible.chemin() + "\" a changé pendant l'application du patch");
 }
 
 // ---- Creating ----
-
-struct Contenu {
-    std::unique_ptr<std::uint8_t[]> octets;
-    std::size_t taille = 0;
-};
-
-// The whole file in one block.
-Contenu charger(const char* chemin)
-{
-    Fichier f(chemin, "rb");
-    const std::int32_t n = f.refresh_size();
-    Contenu c;
-    c.octets.reset(new std::uint8_t[n > 0 ? static_cast<std::size_t>(n) : 1]);
-    c.taille = n > 0 ? f.read_raw(c.octets.get(), 1, static_cast<std::size_t>(n)) : 0;
-    return c;
-}
 
 // A record that would start past what three bytes can address.
 struct Hors_portee {
@@ -255,39 +326,84 @@ std::size_t egaux(const std::uint8_t* a, const std::uint8_t* b, std::size_t i, s
     return i - debut;
 }
 
-// The whole patch: difference ranges, merged when the gap between them is
-// at most 5 bytes, then their records.
-std::vector<std::uint8_t> construire(const Contenu& source, const Contenu& modifie)
-{
-    const std::uint8_t* a = source.octets.get();
-    const std::uint8_t* d = modifie.octets.get();
-    const std::size_t m = std::min(source.taille, modifie.taille);
-    Redacteur redacteur(d);
+// Difference ranges as they are found, in increasing order, merged into
+// groups while the gap between them is at most 5 bytes; each group becomes
+// its records as soon as the next one starts.
+class Groupes {
+public:
+    explicit Groupes(Redacteur& r) : r_(r) {}
 
-    bool groupe = false;
-    std::size_t debut = 0, fin = 0;
-    auto ajouter = [&](std::size_t s, std::size_t e) {
-        if (groupe && s - fin <= 5) {
-            fin = e;
+    void ajouter(std::size_t debut, std::size_t fin)
+    {
+        if (ouvert_ && debut - fin_ <= 5) {
+            fin_ = fin;
             return;
         }
-        if (groupe) redacteur.plage(debut, fin - debut);
-        groupe = true;
-        debut = s;
-        fin = e;
-    };
-
-    std::size_t i = 0;
-    while (i < m) {
-        i += egaux(a, d, i, m);
-        if (i == m) break;
-        const std::size_t s = i;
-        while (i < m && a[i] != d[i]) ++i;
-        ajouter(s, i);
+        finir();
+        ouvert_ = true;
+        debut_ = debut;
+        fin_ = fin;
     }
+
+    void finir()
+    {
+        if (ouvert_) r_.plage(debut_, fin_ - debut_);
+        ouvert_ = false;
+    }
+
+private:
+    Redacteur& r_;
+    bool ouvert_ = false;
+    std::size_t debut_ = 0, fin_ = 0;
+};
+
+// The whole patch. Both files are read block by block and each block is
+// compared while it is fresh in the cache; only the modified file is kept
+// whole, for the bytes of the records (the source's bytes past the modified
+// file's end are never needed).
+std::vector<std::uint8_t> construire(Fichier& source, Fichier& modifie)
+{
+    constexpr std::size_t bloc = 256 * 1024;
+    std::size_t taille_s = static_cast<std::size_t>(std::max<std::int32_t>(source.refresh_size(), 0));
+    std::size_t taille_d = static_cast<std::size_t>(std::max<std::int32_t>(modifie.refresh_size(), 0));
+    std::unique_ptr<std::uint8_t[]> d(new std::uint8_t[taille_d > 0 ? taille_d : 1]);
+    std::vector<std::uint8_t> a(bloc);
+    Redacteur redacteur(d.get());
+    Groupes groupes(redacteur);
+
+    bool ouverte = false;  // a difference range runs on from the previous block
+    std::size_t debut = 0;
+    for (std::size_t pos = 0; pos < taille_d;) {
+        const std::size_t voulu = std::min(bloc, taille_d - pos);
+        const std::size_t nd = modifie.read_raw(d.get() + pos, 1, voulu);
+        std::size_t ns = 0;
+        if (pos < taille_s) {
+            const std::size_t vs = std::min(nd, taille_s - pos);
+            ns = source.read_raw(a.data(), 1, vs);
+            // A file cut shorter since it was opened ends where its bytes end.
+            if (ns < vs) taille_s = pos + ns;
+        }
+        const std::uint8_t* dp = d.get() + pos;
+        for (std::size_t i = 0; i < ns;) {
+            if (!ouverte) {
+                i += egaux(a.data(), dp, i, ns);
+                if (i == ns) break;
+                ouverte = true;
+                debut = pos + i;
+            }
+            while (i < ns && a[i] != dp[i]) ++i;
+            if (i < ns) {
+                groupes.ajouter(debut, pos + i);
+                ouverte = false;
+            }
+        }
+        pos += nd;
+        if (nd < voulu) taille_d = pos;
+    }
+    if (ouverte) groupes.ajouter(debut, std::min(taille_s, taille_d));
     // Bytes past the source's end; a shorter modified file leaves no trace.
-    if (modifie.taille > source.taille) ajouter(source.taille, modifie.taille);
-    if (groupe) redacteur.plage(debut, fin - debut);
+    if (taille_d > taille_s) groupes.ajouter(taille_s, taille_d);
+    groupes.finir();
     return redacteur.fin();
 }
 
@@ -309,23 +425,35 @@ bool patcher(const char* fichier, const char* patch)
 
 bool creer_patch(const char* source, const char* modifie, const char* patch)
 {
-    Contenu a, d;
+    std::vector<std::uint8_t> octets;
+    std::size_t hors_portee = 0;
+    {
+        Fichier a, d;
+        try {
+            a.open(source, "rb");
+            d.open(modifie, "rb");
+        } catch (const fopen_error& e) {
+            *sortie << e << '\n';
+            return false;
+        }
+        try {
+            octets = construire(a, d);
+        } catch (const Hors_portee& h) {
+            hors_portee = h.offset;
+        }
+    }
+    // Created only once both inputs are read. A refused patch leaves it
+    // empty, so that no earlier patch of that name passes for this one.
     Fichier sortie_ips;
     try {
-        a = charger(source);
-        d = charger(modifie);
         sortie_ips.open(patch, "wb");
     } catch (const fopen_error& e) {
         *sortie << e << '\n';
         return false;
     }
-    std::vector<std::uint8_t> octets;
-    try {
-        octets = construire(a, d);
-    } catch (const Hors_portee& h) {
-        // The patch file stays empty: nothing that a patcher would accept.
+    if (hors_portee) {
         char position[32];
-        std::snprintf(position, sizeof position, "0x%zX", h.offset);
+        std::snprintf(position, sizeof position, "0x%zX", hors_portee);
         *sortie << "Le patch ne peut pas être créé : les fichiers diffèrent au-delà de 16 Mio (position "
                 << position << "), hors de portée du format IPS...\n";
         return false;
