@@ -152,6 +152,12 @@ int compress(const Settings& s)
         return 1;
     }
     File data(std::fopen(s.data.c_str(), "rb"));
+    // A directory opens but reads nothing; a pipe cannot be measured.
+    if (data) {
+        const int first = std::fgetc(data.get());
+        if (first == EOF && std::ferror(data.get())) data.reset();
+        else if (first != EOF) std::ungetc(first, data.get());
+    }
     const long n = data ? myFileSize(data.get()) : -1;
     if (n < 0) {
         std::printf("unable to open data file %s for reading\n", s.data.c_str());

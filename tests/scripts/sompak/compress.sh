@@ -17,6 +17,8 @@ run -o 0x6 -n -c rom.bin ababa.bin; show rom.bin
 # Without -n the ROM must exist.
 run -c missing.rom ababa.bin
 run -c rom.bin missing.bin
+mkdir folder
+run -c rom.bin folder
 run -c -o -1 rom.bin ababa.bin
 run -c /dev/full ababa.bin
 ls -I "*.sh" -I tavrel.lua
