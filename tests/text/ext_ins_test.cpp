@@ -1,0 +1,440 @@
+#include "text/ext_ins.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Buffer tampon(const std::string& s)
+{
+    Buffer b;
+    b.push(s);
+    return b;
+}
+
+std::string contenu(const Buffer& b) { return std::string(reinterpret_cast<const char*>(b.data()), b.length()); }
+
+// A table loaded from the lines of a table file (mode 0).
+struct Table {
+    Table_ext_ins t;
+    Output_buffer messages;
+    explicit Table(const std::string& lignes) { t.charger(lignes, 0, messages); }
+};
+
+// ---- An independent model of both walks ----
+
+struct Modele {
+    std::map<Bytes, std::string> extraction;  // code -> text
+    std::map<std::string, Bytes> insertion;   // text -> code, raw-byte tags included
+    std::size_t max_code = 0, max_texte = 4;
+
+    Modele()
+    {
+        for (int b = 0; b < 256; ++b) {
+            char tag[8];
+            std::snprintf(tag, sizeof tag, "<%02X>", b);
+            insertion[tag] = Bytes{static_cast<std::uint8_t>(b)};
+        }
+    }
+    void ajouter(const Bytes& code, const std::string& texte)
+    {
+        extraction[code] = texte;
+        insertion[texte] = code;
+        max_code = std::max(max_code, code.size());
+        max_texte = std::max(max_texte, texte.size());
+    }
+    // The same entries as table file lines (line feeds written as backslash-n).
+    std::string lignes() const
+    {
+        std::string r;
+        for (const auto& [code, texte] : extraction) {
+            for (std::uint8_t o : code) {
+                char h[4];
+                std::snprintf(h, sizeof h, "%02X", o);
+                r += h;
+            }
+            r += '=';
+            for (char c : texte) r += c == '\n' ? std::string("\\n") : std::string(1, c);
+            r += '\n';
+        }
+        return r;
+    }
+};
+
+std::uint32_t cut(std::uint32_t v, int taille)
+{
+    return taille == 1 ? v & 0xFF : taille == 2 ? v & 0xFFFF : taille == 3 ? v & 0xFFFFFF : v;
+}
+
+// Extraction exactly as the algorithm reads, over pointers already in the
+// order the extraction used.
+std::string extraire_modele(const Modele& m, const Bytes& b, const std::vector<Pointeur>& pts)
+{
+    std::string r;
+    std::size_t i = 0;
+    for (std::size_t p = 0; p < b.size();) {
+        while (i < pts.size() && pts[i].valeur < cut(p, pts[i].taille)) ++i;
+        while (i < pts.size() && pts[i].valeur == cut(p, pts[i].taille)) {
+            char marque[32];
+            std::snprintf(marque, sizeof marque, "<PT%04d>\n", static_cast<int>(pts[i].numero));
+            r += marque;
+            ++i;
+        }
+        const std::size_t n = std::min(m.max_code, b.size() - p);
+        bool trouve = false;
+        for (std::size_t k = n; k >= 1 && !trouve; --k) {
+            auto e = m.extraction.find(Bytes(b.begin() + p, b.begin() + p + k));
+            if (e != m.extraction.end()) {
+                r += e->second;
+                p += k;
+                trouve = true;
+            }
+        }
+        if (!trouve) {
+            char tag[8];
+            std::snprintf(tag, sizeof tag, "<%02X>", b[p]);
+            r += tag;
+            ++p;
+        }
+    }
+    return r;
+}
+
+// The marker test for formats with one "%d": the whole text is the format
+// with 1 to 50 digits in place of "%d".
+int marque_modele(const std::string& format, const std::string& t)
+{
+    const std::size_t d = format.find("%d");
+    if (d == std::string::npos) return -1;
+    const std::string avant = format.substr(0, d), apres = format.substr(d + 2);
+    if (t.size() < avant.size() + apres.size() + 1) return -1;
+    if (t.compare(0, avant.size(), avant) != 0) return -1;
+    if (t.compare(t.size() - apres.size(), apres.size(), apres) != 0) return -1;
+    const std::string chiffres = t.substr(avant.size(), t.size() - avant.size() - apres.size());
+    if (chiffres.size() > 50) return -1;
+    std::uint32_t v = 0;
+    for (char c : chiffres) {
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return static_cast<int>(v);
+}
+
+struct Resultat_insertion {
+    std::string octets, messages;
+    std::vector<std::array<std::uint32_t, 3>> pointeurs;  // numero, valeur, taille
+};
+
+Resultat_insertion inserer_modele(const Modele& m, const std::string& t, const std::string& format, int taille)
+{
+    Resultat_insertion r;
+    const std::size_t W = std::max<std::size_t>(m.max_texte, 10);
+    std::uint32_t B = 0;
+    for (std::size_t p = 0; p < t.size();) {
+        const std::size_t n = std::min(W, t.size() - p);
+        bool fait = false;
+        for (std::size_t k = n; k >= 1 && !fait; --k) {
+            const std::string c = t.substr(p, k);
+            const int num = marque_modele(format, c);
+            if (num >= 0) {
+                r.pointeurs.push_back({static_cast<std::uint32_t>(num), cut(B, taille), static_cast<std::uint32_t>(taille)});
+                p += k;
+                fait = true;
+            } else if (auto e = m.insertion.find(c); e != m.insertion.end()) {
+                r.octets.append(e->second.begin(), e->second.end());
+                B += static_cast<std::uint32_t>(e->second.size());
+                p += k;
+                fait = true;
+            }
+        }
+        if (!fait) {
+            std::string car = t[p] == '\n' ? "\\n" : std::string(1, t[p]);
+            r.messages += "Le caractère \"" + car + "\" est inconnu (\"" + t.substr(p, n) + "\")...\n";
+            ++p;
+        }
+    }
+    return r;
+}
+
+// ---- Random tables and inputs ----
+
+// Codes and texts drawn from small alphabets so that they meet often; codes
+// and texts unique, no text that is a raw-byte tag, no backslash.
+Modele modele_aleatoire(std::mt19937& rng, int entrees)
+{
+    Modele m;
+    const std::string lettres = "ab<>P T0123\n=%";
+    std::map<std::string, bool> vus;
+    for (int e = 0; e < entrees; ++e) {
+        Bytes code(1 + rng() % 3);
+        for (auto& o : code) o = static_cast<std::uint8_t>(rng() % 6);
+        std::string texte;
+        for (int i = 1 + rng() % 5; i > 0; --i) texte += lettres[rng() % lettres.size()];
+        if (m.extraction.count(code) || vus.count(texte) || m.insertion.count(texte)) continue;
+        vus[texte] = true;
+        m.ajouter(code, texte);
+    }
+    return m;
+}
+
+TEST(Extraire, MatchesModelOnRandomTablesAndBuffers)
+{
+    std::mt19937 rng(4101);
+    for (int essai = 0; essai < 400; ++essai) {
+        const Modele m = modele_aleatoire(rng, rng() % 20);
+        Table table(m.lignes());
+        ASSERT_EQ(contenu(table.messages), "");
+
+        Bytes b(rng() % 600);
+        for (auto& o : b) o = static_cast<std::uint8_t>(rng() % 8);
+        Table_pointeurs pts;
+        const int taille = 1 + rng() % 4;
+        pts.fixer_taille_pt(taille);
+        for (int i = rng() % 12; i > 0; --i)
+            pts.ajouter(Pointeur(1 + rng() % 30, static_cast<std::uint32_t>(rng() % (b.size() + 3)), taille));
+
+        Buffer buffer;
+        buffer.push(b.data(), b.size());
+        Output_buffer o;
+        Ext_ins::extraire(buffer, table.t, o, pts);
+
+        const std::vector<Pointeur>& apres = pts.pointeurs();
+        ASSERT_TRUE(std::is_sorted(apres.begin(), apres.end(),
+                                   [](const Pointeur& x, const Pointeur& y) { return x.valeur < y.valeur; }));
+        ASSERT_EQ(contenu(o), extraire_modele(m, b, apres)) << "essai " << essai;
+    }
+}
+
+TEST(Inserer, MatchesModelOnRandomTablesAndTexts)
+{
+    std::mt19937 rng(4202);
+    const std::string formats[] = {"<PT%d>\n", "[%d]", "%d:", "<PT%d>", "", "sans"};
+    const std::string pieces[] = {"<PT", "0", "12", ">", "\n", "a", "b", "<0A>", "<0a>", "T", " ", "=",
+                                  "%", "P", "<FF>", "9", std::string(1, '\0'), "[", "]", ":"};
+    for (int essai = 0; essai < 400; ++essai) {
+        const Modele m = modele_aleatoire(rng, rng() % 20);
+        Table table(m.lignes());
+        std::string t;
+        for (int i = rng() % 60; i > 0; --i) t += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+
+        Table_pointeurs pts;
+        const int taille = 1 + rng() % 4;
+        pts.fixer_taille_pt(taille);
+        const std::string& format = formats[rng() % 6];
+        pts.fixer_format(format);
+        Output_buffer o, messages;
+        Ext_ins::inserer(tampon(t), table.t, o, pts, messages);
+
+        const Resultat_insertion r = inserer_modele(m, t, format, taille);
+        ASSERT_EQ(contenu(o), r.octets) << "essai " << essai;
+        ASSERT_EQ(contenu(messages), r.messages) << "essai " << essai;
+        ASSERT_EQ(pts.nb_pt(), r.pointeurs.size());
+        for (std::size_t i = 0; i < pts.nb_pt(); ++i) {
+            EXPECT_EQ(pts.pointeur(i).numero, r.pointeurs[i][0]);
+            EXPECT_EQ(pts.pointeur(i).valeur, r.pointeurs[i][1]);
+            EXPECT_EQ(static_cast<std::uint32_t>(pts.pointeur(i).taille), r.pointeurs[i][2]);
+        }
+    }
+}
+
+// Texts that parse one way only ("[n]" tokens, raw-byte tags, markers) make
+// extraction then insertion give back the bytes and the marked pointers.
+TEST(ExtraireInserer, RoundTripOnRandomData)
+{
+    std::mt19937 rng(4303);
+    for (int essai = 0; essai < 200; ++essai) {
+        Modele m;
+        for (int e = rng() % 40; e > 0; --e) {
+            Bytes code(1 + rng() % 3);
+            for (auto& o : code) o = static_cast<std::uint8_t>(rng() % 16);
+            if (!m.extraction.count(code)) m.ajouter(code, "[" + std::to_string(m.extraction.size()) + "]");
+        }
+        Table table(m.lignes());
+        Bytes b(rng() % 2000);
+        for (auto& o : b) o = static_cast<std::uint8_t>(rng() % 20);
+        Buffer buffer;
+        buffer.push(b.data(), b.size());
+
+        const int taille = 1 + rng() % 4;
+        Table_pointeurs pts;
+        pts.fixer_taille_pt(taille);
+        for (int i = rng() % 50; i > 0; --i) pts.ajouter(Pointeur(1 + rng() % 500, rng() % (b.size() + 1), taille));
+
+        Output_buffer texte;
+        Ext_ins::extraire(buffer, table.t, texte, pts);
+        Output_buffer octets, messages;
+        Table_pointeurs nouveaux;
+        nouveaux.fixer_taille_pt(taille);
+        Ext_ins::inserer(texte, table.t, octets, nouveaux, messages);
+
+        ASSERT_EQ(contenu(messages), "");
+        ASSERT_EQ(contenu(octets), std::string(b.begin(), b.end()));
+        // Every marker written comes back as a pointer with its number, at
+        // the (cut) position it designated.
+        const std::string t = contenu(texte);
+        std::size_t marques = 0;
+        for (std::size_t i = t.find("<PT"); i != std::string::npos; i = t.find("<PT", i + 1)) ++marques;
+        ASSERT_EQ(nouveaux.nb_pt(), marques);
+        std::size_t j = 0;
+        for (const Pointeur& p : pts.pointeurs()) {
+            if (j < nouveaux.nb_pt() && nouveaux.pointeur(j).numero == p.numero &&
+                nouveaux.pointeur(j).valeur == p.valeur)
+                ++j;
+        }
+        EXPECT_EQ(j, marques);
+    }
+}
+
+// ---- Edge cases ----
+
+TEST(Extraire, Cases)
+{
+    struct Cas {
+        const char* nom;
+        std::string table, octets;
+        std::vector<std::array<std::uint32_t, 2>> pointeurs;  // numero, valeur (size 4)
+        std::string attendu;
+    } cas[] = {
+        {"empty buffer", "41=A\n", "", {{1, 0}}, ""},
+        {"longest code wins", "41=A\n4142=AB!\n", "ABC", {}, "AB!<43>"},
+        {"two markers at 0", "41=A\n", "A", {{3, 0}, {12, 0}}, ""},
+        {"pointer inside a code", "4142=X\n43=Y\n", "ABC", {{1, 1}, {2, 2}}, "X<PT0002>\nY"},
+        {"pointer at the end", "41=A\n", "AA", {{1, 2}, {2, 1}}, "A<PT0002>\nA"},
+        {"five digits", "41=A\n", "A", {{12345, 0}}, "<PT12345>\nA"},
+        {"percent and zero byte", "41=%d\n", "A\n", {}, "%d<0A>"},
+        {"raw tag table text", "0A=<0A>\n", std::string("\x0A\x0B", 2), {}, "<0A><0B>"},
+    };
+    for (const Cas& c : cas) {
+        Table table(c.table);
+        Table_pointeurs pts;
+        for (const auto& [n, v] : c.pointeurs) pts.ajouter(Pointeur(n, v, 4));
+        Output_buffer o;
+        Ext_ins::extraire(tampon(c.octets), table.t, o, pts);
+        if (std::string(c.nom) == "two markers at 0") {
+            const std::string r = contenu(o);
+            EXPECT_TRUE(r == "<PT0003>\n<PT0012>\nA" || r == "<PT0012>\n<PT0003>\nA") << r;
+        } else {
+            EXPECT_EQ(contenu(o), c.attendu) << c.nom;
+        }
+    }
+}
+
+TEST(Extraire, EmptiedTableWritesRawTagsAndSortsPointers)
+{
+    Table table("41=A\n");
+    table.t.fermer();
+    Table_pointeurs pts;
+    pts.ajouter(Pointeur(1, 2, 4));
+    pts.ajouter(Pointeur(2, 0, 4));
+    Output_buffer o;
+    Ext_ins::extraire(tampon("AAA"), table.t, o, pts);
+    EXPECT_EQ(contenu(o), "<PT0002>\n<41><41><PT0001>\n<41>");
+    EXPECT_EQ(pts.pointeur(0).numero, 2u);
+    EXPECT_EQ(pts.pointeur(1).numero, 1u);
+}
+
+TEST(Extraire, ReducedPositionsOfSmallPointers)
+{
+    // A one-byte pointer of value 255 whose position falls inside a code is
+    // not passed at 256 (reduced to 0) and gets its marker at 511.
+    Table table("4142=X\n43=Y\n");
+    const std::string b = std::string(254, 'C') + "AB" + std::string(300, 'C');
+    Table_pointeurs pts;
+    pts.fixer_taille_pt(1);
+    pts.ajouter(Pointeur(7, 255, 1));
+    Output_buffer o;
+    Ext_ins::extraire(tampon(b), table.t, o, pts);
+    const std::string r = contenu(o);
+    EXPECT_EQ(r.find("<PT0007>\n"), 254u + 1u + 255u);
+    EXPECT_EQ(r.size(), 254u + 1u + 300u + 9u);
+}
+
+TEST(Inserer, Cases)
+{
+    struct Cas {
+        const char* nom;
+        std::string table, format, texte;
+        int taille;
+        std::string octets, messages;
+        std::vector<std::array<std::uint32_t, 2>> pointeurs;
+    } cas[] = {
+        {"empty text", "41=A\n", "<PT%d>\n", "", 4, "", "", {}},
+        {"two markers", "41=A\n42=B\n", "<PT%d>\n", "<PT0001>\nA<PT2>\nB", 4, "AB", "", {{1, 0}, {2, 1}}},
+        {"marker at the end", "41=A\n", "<PT%d>\n", "AA<PT5>\n", 4, "AA", "", {{5, 2}}},
+        {"raw tags", "", "<PT%d>\n", "<0A><0a>", 4, "\n", "Le caractère \"<\" est inconnu (\"<0a>\")...\n"
+                                                          "Le caractère \"0\" est inconnu (\"0a>\")...\n"
+                                                          "Le caractère \"a\" est inconnu (\"a>\")...\n"
+                                                          "Le caractère \">\" est inconnu (\">\")...\n", {}},
+        {"line feed unknown", "41=A\n", "<PT%d>\n", "A\nA", 4, "AA", "Le caractère \"\\n\" est inconnu (\"\nA\")...\n", {}},
+        {"line feed known", "41=A\n00=\\n\n", "<PT%d>\n", "A\nA", 4, std::string("A\0A", 3), "", {}},
+        {"six digits too long", "41=A\n", "<PT%d>\n", "<PT123456>\n", 4, "",
+         "Le caractère \"<\" est inconnu (\"<PT123456>\")...\n"
+         "Le caractère \"P\" est inconnu (\"PT123456>\n\")...\n"
+         "Le caractère \"T\" est inconnu (\"T123456>\n\")...\n"
+         "Le caractère \"1\" est inconnu (\"123456>\n\")...\n"
+         "Le caractère \"2\" est inconnu (\"23456>\n\")...\n"
+         "Le caractère \"3\" est inconnu (\"3456>\n\")...\n"
+         "Le caractère \"4\" est inconnu (\"456>\n\")...\n"
+         "Le caractère \"5\" est inconnu (\"56>\n\")...\n"
+         "Le caractère \"6\" est inconnu (\"6>\n\")...\n"
+         "Le caractère \">\" est inconnu (\">\n\")...\n"
+         "Le caractère \"\\n\" est inconnu (\"\n\")...\n", {}},
+        {"marker beats text", "41=A\n58=<PT1>\\n\n", "<PT%d>\n", "<PT1>\n", 4, "", "", {{1, 0}}},
+        {"other format", "41=A\n", "[%d]", "[7]A[]", 4, "A",
+         "Le caractère \"[\" est inconnu (\"[]\")...\nLe caractère \"]\" est inconnu (\"]\")...\n", {{7, 0}}},
+        {"zero byte is a character", "41=A\n", "<PT%d>\n", std::string("A\0A", 3), 4, "AA",
+         "Le caractère \"" + std::string(1, '\0') + "\" est inconnu (\"" + std::string(1, '\0') + "A\")...\n", {}},
+    };
+    for (const Cas& c : cas) {
+        Table table(c.table);
+        Table_pointeurs pts;
+        pts.fixer_taille_pt(c.taille);
+        pts.fixer_format(c.format);
+        Output_buffer o, messages;
+        Ext_ins::inserer(tampon(c.texte), table.t, o, pts, messages);
+        EXPECT_EQ(contenu(o), c.octets) << c.nom;
+        EXPECT_EQ(contenu(messages), c.messages) << c.nom;
+        ASSERT_EQ(pts.nb_pt(), c.pointeurs.size()) << c.nom;
+        for (std::size_t i = 0; i < pts.nb_pt(); ++i) {
+            EXPECT_EQ(pts.pointeur(i).numero, c.pointeurs[i][0]) << c.nom;
+            EXPECT_EQ(pts.pointeur(i).valeur, c.pointeurs[i][1]) << c.nom;
+        }
+    }
+}
+
+TEST(Inserer, SmallPointersAreCutAndOffsetsStartAtThisCall)
+{
+    Table table("41=A\n");
+    Table_pointeurs pts;
+    pts.fixer_taille_pt(1);
+    Output_buffer o;
+    o.push(std::string("deja"));
+    Ext_ins::inserer(tampon(std::string(300, 'A') + "<PT1>\n"), table.t, o, pts);
+    ASSERT_EQ(pts.nb_pt(), 1u);
+    EXPECT_EQ(pts.pointeur(0).valeur, 44u);  // 300 AND 0xFF
+    EXPECT_EQ(pts.pointeur(0).taille, 1);
+    EXPECT_EQ(o.size(), 304);
+}
+
+TEST(Inserer, EmptiedTableReportsEveryCharacter)
+{
+    Table table("41=A\n");
+    table.t.fermer();
+    Table_pointeurs pts;
+    Output_buffer o, messages;
+    Ext_ins::inserer(tampon("A<41>"), table.t, o, pts, messages);
+    EXPECT_EQ(o.size(), 0);
+    std::size_t lignes = 0;
+    for (char c : contenu(messages)) lignes += c == '\n';
+    EXPECT_EQ(lignes, 5u);
+}
+
+}  // namespace
