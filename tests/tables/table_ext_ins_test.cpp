@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "data/error.hpp"
+#include "sortie_test.hpp"
+#include "tables/table_ext_ins.hpp"
+
+namespace {
+
+// Loads contenu under mode and returns the loader's messages.
+std::string charger(Table_ext_ins& t, const std::string& contenu, int mode = 0)
+{
+    Output_buffer o;
+    t.charger(contenu, mode, o);
+    return texte_de(o);
+}
+
+std::string liste(const Table_ext_ins& t)
+{
+    Output_buffer o;
+    t.afficher(o);
+    return texte_de(o);
+}
+
+const std::string* texte(const Table_ext_ins& t, const char* hexa) { return t.chercher_texte(Octets(hexa)); }
+std::string code(const Table_ext_ins& t, const std::string& texte)
+{
+    const Octets* c = t.chercher_code(texte);
+    return c ? c->en_hexa() : "absent";
+}
+
+TEST(TableExtIns, NouvelleTable)
+{
+    Table_ext_ins t;
+    EXPECT_EQ(t.taille_max_texte(), 4u);
+    EXPECT_EQ(t.taille_max_code(), 0u);
+    EXPECT_TRUE(t.extraction().empty());
+    ASSERT_EQ(t.insertion().size(), 256u);
+    EXPECT_EQ(code(t, "<00>"), "00");
+    EXPECT_EQ(code(t, "<0A>"), "0A");
+    EXPECT_EQ(code(t, "<FF>"), "FF");
+    EXPECT_EQ(code(t, "<0a>"), "absent");
+    EXPECT_EQ(texte(t, "00"), nullptr);
+
+    std::string attendu = "Table extraction\n----------------\nTable insertion\n---------------\n";
+    for (int b = 0; b < 256; ++b) {
+        char ligne[32];
+        std::snprintf(ligne, sizeof ligne, "%02X\t\"<%02X>\"\n", b, b);
+        attendu += ligne;
+    }
+    EXPECT_EQ(liste(t), attendu);
+}
+
+TEST(TableExtIns, FormatDuFichier)
+{
+    Table_ext_ins t;
+    t.fermer();
+    const std::string messages = charger(t,
+        "41=A\n"
+        "\n"
+        "8140= \n"
+        "00=\\n\n"
+        "3D==\n"
+        "42=a=b\n"
+        "=A\n"
+        "43=\n"
+        "sans egal\n"
+        "041=x\n"
+        "4=y\n"
+        "44 =z\n"
+        "45=fin  \t\n"
+        "46=\\\\n\n"
+        "47=dernier");
+    EXPECT_EQ(messages,
+              "Une entrée vide a été detectée\n"
+              "Une entrée vide a été detectée (=A)\n"
+              "Une entrée vide a été detectée (43=)\n"
+              "Une entrée vide a été detectée\n");
+    EXPECT_EQ(*texte(t, "41"), "A");
+    EXPECT_EQ(*texte(t, "8140"), " ");
+    EXPECT_EQ(*texte(t, "00"), "\n");
+    EXPECT_EQ(*texte(t, "3D"), "=");
+    EXPECT_EQ(*texte(t, "42"), "a=b");
+    EXPECT_EQ(*texte(t, "0041"), "x");
+    EXPECT_EQ(*texte(t, "04"), "y");
+    EXPECT_EQ(*texte(t, "0400"), "z");  // "44 " is 04 then "4 " as 00
+    EXPECT_EQ(*texte(t, "45"), "fin  \t");
+    EXPECT_EQ(*texte(t, "46"), "\\\n");
+    EXPECT_EQ(*texte(t, "47"), "dernier");
+    EXPECT_EQ(texte(t, "43"), nullptr);
+    EXPECT_EQ(code(t, "\n"), "00");
+    EXPECT_EQ(t.taille_max_code(), 2u);
+    EXPECT_EQ(t.taille_max_texte(), 7u);
+
+    EXPECT_EQ(liste(t),
+              "Table extraction\n----------------\n"
+              "00\t\"\\n\"\n04\t\"y\"\n3D\t\"=\"\n41\t\"A\"\n42\t\"a=b\"\n45\t\"fin  \t\"\n46\t\"\\\\n\"\n"
+              "47\t\"dernier\"\n0041\t\"x\"\n0400\t\"z\"\n8140\t\" \"\n"
+              "Table insertion\n---------------\n"
+              "00\t\"\\n\"\n8140\t\" \"\n3D\t\"=\"\n41\t\"A\"\n46\t\"\\\\n\"\n42\t\"a=b\"\n47\t\"dernier\"\n"
+              "45\t\"fin  \t\"\n0041\t\"x\"\n04\t\"y\"\n0400\t\"z\"\n");
+}
+
+TEST(TableExtIns, UnSautFinalNeFaitPasDeLigne)
+{
+    struct Cas {
+        const char* contenu;
+        const char* messages;
+    } cas[] = {
+        {"41=A\n", ""},
+        {"41=A", ""},
+        {"41=A\n\n", "Une entrée vide a été detectée\n"},
+        {"\n", "Une entrée vide a été detectée\n"},
+        {"", ""},
+    };
+    for (const Cas& c : cas) {
+        Table_ext_ins t;
+        EXPECT_EQ(charger(t, c.contenu), c.messages) << c.contenu;
+    }
+}
+
+// One file of conflicts loaded under each mode: the messages and what each
+// side keeps.
+TEST(TableExtIns, Modes)
+{
+    const std::string fichier = "41=A\n61=A\n41=B\n0A=<0A>\n";
+    const std::string ext_41A_ins = "Attention, il existe déjà une entrée : \"41=A\"\n"
+                                    "L'entrée \"61=A\" sera ignorée en cas d'insertion\n";
+    const std::string ext_41A_ext = "Attention, il existe déjà une entrée : \"41=A\"\n"
+                                    "L'entrée \"41=B\" sera ignorée en cas d'extraction\n";
+    const std::string builtin = "Attention, il existe déjà une entrée : \"0A=<0A>\"\n"
+                                "L'entrée \"0A=<0A>\" sera ignorée en cas d'insertion\n";
+    struct Cas {
+        int mode;
+        std::string messages;
+        const char* texte41;
+        const char* code_A;
+        const char* code_B;
+        bool code0A_remplace;
+    } cas[] = {
+        {0, ext_41A_ins + ext_41A_ext + builtin, "A", "41", "41", false},
+        {1, ext_41A_ext, "A", "61", "41", true},
+        {2, ext_41A_ins + builtin, "B", "41", "41", false},
+        {3, "", "B", "61", "41", true},
+        {-7, "", "B", "61", "41", true},
+    };
+    for (const Cas& c : cas) {
+        Table_ext_ins t;
+        EXPECT_EQ(charger(t, fichier, c.mode), c.messages) << c.mode;
+        EXPECT_EQ(*texte(t, "41"), c.texte41) << c.mode;
+        EXPECT_EQ(*texte(t, "61"), "A") << c.mode;
+        EXPECT_EQ(*texte(t, "0A"), "<0A>") << c.mode;
+        EXPECT_EQ(code(t, "A"), c.code_A) << c.mode;
+        EXPECT_EQ(code(t, "B"), c.code_B) << c.mode;
+        EXPECT_EQ(code(t, "<0A>"), "0A") << c.mode;  // same code either way
+        EXPECT_EQ(t.insertion().size(), 258u) << c.mode;
+        EXPECT_EQ(t.taille_max_code(), 1u);
+        EXPECT_EQ(t.taille_max_texte(), 4u);
+    }
+}
+
+TEST(TableExtIns, ConflitsMontrentLesFormesEcrites)
+{
+    // The stored entry through en_hexa and coder_sauts, the new one as written.
+    Table_ext_ins t;
+    t.fermer();
+    EXPECT_EQ(charger(t, "0a=x\\ny\n00A=x\\ny\n"),
+              "Attention, il existe déjà une entrée : \"0A=x\\ny\"\n"
+              "L'entrée \"00A=x\\ny\" sera ignorée en cas d'insertion\n");
+    EXPECT_EQ(charger(t, "a=z\n"),
+              "Attention, il existe déjà une entrée : \"0A=x\\ny\"\n"
+              "L'entrée \"a=z\" sera ignorée en cas d'extraction\n");
+}
+
+TEST(TableExtIns, MaximaNeBaissentPas)
+{
+    Table_ext_ins t;
+    charger(t, "414243=longtexte\n", 3);
+    charger(t, "414243=c\n", 3);
+    charger(t, "44=longtexte\n", 3);
+    EXPECT_EQ(t.taille_max_code(), 3u);
+    EXPECT_EQ(t.taille_max_texte(), 9u);
+    EXPECT_EQ(*texte(t, "414243"), "c");
+    EXPECT_EQ(code(t, "longtexte"), "44");
+}
+
+TEST(TableExtIns, Fermer)
+{
+    Table_ext_ins t;
+    charger(t, "41=A\n");
+    t.fermer();
+    EXPECT_EQ(t.taille_max_texte(), 0u);
+    EXPECT_EQ(t.taille_max_code(), 0u);
+    EXPECT_EQ(code(t, "<41>"), "absent");
+    EXPECT_EQ(texte(t, "41"), nullptr);
+    EXPECT_EQ(liste(t), "Table extraction\n----------------\nTable insertion\n---------------\n");
+    // Loaded again, only the loaded entries: no raw-byte conflict any more.
+    EXPECT_EQ(charger(t, "0A=<0A>\n"), "");
+    EXPECT_EQ(code(t, "<0A>"), "0A");
+    EXPECT_EQ(t.insertion().size(), 1u);
+}
+
+TEST(TableExtIns, RecherchesBrutes)
+{
+    Table_ext_ins t;
+    charger(t, "8140=AB\n41=A\n");
+    const std::uint8_t rom[] = {0x81, 0x40, 0x41};
+    ASSERT_NE(t.chercher_texte(rom, 2), nullptr);
+    EXPECT_EQ(*t.chercher_texte(rom, 2), "AB");
+    EXPECT_EQ(*t.chercher_texte(rom + 2, 1), "A");
+    EXPECT_EQ(t.chercher_texte(rom, 1), nullptr);
+    EXPECT_EQ(t.chercher_texte(rom, 3), nullptr);
+    EXPECT_EQ(t.chercher_texte(rom, 0), nullptr);
+    const char texte_[] = "ABC";
+    EXPECT_EQ(t.chercher_code(texte_, 2)->en_hexa(), "8140");
+    EXPECT_EQ(t.chercher_code(texte_, 1)->en_hexa(), "41");
+    EXPECT_EQ(t.chercher_code(texte_ + 1, 1), nullptr);
+    // The two lookups agree with the ordered sides, replacements included.
+    charger(t, "41=Z\n", 3);
+    EXPECT_EQ(*t.chercher_texte(rom + 2, 1), "Z");
+    for (const auto& e : t.extraction()) EXPECT_EQ(t.chercher_texte(e.first), &e.second);
+    for (const auto& i : t.insertion()) EXPECT_EQ(t.chercher_code(i.first), &i.second);
+}
+
+TEST(TableExtIns, LignesLongues)
+{
+    const std::string cle(400, '4');
+    const std::string valeur(1000, 'v');
+    Table_ext_ins t;
+    EXPECT_EQ(charger(t, cle + "=" + valeur + "\n"), "");
+    EXPECT_EQ(t.taille_max_code(), 200u);
+    EXPECT_EQ(t.taille_max_texte(), 1000u);
+    EXPECT_EQ(*t.chercher_texte(Octets(cle)), valeur);
+}
+
+TEST(TableExtIns, Ouvrir)
+{
+    char chemin[] = "/tmp/table_ext_insXXXXXX";
+    const int fd = mkstemp(chemin);
+    ASSERT_GE(fd, 0);
+    // The first line end decides: the later CR LF pairs keep their CR.
+    const std::string contenu = "41=A\n42=B\r\n43=C";
+    ASSERT_EQ(write(fd, contenu.data(), contenu.size()), static_cast<ssize_t>(contenu.size()));
+    close(fd);
+
+    Table_ext_ins t;
+    Output_buffer o;
+    t.ouvrir(chemin, 0, o);
+    EXPECT_EQ(texte_de(o), "");
+    EXPECT_EQ(*texte(t, "42"), "B\r");
+    EXPECT_EQ(*texte(t, "43"), "C");
+    std::remove(chemin);
+
+    try {
+        t.ouvrir(chemin, 0, o);
+        ADD_FAILURE();
+    } catch (const fopen_error& e) {
+        EXPECT_EQ(e.texte(), std::string("fopen_error : Impossible d'ouvrir le fichier \"") + chemin + "\"");
+    }
+    EXPECT_EQ(t.extraction().size(), 3u);
+}
+
+}  // namespace
