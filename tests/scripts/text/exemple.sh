@@ -1,0 +1,13 @@
+# The sample translation of examples/, run whole in a folder of its own; the
+# files that show its result are printed.
+bin=$(dirname "$(command -v tavrel)")
+source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$bin/../CMakeCache.txt")
+bash "$source/examples/run.sh" "$bin" "$PWD/travail" > journal.txt 2>&1
+echo "status $?"
+cd travail
+cat texte_en.txt objets_en.txt texte_verif.txt objets_verif.txt
+cmp texte_verif.txt texte_fr.txt && echo "texte identique"
+grep -c "est trop court" ../journal.txt
+# The new pointers (least significant byte first) and names, as bytes.
+od -An -tx1 -j256 -N14 jeu_fr.rom
+od -An -tx1 -j2048 -N64 jeu_fr.rom

@@ -1,0 +1,6 @@
+-- supprimer_mots: listed words enclosed as tags.
+supprimer_mots("texte.txt", "sans_mots.txt", "mots.txt")
+supprimer_mots("texte.txt", "inchange.txt", "vide.txt")
+supprimer_mots("absent.txt", "jamais.txt", "mots.txt")
+supprimer_mots("texte.txt", "vide_aussi.txt", "absente.txt")
+print(pcall(supprimer_mots, "texte.txt", "x.txt"))
