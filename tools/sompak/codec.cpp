@@ -68,46 +68,80 @@ inline int matchLength(const std::uint8_t* a, const std::uint8_t* b)
 #endif
 }
 
-// The search: the first candidate, nearest first, with the greatest length;
-// it ends as soon as one reaches `enough` (17 gives the full search).
-int search(const Ring& ring, int position, int enough, int& source)
+inline int nearest(const Candidates& c, int position)
+{
+    int j = 0;
+    while (c.w[j] == 0) ++j;
+    return (position - 1 - (j * 64 + lowest(c.w[j]))) & 0xFF;
+}
+
+// Keeps the candidates that also match byte `k` of the look-ahead.
+inline void narrow(Candidates& c, const Ring& ring, int position, int k)
+{
+    const Candidates next = holding(ring, ring.mirrored()[position + k], position, k);
+    for (int j = 0; j < 4; ++j) c.w[j] &= next.w[j];
+}
+
+// The candidates of a search at `position` that match its first byte.
+inline Candidates matchingOne(const Ring& ring, int position)
+{
+    Candidates c = holding(ring, ring.mirrored()[position], position, 0);
+    c.w[3] &= (std::uint64_t(1) << (window - 192)) - 1;  // t < 239 only
+    return c;
+}
+
+// Whether some candidate of a search at `position` matches `length` bytes
+// (2 to 17): the nearest one that matches two is compared, the others are
+// only narrowed byte by byte.
+bool matchOf(const Ring& ring, int position, int length)
 {
     position &= 0xFF;
+    Candidates c = matchingOne(ring, position);
+    if (c.empty()) return false;
+    narrow(c, ring, position, 1);
+    if (c.empty()) return false;
     const std::uint8_t* bytes = ring.mirrored();
-    Candidates first = holding(ring, bytes[position], position, 0);
-    first.w[3] &= (std::uint64_t(1) << (window - 192)) - 1;  // t < 239 only
-    if (first.empty()) {
-        source = 0;
-        return 0;
-    }
-    Candidates two = holding(ring, bytes[position + 1], position, 1);
-    for (int j = 0; j < 4; ++j) two.w[j] &= first.w[j];
-    if (two.empty()) {
-        int j = 0;
-        while (first.w[j] == 0) ++j;
-        source = (position - 1 - (j * 64 + lowest(first.w[j]))) & 0xFF;
-        return 1;
-    }
-    int best = 0;
-    for (int j = 0; j < 4; ++j) {
-        for (std::uint64_t w = two.w[j]; w != 0; w &= w - 1) {
-            const int q = (position - 1 - (j * 64 + lowest(w))) & 0xFF;
-            const int k = matchLength(bytes + q, bytes + position);
-            if (k > best) {
-                best = k;
-                source = q;
-                if (k >= enough) return k;
-            }
-        }
-    }
-    return best;
+    if (matchLength(bytes + nearest(c, position), bytes + position) >= length) return true;
+    for (int k = 2; k < length && !c.empty(); ++k) narrow(c, ring, position, k);
+    return !c.empty();
 }
 
 }  // namespace
 
 int findSequence(const Ring& ring, int position, int& source)
 {
-    return search(ring, position, maxCopy, source);
+    position &= 0xFF;
+    const std::uint8_t* bytes = ring.mirrored();
+    const Candidates one = matchingOne(ring, position);
+    if (one.empty()) {
+        source = 0;
+        return 0;
+    }
+    Candidates c = one;
+    narrow(c, ring, position, 1);
+    if (c.empty()) {
+        source = nearest(one, position);
+        return 1;
+    }
+    // The nearest candidate first: inside a run or a repeated tile it is
+    // usually the answer. Any better one matches at least one byte more, so
+    // the others are narrowed to those before any is compared.
+    source = nearest(c, position);
+    int best = matchLength(bytes + source, bytes + position);
+    if (best == maxCopy) return best;
+    for (int k = 2; k <= best && !c.empty(); ++k) narrow(c, ring, position, k);
+    for (int j = 0; j < 4; ++j) {
+        for (std::uint64_t w = c.w[j]; w != 0; w &= w - 1) {
+            const int q = (position - 1 - (j * 64 + lowest(w))) & 0xFF;
+            const int length = matchLength(bytes + q, bytes + position);
+            if (length > best) {
+                best = length;
+                source = q;
+                if (length == maxCopy) return length;
+            }
+        }
+    }
+    return best;
 }
 
 std::size_t compressData(const std::uint8_t* input, std::vector<std::uint8_t>& output,
@@ -139,8 +173,7 @@ std::size_t compressData(const std::uint8_t* input, std::vector<std::uint8_t>& o
         // second search only has to tell whether one longer exists at all.
         bool literal = length < minCopy;
         if (!literal && length < maxCopy) {
-            int unused;
-            literal = search(ring, position + 1, length + 1, unused) > length;
+            literal = matchOf(ring, position + 1, length + 1);
         }
         int advance;
         if (literal) {
