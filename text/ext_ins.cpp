@@ -120,6 +120,41 @@ struct Forme_marque {
 
 const char* const hexa = "0123456789ABCDEF";
 
+// Output gathered in blocks: one virtual call and one stream write per
+// 64 KiB instead of one per element. The console and file sinks write a
+// string up to its first zero byte, so the text of a code is cut there for
+// them, as their own string insertion would do. Whatever is left is written
+// by vider(), which the walks call before any message and at their end.
+class Lot {
+public:
+    explicit Lot(Output& o) : o_(o), entier_(dynamic_cast<Output_buffer*>(&o) != nullptr) {}
+    Lot(const Lot&) = delete;
+    Lot& operator=(const Lot&) = delete;
+
+    void ajouter(const char* p, std::size_t n)
+    {
+        auto& v = lot_.bytes();
+        v.insert(v.end(), p, p + n);
+        if (v.size() >= 65536) vider();
+    }
+    void texte(const std::string& t)
+    {
+        const std::size_t n = entier_ ? t.size() : std::strlen(t.c_str());
+        ajouter(t.data(), n);
+    }
+    void vider()
+    {
+        if (lot_.length() == 0) return;
+        o_ << lot_;
+        lot_.clear();
+    }
+
+private:
+    Output& o_;
+    const bool entier_;
+    Buffer lot_;
+};
+
 }  // namespace
 
 void Ext_ins::extraire(const Buffer& octets, const Table_ext_ins& table, Output& o, Table_pointeurs& pointeurs)
@@ -132,14 +167,16 @@ void Ext_ins::extraire(const Buffer& octets, const Table_ext_ins& table, Output&
     const std::size_t nb = pointeurs.nb_pt();
     std::size_t i = 0;
 
-    char balise[6] = {'<', 0, 0, '>', 0, 0};
+    Lot lot(o);
+    char balise[4] = {'<', 0, 0, '>'};
     for (std::size_t p = 0; p < taille;) {
         const std::uint32_t position = static_cast<std::uint32_t>(p);
         while (i < nb && pointeurs.pointeur(i).est_avant(position)) ++i;
         while (i < nb && pointeurs.pointeur(i).est_a(position)) {
             char marque[32];
-            std::snprintf(marque, sizeof marque, "<PT%04d>\n", static_cast<std::int32_t>(pointeurs.pointeur(i).numero));
-            o << static_cast<const char*>(marque);
+            const int n = std::snprintf(marque, sizeof marque, "<PT%04d>\n",
+                                        static_cast<std::int32_t>(pointeurs.pointeur(i).numero));
+            lot.ajouter(marque, static_cast<std::size_t>(n));
             ++i;
         }
 
@@ -151,15 +188,16 @@ void Ext_ins::extraire(const Buffer& octets, const Table_ext_ins& table, Output&
             if ((texte = index.chercher(table, d + p, k)) != nullptr) break;
 
         if (texte) {
-            o << *texte;
+            lot.texte(*texte);
             p += k;
         } else {
             balise[1] = hexa[d[p] >> 4];
             balise[2] = hexa[d[p] & 15];
-            o << static_cast<const char*>(balise);
+            lot.ajouter(balise, 4);
             p += 1;
         }
     }
+    lot.vider();
 }
 
 void Ext_ins::inserer(const Buffer& texte, const Table_ext_ins& table, Output& o, Table_pointeurs& pointeurs,
@@ -173,6 +211,7 @@ void Ext_ins::inserer(const Buffer& texte, const Table_ext_ins& table, Output& o
     const char* t = reinterpret_cast<const char*>(texte.data());
     const std::size_t taille = texte.length();
     std::uint32_t B = 0;
+    Lot lot(o);
 
     for (std::size_t p = 0; p < taille;) {
         const std::size_t n = std::min(W, taille - p);
@@ -195,7 +234,7 @@ void Ext_ins::inserer(const Buffer& texte, const Table_ext_ins& table, Output& o
             pointeurs.ajouter(Pointeur(static_cast<std::uint32_t>(numero), B, s));
             p += k;
         } else if (code) {
-            code->ecrire(o);
+            lot.ajouter(reinterpret_cast<const char*>(code->data()), code->taille());
             B += code->taille();
             p += k;
         } else {
@@ -204,8 +243,10 @@ void Ext_ins::inserer(const Buffer& texte, const Table_ext_ins& table, Output& o
             message += "\" est inconnu (\"";
             message.append(t + p, n);
             message += "\")...\n";
+            lot.vider();
             ecrire_tel_quel(messages, message);
             p += 1;
         }
     }
+    lot.vider();
 }

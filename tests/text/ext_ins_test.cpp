@@ -341,6 +341,25 @@ TEST(Extraire, EmptiedTableWritesRawTagsAndSortsPointers)
     EXPECT_EQ(pts.pointeur(1).numero, 1u);
 }
 
+TEST(Extraire, ZeroByteInATextCutsItOnFileSinksOnly)
+{
+    Table table(std::string("41=a\0b\n42=c\n", 12));
+    Table_pointeurs pts;
+    Output_buffer memoire;
+    Ext_ins::extraire(tampon("ABA"), table.t, memoire, pts);
+    EXPECT_EQ(contenu(memoire), std::string("a\0bca\0b", 7));
+
+    const std::string nom = ::testing::TempDir() + "extraire_zero.txt";
+    {
+        Output_fichier fichier(nom.c_str(), "w");
+        Ext_ins::extraire(tampon("ABA"), table.t, fichier, pts);
+    }
+    Fichier f(nom.c_str(), "rb");
+    Buffer lu;
+    f.read(lu, 100);
+    EXPECT_EQ(contenu(lu), "aca");
+}
+
 TEST(Extraire, ReducedPositionsOfSmallPointers)
 {
     // A one-byte pointer of value 255 whose position falls inside a code is
@@ -422,6 +441,15 @@ TEST(Inserer, SmallPointersAreCutAndOffsetsStartAtThisCall)
     EXPECT_EQ(pts.pointeur(0).valeur, 44u);  // 300 AND 0xFF
     EXPECT_EQ(pts.pointeur(0).taille, 1);
     EXPECT_EQ(o.size(), 304);
+}
+
+TEST(Inserer, MessagesKeepTheirPlaceWhenBothGoToOneSink)
+{
+    Table table("41=A\n42=B\n");
+    Table_pointeurs pts;
+    Output_buffer o;
+    Ext_ins::inserer(tampon("AzB"), table.t, o, pts, o);
+    EXPECT_EQ(contenu(o), "ALe caractère \"z\" est inconnu (\"zB\")...\nB");
 }
 
 TEST(Inserer, EmptiedTableReportsEveryCharacter)
