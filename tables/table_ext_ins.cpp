@@ -1,6 +1,8 @@
 #include "tables/table_ext_ins.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "data/fichier.hpp"
 #include "tables/texte.hpp"
@@ -32,8 +34,8 @@ Table_ext_ins::Table_ext_ins()
         char texte[8];
         std::snprintf(texte, sizeof texte, "<%02X>", b);
         const std::uint8_t octet = static_cast<std::uint8_t>(b);
-        auto r = insertion_.emplace(texte, Octets(&octet, 1));
-        index_insertion_.emplace(r.first->first, &r.first->second);
+        const auto r = insertion_.emplace_hint(insertion_.end(), texte, Octets(&octet, 1));
+        index_insertion_.emplace(r->first, r);
     }
 }
 
@@ -51,6 +53,10 @@ void Table_ext_ins::ouvrir(const char* chemin, int mode, Output& messages)
 
 void Table_ext_ins::charger(std::string_view contenu, int mode, Output& messages)
 {
+    // One entry a line at most: sized once, the indexes never rehash while loading.
+    const std::size_t lignes = static_cast<std::size_t>(std::count(contenu.begin(), contenu.end(), '\n')) + 1;
+    index_extraction_.reserve(index_extraction_.size() + lignes);
+    index_insertion_.reserve(index_insertion_.size() + lignes);
     std::size_t position = 0;
     while (position < contenu.size()) {
         const std::string ligne = lire_ligne(contenu.data(), '\n', contenu.size(), position);
@@ -71,31 +77,45 @@ void Table_ext_ins::charger(std::string_view contenu, int mode, Output& messages
     }
 }
 
+namespace {
+
+// A new key of an ordered side: files mostly list codes in ascending order,
+// so try the end first rather than descend the tree.
+template <class Map, class K, class V>
+typename Map::iterator inserer(Map& m, const K& cle, const V& valeur)
+{
+    if (m.empty() || std::prev(m.end())->first < cle) return m.emplace_hint(m.end(), cle, valeur);
+    return m.emplace(cle, valeur).first;
+}
+
+}  // namespace
+
 void Table_ext_ins::stocker(const Octets& code, const std::string& texte, std::string_view cle,
                             std::string_view valeur, int mode, Output& messages)
 {
-    auto e = extraction_.find(code);
-    if (e != extraction_.end() && extraction_stricte(mode)) {
-        signaler_conflit(messages, e->first, e->second, cle, valeur, "extraction");
+    // Presence is asked of the hash indexes, which spares a tree descent.
+    const auto e = index_extraction_.find(code.vue());
+    if (e != index_extraction_.end() && extraction_stricte(mode)) {
+        signaler_conflit(messages, e->second->first, e->second->second, cle, valeur, "extraction");
     } else {
-        if (e == extraction_.end()) {
-            e = extraction_.emplace(code, texte).first;
-            index_extraction_.emplace(e->first.vue(), &e->second);
+        if (e == index_extraction_.end()) {
+            const auto n = inserer(extraction_, code, texte);
+            index_extraction_.emplace(n->first.vue(), n);
         } else {
-            e->second = texte;
+            e->second->second = texte;
         }
         if (code.taille() > taille_max_code_) taille_max_code_ = code.taille();
     }
 
-    auto i = insertion_.find(texte);
-    if (i != insertion_.end() && insertion_stricte(mode)) {
-        signaler_conflit(messages, i->second, i->first, cle, valeur, "insertion");
+    const auto i = index_insertion_.find(texte);
+    if (i != index_insertion_.end() && insertion_stricte(mode)) {
+        signaler_conflit(messages, i->second->second, i->second->first, cle, valeur, "insertion");
     } else {
-        if (i == insertion_.end()) {
-            i = insertion_.emplace(texte, code).first;
-            index_insertion_.emplace(i->first, &i->second);
+        if (i == index_insertion_.end()) {
+            const auto n = inserer(insertion_, texte, code);
+            index_insertion_.emplace(n->first, n);
         } else {
-            i->second = code;
+            i->second->second = code;
         }
         const std::uint32_t longueur = static_cast<std::uint32_t>(texte.size());
         if (longueur > taille_max_texte_) taille_max_texte_ = longueur;
@@ -123,23 +143,23 @@ void Table_ext_ins::afficher(Output& o) const
 const std::string* Table_ext_ins::chercher_texte(const Octets& code) const
 {
     const auto e = index_extraction_.find(code.vue());
-    return e == index_extraction_.end() ? nullptr : e->second;
+    return e == index_extraction_.end() ? nullptr : &e->second->second;
 }
 
 const std::string* Table_ext_ins::chercher_texte(const std::uint8_t* code, std::size_t n) const
 {
     const auto e = index_extraction_.find(std::string_view(reinterpret_cast<const char*>(code), n));
-    return e == index_extraction_.end() ? nullptr : e->second;
+    return e == index_extraction_.end() ? nullptr : &e->second->second;
 }
 
 const Octets* Table_ext_ins::chercher_code(const std::string& texte) const
 {
     const auto i = index_insertion_.find(texte);
-    return i == index_insertion_.end() ? nullptr : i->second;
+    return i == index_insertion_.end() ? nullptr : &i->second->second;
 }
 
 const Octets* Table_ext_ins::chercher_code(const char* texte, std::size_t n) const
 {
     const auto i = index_insertion_.find(std::string_view(texte, n));
-    return i == index_insertion_.end() ? nullptr : i->second;
+    return i == index_insertion_.end() ? nullptr : &i->second->second;
 }

@@ -60,7 +60,7 @@ private:
     Cote_insertion insertion_;
     std::uint32_t taille_max_texte_ = 4;
     std::uint32_t taille_max_code_ = 0;
-    // Views of the map keys (map nodes never move) to the mapped values.
-    std::unordered_map<std::string_view, const std::string*> index_extraction_;
-    std::unordered_map<std::string_view, const Octets*> index_insertion_;
+    // Views of the map keys (map nodes never move) to their entries.
+    std::unordered_map<std::string_view, Cote_extraction::iterator> index_extraction_;
+    std::unordered_map<std::string_view, Cote_insertion::iterator> index_insertion_;
 };
