@@ -36,6 +36,27 @@ std::uint32_t couper(std::uint32_t valeur, std::int32_t taille)
 
 std::int32_t lire_marque(std::string_view format, std::string_view texte)
 {
+    // The usual format has one "%d": then the text is its prefix, 1 to 50
+    // digits and its suffix, checked without building anything (insertion
+    // asks this at every place where a marker may begin).
+    std::size_t nb = 0, position = 0;
+    for (std::size_t i = 0; i + 1 < format.size(); ++i)
+        if (format[i] == '%' && format[i + 1] == 'd') {
+            if (nb++ == 0) position = i;
+            ++i;
+        }
+    if (nb == 0) return -1;
+    if (nb == 1) {
+        const std::string_view avant = format.substr(0, position), apres = format.substr(position + 2);
+        if (texte.size() < avant.size() + apres.size() + 1) return -1;
+        const std::size_t n = texte.size() - avant.size() - apres.size();
+        const std::string_view chiffres = texte.substr(avant.size(), n);
+        if (n > 50 || texte.substr(0, avant.size()) != avant || texte.substr(avant.size() + n) != apres ||
+            !std::all_of(chiffres.begin(), chiffres.end(), chiffre))
+            return -1;
+        return lire_valeur(chiffres);
+    }
+
     // The format is literal runs separated by "%d": litteraux[0] %d litteraux[1] ... %d litteraux[D].
     std::vector<std::string> litteraux(1);
     for (std::size_t i = 0; i < format.size(); ++i) {
@@ -47,7 +68,7 @@ std::int32_t lire_marque(std::string_view format, std::string_view texte)
         }
     }
     const std::size_t nb_d = litteraux.size() - 1;
-    if (nb_d == 0 || !commence_par(texte, 0, litteraux[0])) return -1;
+    if (!commence_par(texte, 0, litteraux[0])) return -1;
 
     // Positions of the text reachable after each literal run, one run at a
     // time: no backtracking, so no blow-up on formats with many "%d".

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
@@ -417,6 +418,58 @@ TEST(TablePointeurs, LireMarque)
     }
     EXPECT_EQ(lire_marque(format, texte), 2);
     EXPECT_EQ(lire_marque(format + "x", texte), -1);
+}
+
+// A literal matcher: backtracking, each "%d" trying its longest run first;
+// the number is the run of the last "%d" on the first match found.
+bool correspond(const std::string& f, std::size_t i, const std::string& t, std::size_t j, std::string& dernier)
+{
+    if (i == f.size()) return j == t.size();
+    if (f[i] == '%' && i + 1 < f.size() && f[i + 1] == 'd') {
+        std::size_t n = 0;
+        while (n < 50 && j + n < t.size() && std::isdigit(static_cast<unsigned char>(t[j + n]))) ++n;
+        for (; n >= 1; --n) {
+            std::string plus_loin;
+            if (correspond(f, i + 2, t, j + n, plus_loin)) {
+                dernier = plus_loin.empty() ? t.substr(j, n) : plus_loin;
+                return true;
+            }
+        }
+        return false;
+    }
+    return j < t.size() && t[j] == f[i] && correspond(f, i + 1, t, j + 1, dernier);
+}
+
+TEST(TablePointeurs, LireMarqueContreUnFiltreLitteral)
+{
+    std::mt19937 alea(5);
+    const char signes[] = "%d01<>";
+    int marques = 0;
+    for (int essai = 0; essai < 100000; ++essai) {
+        std::string f, t;
+        for (unsigned n = alea() % 7; n > 0; --n) f += signes[alea() % 6];
+        if (alea() % 2) f.insert(alea() % (f.size() + 1), "%d");
+        // Texts near the format: its literal characters with runs of digits.
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            if (f[i] == '%' && i + 1 < f.size() && f[i + 1] == 'd' && alea() % 8) {
+                for (unsigned n = alea() % 4; n > 0; --n) t += static_cast<char>('0' + alea() % 3);
+                ++i;
+            } else if (alea() % 10) {
+                t += f[i];
+            } else {
+                t += signes[alea() % 6];
+            }
+        }
+        std::string dernier;
+        std::int32_t attendu = -1;
+        std::size_t nb_d = 0;
+        for (std::size_t i = 0; i + 1 < f.size(); ++i)
+            if (f[i] == '%' && f[i + 1] == 'd') ++nb_d, ++i;
+        if (nb_d > 0 && correspond(f, 0, t, 0, dernier)) attendu = std::stoi(dernier);
+        marques += attendu >= 0;
+        ASSERT_EQ(lire_marque(f, t), attendu) << "format \"" << f << "\" texte \"" << t << "\"";
+    }
+    EXPECT_GT(marques, 10000);
 }
 
 }  // namespace
