@@ -173,14 +173,11 @@ int table_retirer(lua_State* L)
 int table_calculer(lua_State* L)
 {
     Table_pointeurs* t = totable(L, 1);
-    std::size_t longueur;
-    const char* formule = luaL_checklstring(L, 2, &longueur);
+    // The formula is a zero-terminated text: it ends at a zero byte.
+    const char* formule = luaL_checkstring(L, 2);
     std::int32_t premier, dernier;
     arg_plage(L, 3, premier, dernier);
-    return guard(L, [&] {
-        t->calculer(std::string_view(formule, longueur), premier, dernier);
-        return 0;
-    });
+    return guard(L, [&] { t->calculer(formule, premier, dernier); return 0; });
 }
 
 int table_inverser(lua_State* L)
