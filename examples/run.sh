@@ -12,22 +12,49 @@ cd "$work"
 
 # What a translator keeps in one folder: the startup script (the map of the
 # image), the character table, the scripts and the translated files.
-cp "$here"/*.lua "$here"/jeu.tbl "$here"/texte_fr.txt "$here"/objets_fr.txt .
+cp "$here"/*.lua "$here"/jeu.tbl "$here"/texte_fr.txt "$here"/objets_fr.txt "$here"/menu_fr.txt .
 
 etape() { printf '\n=== %s ===\n' "$1"; }
 tavrel() { "$bin/tavrel" "$@"; }
+tessil() { "$bin/tessil" "$@"; }
+sompak() { "$bin/sompak" "$@"; }
+
+# The areas of the image that the programs other than tavrel work on.
+POLICE="-t 96 -o 0x3000"    # the font: 96 tiles at 0x3000
+MENU="-o 0x4000"            # the compressed title menu
+MENU_TAILLE=256             # its size unpacked
 
 etape "1. L'image du jeu, construite à partir de ses sources"
 tavrel -e generer_rom.lua
+# The game keeps its title menu compressed.
+sompak -c $MENU jeu.rom menu_source.bin
+rm menu_source.bin
 
-etape "2. Extraction du texte et des noms"
+etape "2. Extraction du texte, des noms, du menu et de la police"
 tavrel -e extraire.lua
 cat texte_en.txt
 echo
 cat objets_en.txt
+sompak -d $MENU -s $MENU_TAILLE jeu.rom menu_en.bin
+tavrel -e extraire_menu.lua
+cat menu_en.txt
+tessil -e $POLICE jeu.rom police.bmp
+echo "police.bmp : $(wc -c < police.bmp) octets"
 
 etape "3. Insertion de la traduction dans une copie de l'image"
 tavrel -e inserer.lua
+tavrel -e inserer_menu.lua
+sompak -c $MENU jeu_fr.rom menu_fr.bin
+# The French text needs accented letters, which the English font lacks.
+tavrel -e accents.lua
+tessil -i $POLICE jeu_fr.rom police_fr.bmp
 
 etape "4. Le résultat : le texte de la nouvelle image, extrait à nouveau"
 tavrel -e verifier.lua
+sompak -d $MENU -s $MENU_TAILLE jeu_fr.rom menu_verif.bin
+tavrel -e verifier_menu.lua
+tavrel -e montrer_tuiles.lua
+
+etape "5. Le patch IPS de la traduction, appliqué à une copie de l'original"
+tavrel -e patch.lua
+cmp jeu_patche.rom jeu_fr.rom && echo "jeu_patche.rom est identique à jeu_fr.rom ($(wc -c < jeu_fr.ips) octets de patch)."

@@ -19,8 +19,9 @@ ROM_POLICE       = 0x3000  -- font: 96 tiles of 12x12 pixels, 1 bit per pixel
 ROM_NB_TUILES    = 96
 ROM_TAILLE_TUILE = 18
 
-ROM_COMPRESSE    = 0x4000  -- area of a compressed data block
+ROM_COMPRESSE    = 0x4000  -- the title menu, compressed
 ROM_COMPRESSE_TAILLE = 0x0800
+MENU_TAILLE      = 0x0100  -- its size unpacked
 
 -- The formulas between pointer values and offsets in the text area.
 FORMULE_EXTRACTION = string.format("X-$%X", ADRESSE_TEXTE)

@@ -11,3 +11,9 @@ grep -c "est trop court" ../journal.txt
 # The new pointers (least significant byte first) and names, as bytes.
 od -An -tx1 -j256 -N14 jeu_fr.rom
 od -An -tx1 -j2048 -N64 jeu_fr.rom
+# The compressed menu, the font and the patch.
+cat menu_en.txt
+cmp menu_verif.txt menu_fr.txt && echo "menu identique"
+od -An -tx1 -j$((0x3000 + 0x47 * 18)) -N18 jeu.rom
+od -An -tx1 -j$((0x3000 + 0x47 * 18)) -N18 jeu_fr.rom
+cmp jeu_patche.rom jeu_fr.rom && echo "patch identique"
