@@ -4,9 +4,7 @@
 -- the same by hand.)
 dofile("glyphes.lua")
 
-local f = io.open("police.bmp", "rb")
-local bmp = f:read("*a")
-f:close()
+local bmp = lire("police.bmp")
 
 local function u32(o)
   local a, b, c, d = bmp:byte(o + 1, o + 4)
@@ -43,7 +41,7 @@ end
 
 local s = {}
 for i = 1, #octets do s[i] = string.char(octets[i]) end
-f = io.open("police_fr.bmp", "wb")
+local f = io.open("police_fr.bmp", "wb")
 f:write(table.concat(s))
 f:close()
 print(string.format("police_fr.bmp : %d lettres accentuées dessinées", dessines))

@@ -16,16 +16,7 @@ pointeurs:inverser()                   -- stored least significant byte first
 pointeurs:calculer(FORMULE_EXTRACTION) -- game addresses -> offsets in the text area
 
 -- The block runs from the start of the text area to the end code of its last string.
-local fin = 0
-for i = 0, pointeurs:nb_pt() - 1 do
-  local v = pointeurs:index(i):valeur()
-  if v > fin then fin = v end
-end
-rom:seek(ROM_TEXTE + fin, 0)
-repeat
-  local octet = rom:get()
-  fin = fin + 1
-until octet == FIN_TEXTE or octet == -1 or fin >= ROM_TEXTE_TAILLE
+local fin = longueur_bloc(rom, ROM_TEXTE, pointeurs, ROM_TEXTE_TAILLE)
 
 local bloc = Buffer.new()
 rom:seek(ROM_TEXTE, 0)

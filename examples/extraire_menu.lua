@@ -14,16 +14,7 @@ local depart = 1 + n
 pointeurs:calculer(string.format("X-%d", depart))  -- offsets in the block -> offsets in the entries
 
 -- The entries run up to the end code of the last one.
-local fin = 0
-for i = 0, n - 1 do
-  local v = pointeurs:index(i):valeur()
-  if v > fin then fin = v end
-end
-f:seek(depart + fin, 0)
-repeat
-  local octet = f:get()
-  fin = fin + 1
-until octet == FIN_TEXTE or octet == -1
+local fin = longueur_bloc(f, depart, pointeurs, MENU_TAILLE - depart)
 
 local entrees = Buffer.new()
 f:seek(depart, 0)

@@ -26,3 +26,30 @@ MENU_TAILLE      = 0x0100  -- its size unpacked
 -- The formulas between pointer values and offsets in the text area.
 FORMULE_EXTRACTION = string.format("X-$%X", ADRESSE_TEXTE)
 FORMULE_INSERTION  = string.format("X+$%X", ADRESSE_TEXTE)
+
+-- ---- Helpers of the scripts ----
+
+-- The whole content of a file, as a Lua string.
+function lire(nom)
+  local f = io.open(nom, "rb")
+  local contenu = f:read("*a")
+  f:close()
+  return contenu
+end
+
+-- The length of a block of strings that starts at `debut` in the file `f`
+-- and whose pointers (offsets from `debut`) are in `pointeurs`: up to the end
+-- code of the string of the highest pointer, `limite` bytes at the most.
+function longueur_bloc(f, debut, pointeurs, limite)
+  local fin = 0
+  for i = 0, pointeurs:nb_pt() - 1 do
+    local v = pointeurs:index(i):valeur()
+    if v > fin then fin = v end
+  end
+  f:seek(debut + fin, 0)
+  repeat
+    local octet = f:get()
+    fin = fin + 1
+  until octet == FIN_TEXTE or octet == -1 or fin >= limite
+  return fin
+end

@@ -2,13 +2,6 @@
 ROM, TEXTE, NOMS = "jeu_fr.rom", "texte_verif.txt", "objets_verif.txt"
 dofile("extraire.lua")
 
-local function lire(nom)
-  local f = io.open(nom, "rb")
-  local contenu = f:read("*a")
-  f:close()
-  return contenu
-end
-
 io.write(lire(TEXTE), "\n", lire(NOMS))
 if lire(TEXTE) == lire("texte_fr.txt") then
   print("Le texte extrait de " .. ROM .. " est identique à texte_fr.txt.")

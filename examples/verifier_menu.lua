@@ -2,13 +2,6 @@
 MENU, MENU_TEXTE = "menu_verif.bin", "menu_verif.txt"
 dofile("extraire_menu.lua")
 
-local function lire(nom)
-  local f = io.open(nom, "rb")
-  local contenu = f:read("*a")
-  f:close()
-  return contenu
-end
-
 io.write(lire(MENU_TEXTE))
 if lire(MENU_TEXTE) == lire("menu_fr.txt") then
   print("Le menu extrait de jeu_fr.rom est identique à menu_fr.txt.")
