@@ -368,6 +368,30 @@ TEST(Ips, RandomPairsMatchTheModelAndApplyBack)
     }
 }
 
+// Files are read and compared block by block: differences that start, end
+// or run across any power-of-two boundary from 4 KiB on.
+TEST(Ips, LargePairsAcrossBlockBoundaries)
+{
+    std::mt19937 alea(77);
+    for (int essai = 0; essai < 3; ++essai) {
+        SCOPED_TRACE(essai);
+        Octets source((std::size_t(1) << 20) + 1234 * essai);
+        for (auto& o : source) o = static_cast<std::uint8_t>(alea());
+        Octets modifie = source;
+        for (std::size_t b = 4096; b < source.size(); b += 4096) {
+            const std::size_t avant = alea() % 12, apres = alea() % 12;
+            const std::uint8_t v = static_cast<std::uint8_t>(alea());
+            for (std::size_t i = b - avant; i < std::min(b + apres, source.size()); ++i)
+                modifie[i] = essai == 1 ? v : static_cast<std::uint8_t>(~source[i]);
+        }
+        // One long stretch over several blocks, partly one repeated byte.
+        for (std::size_t i = 300000; i < 700000; ++i) modifie[i] = i < 500000 ? 0x5A : static_cast<std::uint8_t>(~source[i]);
+        if (essai == 2) modifie.resize(modifie.size() + 70000, 3);
+        aller_retour(source, modifie);
+    }
+    nettoyer();
+}
+
 // ---- Creating: what a reader could misread ----
 
 // 0x454F46 reads as "EOF": a record there starts one byte earlier.
@@ -405,34 +429,35 @@ TEST(Ips, DifferencesBeyond16MiBAreRefused)
 {
     const std::size_t seize = std::size_t(1) << 24;
     const Octets source = repete(seize + 200, 0);
-    const std::string refus =
-        "Le patch ne peut pas être créé : les fichiers diffèrent au-delà de 16 Mio (position 0x1000002), "
-        "hors de portée du format IPS...\n";
+    auto refus = [](const std::string& position) {
+        return "Le patch ne peut pas être créé : les fichiers diffèrent au-delà de 16 Mio (position " + position +
+               "), hors de portée du format IPS...\n";
+    };
 
     Octets loin = source;
     loin[0x10] = 1;
-    loin[seize + 2] = 1;
+    loin[seize] = 1;
     // An old patch at the same path must not survive as if it were the new one.
     ecrire(chemin("patch.ips"), debut + literal(0, {1}) + eof);
     ecrire(chemin("source"), source);
     ecrire(chemin("modifie"), loin);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(creer_patch(chemin("source").c_str(), chemin("modifie").c_str(), chemin("patch.ips").c_str()));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), refus);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), refus("0x1000000"));
     EXPECT_EQ(lire(chemin("patch.ips")), Octets{});
 
     // Bytes appended past 16 MiB are as far.
     const Creation ajout = creer(repete(seize + 2, 0), repete(seize + 3, 0) + Octets{1});
     EXPECT_FALSE(ajout.ok);
-    EXPECT_EQ(ajout.messages, refus);
+    EXPECT_EQ(ajout.messages, refus("0x1000002"));
     EXPECT_EQ(ajout.patch, Octets{});
 
-    // A record that starts below 16 MiB may run past it.
+    // A record at the last offset of three bytes may run past it.
     Octets limite = source;
-    for (std::size_t i = seize - 3; i < seize + 5; ++i) limite[i] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = seize - 1; i < seize + 5; ++i) limite[i] = static_cast<std::uint8_t>(0x80 | i);
     aller_retour(source, limite);
     EXPECT_EQ(creer(source, limite).patch,
-              debut + literal(seize - 3, Octets(limite.begin() + seize - 3, limite.begin() + seize + 5)) + eof);
+              debut + literal(seize - 1, Octets(limite.begin() + seize - 1, limite.begin() + seize + 5)) + eof);
     nettoyer();
 }
 
@@ -518,6 +543,61 @@ TEST(Ips, AppliesPatchesExactly)
         EXPECT_EQ(modele_appliquer(m, c.patch), c.ok ? Issue::complet : Issue::incorrect);
         EXPECT_EQ(m, c.fichier);
     }
+}
+
+// Random patches, cut short at random points, against the model reader:
+// records in any order, overlapping, near and far apart, growing the file.
+TEST(Ips, RandomPatchesApplyAsTheModelReader)
+{
+    std::mt19937 alea(4242);
+    for (int essai = 0; essai < 150; ++essai) {
+        SCOPED_TRACE(essai);
+        Octets cible(alea() % 300000);
+        for (auto& o : cible) o = static_cast<std::uint8_t>(alea());
+        Octets patch = debut;
+        std::size_t taille = cible.size();
+        for (int r = alea() % 40; r > 0; --r) {
+            const std::size_t o = alea() % 4 == 0 ? taille : alea() % (taille + 1);
+            const std::size_t n = alea() % 3 == 0 ? alea() % 70000 : alea() % 300;
+            if (alea() % 3 == 0) {
+                patch = patch + rle(o, std::min<std::size_t>(n, 65535), static_cast<std::uint8_t>(alea()));
+                taille = std::max(taille, o + std::min<std::size_t>(n, 65535));
+            } else {
+                const std::size_t k = std::max<std::size_t>(1, std::min<std::size_t>(n, 65535));
+                Octets d(k);
+                for (auto& x : d) x = static_cast<std::uint8_t>(alea());
+                patch = patch + literal(o, d);
+                taille = std::max(taille, o + k);
+            }
+        }
+        patch = patch + eof;
+        if (alea() % 3 == 0) patch.resize(alea() % patch.size());
+
+        Octets attendu_f = cible;
+        const Issue issue = modele_appliquer(attendu_f, patch);
+        ASSERT_NE(issue, Issue::hors_fichier);
+        const Application a = appliquer(cible, patch);
+        EXPECT_EQ(a.ok, issue == Issue::complet);
+        EXPECT_EQ(a.messages, issue == Issue::complet ? "" : incorrect);
+        ASSERT_EQ(a.fichier, attendu_f);
+    }
+    nettoyer();
+}
+
+// Records reach at most 0xFFFFFF + 65535: a bigger file keeps its size and the
+// bytes past that untouched.
+TEST(Ips, AppliesToFilesLongerThanRecordsReach)
+{
+    Octets cible((std::size_t(1) << 24) + 65535 + 300);
+    std::mt19937 alea(5);
+    for (auto& o : cible) o = static_cast<std::uint8_t>(alea());
+    const Octets patch = debut + literal(0xFFFFFF, sans_serie(65535)) + rle(0x10000, 3, 0) + literal(0, {9}) + eof;
+    Octets attendu_f = cible;
+    ASSERT_EQ(modele_appliquer(attendu_f, patch), Issue::complet);
+    const Application a = appliquer(cible, patch);
+    EXPECT_TRUE(a.ok);
+    EXPECT_EQ(a.fichier, attendu_f);
+    nettoyer();
 }
 
 TEST(Ips, RecordBeyondTheEndLeavesAsSeekErrorAfterTheRecordsBefore)
