@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -48,6 +49,17 @@ struct Closer {
 };
 using File = std::unique_ptr<std::FILE, Closer>;
 
+// Whether something already stands at `path` (when in doubt, yes: only what
+// this run made is ever removed). Asked without opening it: a named pipe
+// opened for reading would wait for a writer that never comes.
+bool exists(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    return status.type() != fs::file_type::not_found;
+}
+
 // Twice a value, in decimal, without overflowing: the allocation messages
 // show the size asked for even when no integer type holds it.
 std::string doubled(long value)
@@ -84,13 +96,12 @@ int decompress(const Settings& s)
     }
     // Checked here but emptied only once the data is decoded, so that a
     // failed run neither leaves undecoded bytes nor destroys an older file.
-    const bool readable = File(std::fopen(s.data.c_str(), "rb")) != nullptr;
+    const bool existed = exists(s.data);
     File data(std::fopen(s.data.c_str(), "ab"));
     if (!data) {
         std::printf("unable to open data file %s for writing\n", s.data.c_str());
         return 1;
     }
-    const bool existed = readable || myFileSize(data.get()) > 0;
     // Only a file this run made is removed again (never, say, a device).
     auto fail = [&] {
         data.reset();
@@ -146,11 +157,20 @@ int decompress(const Settings& s)
 
 int compress(const Settings& s)
 {
-    File rom(std::fopen(s.rom.c_str(), s.create ? "wb" : "rb+"));
+    // With -n the ROM is checked here but emptied only once the data is
+    // compressed: a failed run leaves it as it was (and makes none), and a
+    // data file that is the ROM itself is read before it is replaced.
+    const bool existed = s.create && exists(s.rom);
+    File rom(std::fopen(s.rom.c_str(), s.create ? "ab" : "rb+"));
     if (!rom) {
         std::printf("unable to open rom file %s for writing\n", s.rom.c_str());
         return 1;
     }
+    auto fail = [&] {
+        rom.reset();
+        if (s.create && !existed) std::remove(s.rom.c_str());
+        return 1;
+    };
     File data(std::fopen(s.data.c_str(), "rb"));
     // A directory opens but reads nothing; a pipe cannot be measured.
     if (data) {
@@ -161,7 +181,7 @@ int compress(const Settings& s)
     const long n = data ? myFileSize(data.get()) : -1;
     if (n < 0) {
         std::printf("unable to open data file %s for reading\n", s.data.c_str());
-        return 1;
+        return fail();
     }
     std::vector<std::uint8_t> packed, input;
     try {
@@ -169,29 +189,37 @@ int compress(const Settings& s)
         packed.reserve(std::max<std::size_t>(2 * std::size_t(n), 3));
     } catch (const std::exception&) {
         std::printf("unable to allocate %s byte for rom buffer\n", doubled(n).c_str());
-        return 1;
+        return fail();
     }
     try {
         input.resize(std::size_t(n));
     } catch (const std::exception&) {
         std::printf("unable to allocate %ld byte for data buffer\n", n);
-        return 1;
+        return fail();
     }
     if (std::fread(input.data(), 1, input.size(), data.get()) < input.size()) {
         std::printf("%s data file is too small\n", s.data.c_str());
-        return 1;
+        return fail();
     }
     const std::size_t size = compressData(input.data(), packed, input.size());
-    if (std::fseek(rom.get(), s.offset, SEEK_SET) != 0) {
+    const auto seek = [&] { return std::fseek(rom.get(), s.offset, SEEK_SET) == 0; };
+    if (!seek()) {
         std::printf("unable to seek to offset 0x%08lX of file %s\n",
                     static_cast<unsigned long>(s.offset), s.rom.c_str());
-        return 1;
+        return fail();
+    }
+    if (s.create) {
+        rom.reset(std::fopen(s.rom.c_str(), "wb"));
+        if (!rom || !seek()) {
+            std::printf("unable to open rom file %s for writing\n", s.rom.c_str());
+            return fail();
+        }
     }
     bool written = std::fwrite(packed.data(), 1, size, rom.get()) == size;
     written = std::fclose(rom.release()) == 0 && written;
     if (!written) {
         std::printf("unable to write rom file %s\n", s.rom.c_str());
-        return 1;
+        return fail();
     }
     std::printf("Compressed %ld bytes (uncompressed size = %ld) from file %s to offset 0x%08lX "
                 "of file %s\n",

@@ -21,4 +21,12 @@ mkdir folder
 run -c rom.bin folder
 run -c -o -1 rom.bin ababa.bin
 run -c /dev/full ababa.bin
+# A failed run with -n leaves an existing ROM as it was and makes no new one.
+printf 'keep' > kept.rom
+run -c -n kept.rom missing.bin; cat kept.rom; echo
+run -c -n made.rom missing.bin
+run -c -n -o -1 kept.rom ababa.bin; cat kept.rom; echo
+# The data file may be the ROM itself: it is read before it is replaced.
+cp ababa.bin same.bin
+run -c -n same.bin same.bin; show same.bin
 ls -I "*.sh" -I tavrel.lua

@@ -34,3 +34,8 @@ cat data.bin
 run -s 5 missing.bin data.bin
 run -s 5 rom.bin no/such/dir/data.bin
 ls -I "*.sh" -I tavrel.lua
+# A named pipe as the data file is only written to, never opened for reading.
+mkfifo pipe
+timeout 10 cat pipe > piped.bin &
+timeout 10 sompak -o 16 -s 5 rom.bin pipe; echo "status $?"
+wait; show piped.bin
