@@ -246,8 +246,8 @@ int output_print(lua_State* L)
     return 0;
 }
 
-// A view designates the Buffer or Fichier part of the sink, owns nothing, and
-// keeps the sink's handle alive through its environment table.
+// A view designates the Buffer or Fichier part of the sink, owns nothing,
+// keeps the sink's handle alive, and holds nothing once the sink is destroyed.
 template <class Sink, class Part>
 int vue(lua_State* L, const char* mt, const char* refus)
 {
@@ -257,10 +257,7 @@ int vue(lua_State* L, const char* mt, const char* refus)
     if (o && !s) return luaL_error(L, "%s", refus);
     void** slot = nouvelle_poignee(L, mt);
     *slot = s ? static_cast<Part*>(s) : nullptr;
-    lua_createtable(L, 1, 0);
-    lua_pushvalue(L, 1);
-    lua_rawseti(L, -2, 1);
-    lua_setfenv(L, -2);
+    lier_vue(L, 1);
     return 1;
 }
 

@@ -24,11 +24,40 @@ std::int32_t arg_entier(lua_State* L, int n)
     return vers_entier(luaL_checknumber(L, n));
 }
 
+namespace {
+
+// Key of a view's owner in the view's environment table; no script can make it.
+char cle_proprietaire;
+
+// True for a view whose owner's object was destroyed (an explicit __gc, or a
+// collection the view outlived through a weak table).
+bool proprietaire_perdu(lua_State* L, int n)
+{
+    lua_getfenv(L, n);
+    lua_pushlightuserdata(L, &cle_proprietaire);
+    lua_rawget(L, -2);
+    const bool perdu = lua_type(L, -1) == LUA_TUSERDATA && !*static_cast<void**>(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+    return perdu;
+}
+
+}  // namespace
+
 void* arg_pointeur(lua_State* L, int n, const char* mt)
 {
     void* p = *static_cast<void**>(luaL_checkudata(L, n, mt));
+    if (p && proprietaire_perdu(L, n)) p = nullptr;
     if (!p) luaL_error(L, "Objet invalide (argument #%d)", n);
     return p;
+}
+
+void lier_vue(lua_State* L, int proprietaire)
+{
+    lua_createtable(L, 0, 1);
+    lua_pushlightuserdata(L, &cle_proprietaire);
+    lua_pushvalue(L, proprietaire);
+    lua_rawset(L, -3);
+    lua_setfenv(L, -2);
 }
 
 void** nouvelle_poignee(lua_State* L, const char* mt)

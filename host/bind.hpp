@@ -39,6 +39,11 @@ T* arg_objet(lua_State* L, int n, const char* mt)
 // Pushes a new handle holding a null pointer, with metatable mt; returns its slot.
 void** nouvelle_poignee(lua_State* L, const char* mt);
 
+// Makes the handle on top of the stack a view on the object of the handle at
+// (positive) index proprietaire: the owner stays alive while the view does,
+// and once the owner's object is destroyed the view holds none either.
+void lier_vue(lua_State* L, int proprietaire);
+
 // Registers a class: metatable mt with __index to itself and the methods,
 // and the global constructor table nom holding `new`.
 void enregistrer_classe(lua_State* L, const char* nom, const char* mt, const luaL_Reg* methodes,
