@@ -152,10 +152,11 @@ int extract(const Settings& s, std::FILE* out)
         say(out, "unable to allocate %lld byte for rom buffer\n", need);
         return 1;
     }
-    // The image goes out one row at a time.
+    // The image goes out one row at a time; the message gives the size of
+    // the whole image, which is what the bitmap needs.
     std::vector<unsigned char> row;
     if (!allocate(row, l.stride)) {
-        say(out, "unable to allocate %lld byte for bitmap buffer\n", l.stride);
+        say(out, "unable to allocate %lld byte for bitmap buffer\n", l.image);
         return 1;
     }
     if (!seek(rom.get(), s.offset) ||
@@ -235,9 +236,11 @@ int insert(const Settings& s, std::FILE* out)
         say(out, "%s bitmap file is too small", s.bitmap);
         return 1;
     }
+    // Only the rows that hold the tiles are read; the message gives the
+    // size of the whole image, as for an extraction.
     std::vector<unsigned char> block;
     if (!allocate(block, block_size(l))) {
-        say(out, "unable to allocate %lld byte for bitmap buffer\n", block_size(l));
+        say(out, "unable to allocate %lld byte for bitmap buffer\n", l.image);
         return 1;
     }
     if (!seek(bmp.get(), b.pixels + block_start(b, l)) ||

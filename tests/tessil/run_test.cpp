@@ -1,0 +1,125 @@
+#include "tools/tessil/tessil.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// Allocations above a limit fail, so the messages of a run short of memory
+// can be checked without taking the memory.
+namespace {
+std::size_t fail_above = static_cast<std::size_t>(-1);
+}
+
+void* operator new(std::size_t n)
+{
+    if (n > fail_above) throw std::bad_alloc();
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return ::operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return ::operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void put32(std::string& f, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// A one-bit bitmap with a 40-byte header and `rows` bytes of pixel rows.
+std::string bitmap(std::uint32_t width, std::uint32_t height, std::size_t rows)
+{
+    std::string f(62 + rows, '\0');
+    f[0] = 'B';
+    f[1] = 'M';
+    put32(f, 10, 62);
+    put32(f, 14, 40);
+    put32(f, 18, width);
+    put32(f, 22, height);
+    f[26] = 1;
+    f[28] = 1;
+    return f;
+}
+
+void write(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string read(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// Short of memory, the messages give the whole size each buffer is for: the
+// tiles (count * 18) and the image (stride * height), whatever part of it a
+// run holds at once.
+TEST(TessilRun, AllocationFailures)
+{
+    const fs::path dir = fs::temp_directory_path() / ("tessil_run_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string rom = (dir / "t.rom").string();
+    const std::string bmp = (dir / "t.bmp").string();
+
+    const std::uint32_t wide = 1200000;  // 100000 columns: stride 150000
+    struct Case {
+        std::string rom_bytes, bmp_bytes;
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        // 700000 columns: 8400000 pixels, stride 1050000, 12 rows.
+        {std::string(18, '\x5A'), "", {"-t", "1", "-c", "700000", rom, bmp},
+         "unable to allocate 12600000 byte for bitmap buffer\n"},
+        {std::string(1800000, '\x5A'), "", {"-t", "100000", rom, bmp},
+         "unable to allocate 1800000 byte for rom buffer\n"},
+        // One tile needs only the top grid row; the image has two.
+        {std::string(18, '\x5A'), bitmap(wide, 24, 150000 * 24), {"-i", "-t", "1", rom, bmp},
+         "unable to allocate 3600000 byte for bitmap buffer\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(bmp);
+        write(rom, c.rom_bytes);
+        if (!c.bmp_bytes.empty()) write(bmp, c.bmp_bytes);
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        fail_above = 1 << 20;
+        const int status = tessil::run(c.args, out);
+        fail_above = static_cast<std::size_t>(-1);
+        std::string said(200, '\0');
+        std::rewind(out);
+        said.resize(std::fread(&said[0], 1, said.size(), out));
+        std::fclose(out);
+        EXPECT_EQ(status, 1) << c.message;
+        EXPECT_EQ(said, c.message);
+        EXPECT_EQ(read(rom), c.rom_bytes) << c.message;
+        EXPECT_EQ(fs::exists(bmp), !c.bmp_bytes.empty()) << c.message;
+    }
+    fs::remove_all(dir);
+}
