@@ -4,6 +4,8 @@ set -eu
 packages="cmake make g++ pkg-config liblua5.1-0-dev libgtest-dev diffutils"
 missing=""
 for p in $packages; do
+  # pkgconf provides the pkg-config command without the transitional package.
+  if [ "$p" = pkg-config ] && command -v pkg-config > /dev/null; then continue; fi
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing="$missing $p"
   fi
@@ -11,6 +13,13 @@ done
 [ -z "$missing" ] && exit 0
 echo "Installation des paquets manquants :$missing"
 sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo > /dev/null; then
+    echo "Il faut être root, ou avoir sudo, pour installer :$missing" >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing
+# Through env, so that sudo (which resets the environment) passes it on.
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
