@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "data/error.hpp"
 #include "data/ips.hpp"
 
@@ -20,7 +22,12 @@ const std::string incorrect = "Le patch est incorrect...\n";
 
 // ---- Files ----
 
-std::string chemin(const std::string& nom) { return testing::TempDir() + "tavrel_ips_" + nom; }
+// Names of this process only: other builds may run this suite at the same
+// time, on the same temporary directory.
+std::string chemin(const std::string& nom)
+{
+    return testing::TempDir() + "tavrel_ips_" + std::to_string(::getpid()) + "_" + nom;
+}
 
 void ecrire(const std::string& p, const Octets& o)
 {
@@ -39,7 +46,8 @@ bool existe(const std::string& p) { return std::ifstream(p).good(); }
 // The big files of a test do not outlive it.
 void nettoyer()
 {
-    for (const char* nom : {"source", "modifie", "patch.ips", "cible", "p.ips"}) std::remove(chemin(nom).c_str());
+    for (const char* nom : {"source", "modifie", "patch.ips", "cible", "p.ips", "present", "present.ips"})
+        std::remove(chemin(nom).c_str());
 }
 
 // ---- Building bytes ----
@@ -483,6 +491,7 @@ TEST(Ips, CreationOpenErrors)
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.messages);
         EXPECT_FALSE(existe(sortie));
     }
+    nettoyer();
 }
 
 // ---- Applying ----
@@ -622,7 +631,10 @@ TEST(Ips, ApplicationOpenErrors)
     const std::string ouvrir = "fopen_error : Impossible d'ouvrir le fichier \"";
     struct Cas {
         std::string fichier, patch;
-    } cas[] = {{chemin("absent"), chemin("present.ips")}, {chemin("present"), chemin("absent.ips")}};
+    } cas[] = {{chemin("absent"), chemin("present.ips")},
+               {chemin("present"), chemin("absent.ips")},
+               // The target is opened first.
+               {chemin("absent"), chemin("absent.ips")}};
     for (const Cas& c : cas) {
         const std::string manquant = existe(c.fichier) ? c.patch : c.fichier;
         testing::internal::CaptureStdout();
@@ -631,4 +643,5 @@ TEST(Ips, ApplicationOpenErrors)
         EXPECT_FALSE(existe(chemin("absent")));
     }
     EXPECT_EQ(lire(chemin("present")), texte("abc"));
+    nettoyer();
 }
