@@ -7,14 +7,23 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 #include "data/fichier.hpp"
 
 namespace {
 
+// Names of this process only: other builds may run this suite at the same
+// time, on the same temporary directory.
+std::string temp(const std::string& nom)
+{
+    return testing::TempDir() + "tavrel_" + std::to_string(::getpid()) + "_" + nom;
+}
+
 // A fresh file under the test's temporary directory, holding the given bytes.
 std::string fichier_temp(const std::string& nom, const std::string& contenu)
 {
-    const std::string chemin = testing::TempDir() + "tavrel_" + nom;
+    const std::string chemin = temp(nom);
     std::ofstream(chemin, std::ios::binary) << contenu;
     return chemin;
 }
@@ -69,7 +78,7 @@ TEST(Fichier, SeekIsCheckedAgainstTheFileLength)
 TEST(Fichier, OpenFailuresLeaveTheObjectClosed)
 {
     Fichier f;
-    const std::string absent = testing::TempDir() + "tavrel_absent_file";
+    const std::string absent = temp("absent_file");
     std::remove(absent.c_str());
     EXPECT_EQ(message_de([&] { f.open(absent.c_str(), "rb"); }),
               "fopen_error : Impossible d'ouvrir le fichier \"" + absent + "\"");

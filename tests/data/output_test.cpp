@@ -2,6 +2,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
+
+#include <unistd.h>
 
 #include "data/output.hpp"
 
@@ -25,7 +28,7 @@ TEST(Output, BufferSinkInsertions)
 
 TEST(Output, FileSinkStopsStringsAtZeroAndIgnoresAClosedFile)
 {
-    const std::string chemin = testing::TempDir() + "tavrel_sink";
+    const std::string chemin = testing::TempDir() + "tavrel_" + std::to_string(::getpid()) + "_sink";
     {
         Output_fichier o(chemin.c_str(), "wb");
         Output& s = o;
