@@ -155,10 +155,28 @@ private:
     Buffer lot_;
 };
 
+// Whether the sink writes into that very buffer.
+bool ecrit_dans(const Output& o, const Buffer& b)
+{
+    const auto* sortie_buffer = dynamic_cast<const Output_buffer*>(&o);
+    return sortie_buffer != nullptr && static_cast<const Buffer*>(sortie_buffer) == &b;
+}
+
+// The bytes a walk reads: a copy when one of its sinks writes into that very
+// buffer, which grows and moves while the walk is still reading it.
+const Buffer& a_lire(const Buffer& entree, bool ecrit, Buffer& copie)
+{
+    if (!ecrit) return entree;
+    copie = entree;
+    return copie;
+}
+
 }  // namespace
 
-void Ext_ins::extraire(const Buffer& octets, const Table_ext_ins& table, Output& o, Table_pointeurs& pointeurs)
+void Ext_ins::extraire(const Buffer& entree, const Table_ext_ins& table, Output& o, Table_pointeurs& pointeurs)
 {
+    Buffer copie;
+    const Buffer& octets = a_lire(entree, ecrit_dans(o, entree), copie);
     pointeurs.trier_val();
     const std::uint32_t L = table.taille_max_code();
     const Index_codes index(table);
@@ -200,9 +218,11 @@ void Ext_ins::extraire(const Buffer& octets, const Table_ext_ins& table, Output&
     lot.vider();
 }
 
-void Ext_ins::inserer(const Buffer& texte, const Table_ext_ins& table, Output& o, Table_pointeurs& pointeurs,
+void Ext_ins::inserer(const Buffer& entree, const Table_ext_ins& table, Output& o, Table_pointeurs& pointeurs,
                       Output& messages)
 {
+    Buffer copie;
+    const Buffer& texte = a_lire(entree, ecrit_dans(o, entree) || ecrit_dans(messages, entree), copie);
     const std::uint32_t M = table.taille_max_texte();
     const std::size_t W = std::max<std::uint32_t>(M, 10);
     const Index_textes index(table);
@@ -225,12 +245,12 @@ void Ext_ins::inserer(const Buffer& texte, const Table_ext_ins& table, Output& o
         for (; k >= 1; --k) {
             if (marque_possible && k >= forme.court && k <= forme.long_) {
                 numero = pointeurs.lire_marque(std::string_view(t + p, k));
-                if (numero >= 0) break;
+                if (numero != -1) break;
             }
             if ((code = index.chercher(table, t + p, static_cast<std::uint32_t>(k))) != nullptr) break;
         }
 
-        if (numero >= 0) {
+        if (numero != -1) {
             pointeurs.ajouter(Pointeur(static_cast<std::uint32_t>(numero), B, s));
             p += k;
         } else if (code) {

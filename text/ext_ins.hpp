@@ -14,7 +14,8 @@
 namespace Ext_ins {
 
 // Writes the extracted text of the whole buffer to o. The pointer table is
-// left sorted by value.
+// left sorted by value. Both walks read the bytes their buffer held at the
+// call, also when o writes into that same buffer.
 void extraire(const Buffer& octets, const Table_ext_ins& table, Output& o, Table_pointeurs& pointeurs);
 
 // Writes the bytes of the text to o and appends to pointeurs one pointer per

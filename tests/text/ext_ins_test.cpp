@@ -144,7 +144,7 @@ Resultat_insertion inserer_modele(const Modele& m, const std::string& t, const s
         for (std::size_t k = n; k >= 1 && !fait; --k) {
             const std::string c = t.substr(p, k);
             const int num = marque_modele(format, c);
-            if (num >= 0) {
+            if (num != -1) {
                 r.pointeurs.push_back({static_cast<std::uint32_t>(num), cut(B, taille), static_cast<std::uint32_t>(taille)});
                 p += k;
                 fait = true;
@@ -409,6 +409,9 @@ TEST(Inserer, Cases)
         {"marker beats text", "41=A\n58=<PT1>\\n\n", "<PT%d>\n", "<PT1>\n", 4, "", "", {{1, 0}}},
         {"other format", "41=A\n", "[%d]", "[7]A[]", 4, "A",
          "Le caractère \"[\" est inconnu (\"[]\")...\nLe caractère \"]\" est inconnu (\"]\")...\n", {{7, 0}}},
+        // -1 is the one value that means "no marker"; a number read past 2^31
+        // is still a marker (a table text of 16 characters widens the window).
+        {"number past 2^31", "41=ABCDEFGHIJKLMNOP\n", "<PT%d>\n", "<PT2147483648>\n", 4, "", "", {{2147483648u, 0}}},
         {"zero byte is a character", "41=A\n", "<PT%d>\n", std::string("A\0A", 3), 4, "AA",
          "Le caractère \"" + std::string(1, '\0') + "\" est inconnu (\"" + std::string(1, '\0') + "A\")...\n", {}},
     };
@@ -450,6 +453,32 @@ TEST(Inserer, MessagesKeepTheirPlaceWhenBothGoToOneSink)
     Output_buffer o;
     Ext_ins::inserer(tampon("AzB"), table.t, o, pts, o);
     EXPECT_EQ(contenu(o), "ALe caractère \"z\" est inconnu (\"zB\")...\nB");
+}
+
+// A script may hand the buffer of an Output_buffer both as the input and as
+// the sink: the walk reads the bytes the buffer held at the call, and what it
+// writes is appended after them (the buffer grows and moves meanwhile).
+TEST(ExtraireInserer, SinkThatIsTheInputBuffer)
+{
+    Table table("41=A\n42=<B>\n");
+    const std::string debut = std::string(70000, 'A') + "B";
+    {
+        Output_buffer o;
+        o.push(debut);
+        Table_pointeurs pts;
+        Ext_ins::extraire(o, table.t, o, pts);
+        EXPECT_EQ(contenu(o), debut + std::string(70000, 'A') + "<B>");
+    }
+    {
+        Output_buffer o;
+        o.push(debut + "<PT3>\n");
+        Table_pointeurs pts;
+        Ext_ins::inserer(o, table.t, o, pts, o);
+        EXPECT_EQ(contenu(o), debut + "<PT3>\n" + std::string(70000, 'A') +
+                                  "Le caractère \"B\" est inconnu (\"B<PT3>\n\")...\n");
+        ASSERT_EQ(pts.nb_pt(), 1u);
+        EXPECT_EQ(pts.pointeur(0).valeur, 70000u);
+    }
 }
 
 TEST(Inserer, EmptiedTableReportsEveryCharacter)
