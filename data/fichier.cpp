@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -10,14 +11,16 @@ namespace {
 const char* const pas_ouvert = "Le fichier n'est pas ouvert";
 
 // Length of the stream by seeking to its end; the position is restored.
-// -1 when the stream has no usable length (a directory, a pipe, 2 GiB or more).
+// -1 when the stream has none (a pipe, a terminal), -2 when it is too long
+// for 32-bit positions.
 long longueur(std::FILE* f)
 {
     const long p = std::ftell(f);
     if (p < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
     const long n = std::ftell(f);
     std::fseek(f, p, SEEK_SET);
-    if (n < 0 || n > std::numeric_limits<std::int32_t>::max()) return -1;
+    if (n < 0) return -1;
+    if (n > std::numeric_limits<std::int32_t>::max()) return -2;
     return n;
 }
 
@@ -26,16 +29,18 @@ long longueur(std::FILE* f)
 void Fichier::open(const char* chemin_, const char* mode)
 {
     close();
-    std::FILE* f = std::fopen(chemin_, mode);
-    long n = -1;
+    // A directory opens on some systems but reads nothing: refuse it here.
+    std::error_code ec;
+    std::FILE* f = std::filesystem::is_directory(chemin_, ec) ? nullptr : std::fopen(chemin_, mode);
+    long n = 0;
     if (f) {
         n = longueur(f);
-        // A directory opens on some systems but reads nothing: refuse it here.
-        if (n >= 0 && std::ferror(f)) n = -1;
-        if (n < 0) {
+        if (n == -2) {
             std::fclose(f);
             f = nullptr;
         }
+        // A stream without a length (a pipe, a terminal) is taken as empty.
+        if (n < 0) n = 0;
     }
     if (!f)
         throw fopen_error(std::string("fopen_error : Impossible d'ouvrir le fichier \"") + chemin_ + "\"");

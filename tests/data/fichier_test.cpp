@@ -104,6 +104,27 @@ TEST(Fichier, OpenFailuresLeaveTheObjectClosed)
     EXPECT_THROW(f.load_text(b), error);
 }
 
+// A pipe has no length: it opens as an empty file, and writes go through.
+TEST(Fichier, PipesOpenWithoutALength)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string chemin = "/dev/fd/" + std::to_string(fds[1]);
+    {
+        Fichier f;
+        f.open(chemin.c_str(), "w");
+        EXPECT_EQ(f.recorded_size(), 0);
+        Buffer b;
+        b.push(std::string("abc"));
+        f.write(b);
+    }
+    close(fds[1]);
+    char lu[8] = {};
+    EXPECT_EQ(read(fds[0], lu, sizeof lu), 3);
+    EXPECT_STREQ(lu, "abc");
+    close(fds[0]);
+}
+
 TEST(Fichier, ReadStopsAtTheRecordedSizeUntilASeek)
 {
     const std::string chemin = fichier_temp("rw", "0123456789");
