@@ -23,18 +23,47 @@ bool hors_de_la_rom(const Fichier& rom, std::int32_t offset)
     return offset < 0 || rom.recorded_size() < offset;
 }
 
+// What the walks write, handed to the file in blocks: a huge count of empty
+// words or of filler units never gathers in memory.
+class Lot_fichier {
+public:
+    explicit Lot_fichier(Fichier& f) : f_(f) {}
+    Lot_fichier(const Lot_fichier&) = delete;
+    Lot_fichier& operator=(const Lot_fichier&) = delete;
+
+    void ajouter(const void* p, std::size_t n)
+    {
+        const auto* o = static_cast<const char*>(p);
+        lot_.append(o, n);
+        if (lot_.size() >= 65536) vider();
+    }
+    void ajouter(char c) { ajouter(&c, 1); }
+    void ajouter(const char* texte) { ajouter(texte, std::strlen(texte)); }
+    void vider()
+    {
+        if (!lot_.empty()) f_.write_raw(lot_.data(), 1, lot_.size());
+        lot_.clear();
+    }
+
+private:
+    Fichier& f_;
+    std::string lot_;
+};
+
 // The units of the block, nombre words of taille units, one line per word.
 // Matching looks at the bytes that follow, across word ends, but never past
 // the block: once the block is used up no unit is made up.
 void extraire_mots(const std::vector<std::uint8_t>& bloc, const Table_ext_ins& table, std::int32_t nombre,
-                   std::int32_t taille, std::string& resultat)
+                   std::int32_t taille, Lot_fichier& resultat)
 {
     const std::uint32_t L = table.taille_max_code();
     std::size_t q = 0;
-    for (std::int32_t mot = 1; mot <= nombre; ++mot) {
+    // Counted from 0 so that a count of 2^31 - 1 words ends (mot never overflows).
+    for (std::int32_t fait = 0; fait < nombre; ++fait) {
+        const std::int32_t mot = fait + 1;
         for (std::int32_t u = 0; u < taille; ++u) {
             if (q >= bloc.size()) {
-                if (u > 0) resultat += '\n';
+                if (u > 0) resultat.ajouter('\n');
                 char message[128];
                 std::snprintf(message, sizeof message,
                               "Attention, le bloc est épuisé au mot %d : les unités suivantes ne sont pas extraites\n",
@@ -49,16 +78,16 @@ void extraire_mots(const std::vector<std::uint8_t>& bloc, const Table_ext_ins& t
                 if ((texte = table.chercher_texte(bloc.data() + q, k)) != nullptr) break;
             if (texte) {
                 // Written as a file sink writes a string: up to a zero byte.
-                resultat.append(texte->c_str());
+                resultat.ajouter(texte->c_str());
                 q += k;
             } else {
                 char balise[8];
                 std::snprintf(balise, sizeof balise, "<%02X>", bloc[q]);
-                resultat += balise;
+                resultat.ajouter(balise, 4);
                 q += 1;
             }
         }
-        resultat += '\n';
+        resultat.ajouter('\n');
     }
 }
 
@@ -94,9 +123,9 @@ void extraire_fixe(const char* rom, const char* table, const char* texte, std::i
             source.seek(offset, 0);
             bloc.resize(source.read_raw(bloc.data(), 1, bloc.size()));
 
-            std::string resultat;
+            Lot_fichier resultat(cible);
             extraire_mots(bloc, t, nombre, taille, resultat);
-            if (!resultat.empty()) cible.write_raw(resultat.data(), 1, resultat.size());
+            resultat.vider();
         }
     } catch (const fopen_error& e) {
         *sortie << e << "\n";
@@ -109,7 +138,7 @@ namespace {
 // Writes the fixed-length words of the text, word after word.
 class Insertion_fixe {
 public:
-    Insertion_fixe(const Table_ext_ins& table, std::string_view texte, std::vector<std::uint8_t>& octets)
+    Insertion_fixe(const Table_ext_ins& table, std::string_view texte, Lot_fichier& octets)
         : table_(table), texte_(texte), octets_(octets), M_(table.taille_max_texte()),
           bourrage_(table.chercher_code("_", 1))
     {
@@ -120,7 +149,7 @@ public:
         // A negative size writes no word: nothing would ever move.
         if (taille < 0) return;
         std::size_t p = 0;
-        for (std::int32_t mot = 1; mot <= nombre && p < texte_.size(); ++mot) p = inserer_mot(p, mot, taille);
+        for (std::int32_t fait = 0; fait < nombre && p < texte_.size(); ++fait) p = inserer_mot(p, fait + 1, taille);
     }
 
 private:
@@ -167,7 +196,7 @@ private:
         return p;  // the text ended inside the word
     }
 
-    void ecrire(const Octets& code) { octets_.insert(octets_.end(), code.data(), code.data() + code.taille()); }
+    void ecrire(const Octets& code) { octets_.ajouter(code.data(), code.taille()); }
 
     void bourrer()
     {
@@ -175,7 +204,7 @@ private:
             ecrire(*bourrage_);
         } else {
             *sortie << "Le caractère '_' n'est pas défini dans la table...\n";
-            octets_.push_back(0);
+            octets_.ajouter('\0');
         }
     }
 
@@ -191,7 +220,7 @@ private:
 
     const Table_ext_ins& table_;
     std::string_view texte_;
-    std::vector<std::uint8_t>& octets_;
+    Lot_fichier& octets_;
     const std::size_t M_;
     const Octets* bourrage_;
 };
@@ -213,12 +242,12 @@ void inserer_fixe(const char* rom, const char* table, const char* texte, std::in
         } else {
             Buffer contenu;
             source.load_text(contenu);
-            std::vector<std::uint8_t> octets;
+            cible.seek(offset, 0);
+            Lot_fichier octets(cible);
             Insertion_fixe(t, std::string_view(reinterpret_cast<const char*>(contenu.data()), contenu.length()),
                            octets)
                 .inserer(nombre, taille);
-            cible.seek(offset, 0);
-            if (!octets.empty()) cible.write_raw(octets.data(), 1, octets.size());
+            octets.vider();
         }
     } catch (const fopen_error& e) {
         *sortie << e << "\n";

@@ -166,4 +166,25 @@ TEST(InsererFixe, ExtractedWordsGoBackUnchanged)
     EXPECT_EQ(lire(f.rom), rom);
 }
 
+// More words than one block of writes holds: every byte goes through, in order.
+TEST(InsererFixe, LargeListsGoBackUnchanged)
+{
+    const Fichiers f("fixe_grand");
+    std::string rom;
+    for (int i = 0; i < 90000; ++i) rom += "ABC"[i % 3];
+    ecrire(f.table, "41=A\n42=Bb\n43=C\n");
+    ecrire(f.rom, rom);
+    ::testing::internal::CaptureStdout();
+    extraire_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 30000, 3);
+    const std::string texte = lire(f.texte);
+    ecrire(f.rom, std::string(rom.size(), '.'));
+    inserer_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 30000, 3);
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    std::string attendu;
+    for (int i = 0; i < 30000; ++i) attendu += "ABbC\n";
+    EXPECT_EQ(texte, attendu);
+    EXPECT_EQ(lire(f.rom), rom);
+    EXPECT_EQ(console.find("Le mot"), std::string::npos);
+}
+
 }  // namespace
