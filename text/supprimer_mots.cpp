@@ -95,15 +95,16 @@ void supprimer_mots(const char* entree, const char* sortie_texte, const char* li
     std::printf("Suppression des mots de la liste '%s' dans le fichier '%s'...\n", liste, entree);
     try {
         Fichier in(entree, "rb");
-        Fichier out(sortie_texte, "w");
-        Fichier mots(liste, "r");
-
+        // Read before the output is created: given the same name as the
+        // input, the output would otherwise empty it before it is read.
         std::string texte;
         {
             Buffer b;
             in.load_text(b);
             texte.assign(reinterpret_cast<const char*>(b.data()), b.length());
         }
+        Fichier out(sortie_texte, "w");
+        Fichier mots(liste, "r");
         for (const std::string& mot : lire_mots(mots)) {
             const std::vector<std::size_t> positions = occurrences(texte, mot);
             afficher_mot(mot, positions.size());

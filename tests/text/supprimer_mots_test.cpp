@@ -143,4 +143,16 @@ TEST(SupprimerMots, LongWordsAreReadWholeAndPrintedWhole)
     EXPECT_NE(console.find("Mot : " + mot + "   Taille : 150   Apparitions : 2\n"), std::string::npos);
 }
 
+TEST(SupprimerMots, OutputThatIsTheInput)
+{
+    const std::string dir = ::testing::TempDir();
+    const std::string in = dir + "sm3_texte.txt", liste = dir + "sm3_liste.txt";
+    ecrire(in, "la tour\n");
+    ecrire(liste, "tour\n");
+    ::testing::internal::CaptureStdout();
+    supprimer_mots(in.c_str(), in.c_str(), liste.c_str());
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lire(in), "la <tour>\n");
+}
+
 }  // namespace
