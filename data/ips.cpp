@@ -310,11 +310,18 @@ private:
     std::vector<std::uint8_t> octets_;
 };
 
-// Length of the run of equal bytes of a and b from i, up to m; word by word
-// while whole words agree.
+// Length of the run of equal bytes of a and b from i, up to m; 32 bytes at
+// a time while they all agree (most of two ROMs is equal), then word by word.
 std::size_t egaux(const std::uint8_t* a, const std::uint8_t* b, std::size_t i, std::size_t m)
 {
     const std::size_t debut = i;
+    while (i + 32 <= m) {
+        std::uint64_t x[4], y[4];
+        std::memcpy(x, a + i, 32);
+        std::memcpy(y, b + i, 32);
+        if (((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) != 0) break;
+        i += 32;
+    }
     while (i + 8 <= m) {
         std::uint64_t x, y;
         std::memcpy(&x, a + i, 8);

@@ -1,6 +1,6 @@
 // Creating an IPS patch between two 16 MiB images and applying it, each as a
 // ratio to the plain I/O of the same bytes (best of several runs).
-//   bench_ips [directory for the temporary files, default /tmp]
+//   ips_bench [directory for the temporary files, default /tmp]
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
