@@ -91,7 +91,7 @@ TEST(TessilRun, AllocationFailures)
     struct Case {
         std::string rom_bytes, bmp_bytes;
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         // 700000 columns: 8400000 pixels, stride 1050000, 12 rows.
@@ -102,6 +102,10 @@ TEST(TessilRun, AllocationFailures)
         // One tile needs only the top grid row; the image has two.
         {std::string(18, '\x5A'), bitmap(wide, 24, 150000 * 24), {"-i", "-t", "1", rom, bmp},
          "unable to allocate 3600000 byte for bitmap buffer\n"},
+        // A header that claims a huge image the file does not hold asks for
+        // no memory: the file is too small, whatever the count.
+        {std::string(18, '\x5A'), bitmap(0x7FFFFFFF, 0x7FFFFFFF, 0), {"-i", "-t", "100000", rom, bmp},
+         bmp + " bitmap file is too small"},
     };
     for (const Case& c : cases) {
         fs::remove(bmp);

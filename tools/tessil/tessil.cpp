@@ -224,16 +224,18 @@ int insert(const Settings& s, std::FILE* out)
         say(out, "bitmap file %s is too small\n", s.bitmap);
         return 1;
     }
-    std::vector<unsigned char> tiles;
-    if (!allocate(tiles, s.count * tile_bytes)) {  // the bitmap holds as many cells
-        say(out, "unable to allocate %lld byte for rom buffer\n", s.count * tile_bytes);
-        return 1;
-    }
     // Every pixel row must be in the file, not only the rows that hold the
-    // tiles: a cut file is a damaged one. Checked before allocating.
+    // tiles: a cut file is a damaged one. Checked before allocating, so a
+    // header that claims a huge image costs no memory: the image holds 18
+    // bytes for each of its cells, so the tiles are never larger than the file.
     const std::int64_t length = length_of(bmp.get());
     if (length < 0 || b.pixels > length || length - b.pixels < l.image) {
         say(out, "%s bitmap file is too small", s.bitmap);
+        return 1;
+    }
+    std::vector<unsigned char> tiles;
+    if (!allocate(tiles, s.count * tile_bytes)) {  // the bitmap holds as many cells
+        say(out, "unable to allocate %lld byte for rom buffer\n", s.count * tile_bytes);
         return 1;
     }
     // Only the rows that hold the tiles are read; the message gives the
