@@ -110,6 +110,19 @@ int decompress(const Settings& s)
     };
 
     const long n = s.size;
+    // A size that no memory could hold is an allocation failure as such; any
+    // other size is first checked against the ROM, so that a size far beyond
+    // the ROM asks for no memory at all.
+    if (n < 0 || static_cast<unsigned long>(n) > PTRDIFF_MAX / 2) {
+        std::printf("unable to allocate %s byte for rom buffer\n", doubled(n).c_str());
+        return fail();
+    }
+    const long length = myFileSize(rom.get());
+    if (length >= 0 && s.offset >= 0 &&
+        (s.offset > length || static_cast<unsigned long>(length - s.offset) / 2 < static_cast<unsigned long>(n))) {
+        std::printf("%s rom file is too small", s.rom.c_str());
+        return fail();
+    }
     auto packed = allocate(n);
     if (!packed) {
         std::printf("unable to allocate %s byte for rom buffer\n", doubled(n).c_str());
