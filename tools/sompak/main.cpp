@@ -60,6 +60,16 @@ bool exists(const std::string& path)
     return status.type() != fs::file_type::not_found;
 }
 
+// Whether a stream just opened can be read (a directory opens, but reading
+// it fails); the stream is left where it was.
+bool readable(std::FILE* f)
+{
+    const int first = std::fgetc(f);
+    if (first == EOF) return !std::ferror(f);
+    std::ungetc(first, f);
+    return true;
+}
+
 // Twice a value, in decimal, without overflowing: the allocation messages
 // show the size asked for even when no integer type holds it.
 std::string doubled(long value)
@@ -90,6 +100,8 @@ std::unique_ptr<std::uint8_t[]> allocate(long size)
 int decompress(const Settings& s)
 {
     File rom(std::fopen(s.rom.c_str(), "rb"));
+    // A directory opens but reads nothing, and measures as anything.
+    if (rom && !readable(rom.get())) rom.reset();
     if (!rom) {
         std::printf("unable to open rom file %s for reading\n", s.rom.c_str());
         return 1;
@@ -186,11 +198,7 @@ int compress(const Settings& s)
     };
     File data(std::fopen(s.data.c_str(), "rb"));
     // A directory opens but reads nothing; a pipe cannot be measured.
-    if (data) {
-        const int first = std::fgetc(data.get());
-        if (first == EOF && std::ferror(data.get())) data.reset();
-        else if (first != EOF) std::ungetc(first, data.get());
-    }
+    if (data && !readable(data.get())) data.reset();
     const long n = data ? myFileSize(data.get()) : -1;
     if (n < 0) {
         std::printf("unable to open data file %s for reading\n", s.data.c_str());

@@ -34,6 +34,10 @@ echo "older" > data.bin
 run -o 17 -s 5 rom.bin data.bin
 cat data.bin
 run -s 5 missing.bin data.bin
+# A directory as the ROM is refused before any memory is asked for.
+mkdir folder
+run -s 0x100000000000 folder data.bin
+rmdir folder
 run -s 5 rom.bin no/such/dir/data.bin
 ls -I "*.sh" -I tavrel.lua
 # A named pipe as the data file is only written to, never opened for reading.
