@@ -114,9 +114,13 @@ int fichier_gc(lua_State* L) { return collecter<Fichier>(L, fichier_mt, genre_fi
 
 int fichier_open(lua_State* L)
 {
-    Fichier* f = tofichier(L, 1);
+    tofichier(L, 1);
+    // A number given as a string is converted, and the conversion may run a
+    // collection whose finalizers can destroy this very file (an explicit
+    // __gc): the object is taken once the strings are read.
     const char* chemin = luaL_checkstring(L, 2);
     const char* mode = luaL_checkstring(L, 3);
+    Fichier* f = tofichier(L, 1);
     return guard(L, [&] { f->open(chemin, mode); return 0; });
 }
 

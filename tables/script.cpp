@@ -2,6 +2,7 @@
 // These handles own their object outright: __gc deletes it.
 #include "tables/script.hpp"
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -172,11 +173,12 @@ int table_retirer(lua_State* L)
 
 int table_calculer(lua_State* L)
 {
-    Table_pointeurs* t = totable(L, 1);
+    totable(L, 1);
     // The formula is a zero-terminated text: it ends at a zero byte.
     const char* formule = luaL_checkstring(L, 2);
     std::int32_t premier, dernier;
     arg_plage(L, 3, premier, dernier);
+    Table_pointeurs* t = totable(L, 1);  // taken after a conversion that may collect
     return guard(L, [&] { t->calculer(formule, premier, dernier); return 0; });
 }
 
@@ -192,7 +194,12 @@ int table_index(lua_State* L)
 {
     Table_pointeurs* t = totable(L, 1);
     const std::size_t i = arg_position(L, 2, *t);
-    if (lua_gettop(L) < 3) return pousser_nouveau(L, pointeur_mt, t->pointeur(i));
+    if (lua_gettop(L) < 3) {
+        // A copy: making the handle may run a finalizer that empties or
+        // destroys the table.
+        const Pointeur copie = t->pointeur(i);
+        return pousser_nouveau(L, pointeur_mt, copie);
+    }
     // Copies the three members in as they are and hands the same handle back.
     t->pointeur(i) = *topointeur(L, 3);
     lua_pushvalue(L, 3);
@@ -233,16 +240,29 @@ int table_trier_val(lua_State* L)
 
 int table_lire_format(lua_State* L)
 {
-    const std::string& f = totable(L, 1)->lire_format();
-    lua_pushlstring(L, f.data(), f.size());
-    return 1;
+    // Pushing a string may run a collection whose finalizers can change or
+    // destroy the table before the text is copied: the text goes first into
+    // a block of the state (allocated before it is read), then becomes the
+    // string from there.
+    for (;;) {
+        const std::size_t n = totable(L, 1)->lire_format().size();
+        char* bloc = static_cast<char*>(lua_newuserdata(L, n));
+        const std::string& f = totable(L, 1)->lire_format();
+        if (f.size() == n) {
+            std::memcpy(bloc, f.data(), n);
+            lua_pushlstring(L, bloc, n);
+            return 1;
+        }
+        lua_pop(L, 1);
+    }
 }
 
 int table_fixer_format(lua_State* L)
 {
-    Table_pointeurs* t = totable(L, 1);
+    totable(L, 1);
     std::size_t longueur;
     const char* format = luaL_checklstring(L, 2, &longueur);
+    Table_pointeurs* t = totable(L, 1);  // taken after a conversion that may collect
     return guard(L, [&] { t->fixer_format(std::string(format, longueur)); return 0; });
 }
 
@@ -267,9 +287,10 @@ int ext_ins_gc(lua_State* L) { return collecter<Table_ext_ins>(L, table_ext_ins_
 
 int ext_ins_ouvrir(lua_State* L)
 {
-    Table_ext_ins* t = toext_ins(L, 1);
+    toext_ins(L, 1);
     const char* chemin = luaL_checkstring(L, 2);
     const std::int32_t mode = lua_gettop(L) >= 3 ? arg_entier(L, 3) : 0;
+    Table_ext_ins* t = toext_ins(L, 1);  // taken after a conversion that may collect
     return guard(L, [&] { t->ouvrir(chemin, mode); return 0; });
 }
 
