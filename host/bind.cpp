@@ -1,6 +1,7 @@
 #include "host/bind.hpp"
 
 #include <cmath>
+#include <deque>
 
 std::int32_t vers_entier(double d)
 {
@@ -83,15 +84,36 @@ void enregistrer_classe(lua_State* L, const char* nom, const char* mt, const lua
 
 namespace bind_detail {
 
+namespace {
+
+// One text per push in progress: making the string may run a finalizer
+// whose own failing call sets its text while this one is still to be read.
+// A deque never moves the texts it holds.
+std::deque<std::string>& textes()
+{
+    static std::deque<std::string> d;
+    return d;
+}
+std::size_t profondeur = 0;
+
+}  // namespace
+
 std::string& message()
 {
-    static std::string texte;
-    return texte;
+    auto& d = textes();
+    while (d.size() <= profondeur) d.emplace_back();
+    return d[profondeur];
 }
 
 void pousser_message(lua_State* L)
 {
-    lua_pushlstring(L, message().data(), message().size());
+    const std::size_t niveau = profondeur;
+    const std::string& texte = message();
+    ++profondeur;
+    lua_pushlstring(L, texte.data(), texte.size());
+    // Not reached when a finalizer's error leaves the push: the next text
+    // then takes the next place, which is as good.
+    profondeur = niveau;
 }
 
 }  // namespace bind_detail

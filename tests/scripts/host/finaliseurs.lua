@@ -36,3 +36,12 @@ print(detruire_pendant(f, f.open, 123, "rb"))
 t = table_de_un()
 print(t:index(0):valeur(), t:lire_format() == "<PT%d>\n")
 t:fixer_format(12) print(t:lire_format())
+-- A failing call whose message is being pushed when a finalizer's own
+-- failing call sets another: each gets its own text.
+local ferme, autre = Fichier.new(), Fichier.new()
+local function armer_echec()
+  local p = newproxy(true)
+  getmetatable(p).__gc = function() print(pcall(autre.open, autre, string.rep("x", 40), "rb")) end
+end
+collectgarbage("stop") armer_echec() collectgarbage("restart")
+print(pcall(ferme.get, ferme))
