@@ -30,8 +30,11 @@ void Fichier::open(const char* chemin_, const char* mode)
 {
     close();
     // A directory opens on some systems but reads nothing: refuse it here.
+    // So is a mode with a character set (",ccs=" of the C library): files
+    // are bytes here, and such a stream can even hang in its seeks.
     std::error_code ec;
-    std::FILE* f = std::filesystem::is_directory(chemin_, ec) ? nullptr : std::fopen(chemin_, mode);
+    const bool refuse = std::strchr(mode, ',') != nullptr || std::filesystem::is_directory(chemin_, ec);
+    std::FILE* f = refuse ? nullptr : std::fopen(chemin_, mode);
     long n = 0;
     if (f) {
         n = longueur(f);

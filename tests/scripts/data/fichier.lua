@@ -43,3 +43,13 @@ texte("cr.txt", "A\rB\r")
 texte("lf.txt", "A\nB\r\n")
 texte("none.txt", "AB")
 texte("crlf_end.txt", "A\r\nB\r")
+-- Files are bytes: a mode asking the C library for a character set is
+-- refused (such a stream may even hang in its seeks), and the file is
+-- neither emptied nor changed.
+texte("ccs.txt", "odd")
+for _, mode in ipairs({"r+,ccs=UTF-16LE", "w,ccs=UTF-8"}) do
+  local g = Fichier.new()
+  print(mode, pcall(g.open, g, "ccs.txt", mode))
+  print(pcall(Output.new, "Fichier", "ccs.txt", mode))
+end
+local h = io.open("ccs.txt", "rb") print(h:read("*a")) h:close()
