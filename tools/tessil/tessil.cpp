@@ -30,6 +30,15 @@ std::int64_t length_of(std::FILE* f)
     return n;
 }
 
+// Whether a stream just opened can be read; the stream is left where it was.
+bool readable(std::FILE* f)
+{
+    const int first = std::fgetc(f);
+    if (first == EOF) return !std::ferror(f);
+    std::ungetc(first, f);
+    return true;
+}
+
 bool allocate(std::vector<unsigned char>& v, std::int64_t n)
 {
     if (n < 0 || static_cast<std::uint64_t>(n) > v.max_size()) return false;
@@ -120,6 +129,9 @@ void say(std::FILE* out, const char* format, std::int64_t n)
 int extract(const Settings& s, std::FILE* out)
 {
     File rom(std::fopen(s.rom.c_str(), "rb"));
+    // A directory opens but reads nothing, and measures as anything: it
+    // would pass the size check into the allocations.
+    if (rom && !readable(rom.get())) rom.reset();
     if (!rom) {
         say(out, "unable to open rom file %s for reading\n", s.rom);
         return 1;

@@ -9,6 +9,10 @@ run() { echo "> tessil $*"; tessil "$@"; local s=$?; echo; echo "status $s"; }
 rom font.rom 20
 printf 'old bytes' > old.bmp
 run -t 1 missing.rom a.bmp
+# A directory as the ROM is refused before any memory is asked for.
+mkdir folder
+run -t 238609280 folder a.bmp
+rmdir folder
 run -t 1 font.rom nodir/a.bmp
 run -t 1 font.rom .
 run -t 21 font.rom a.bmp
