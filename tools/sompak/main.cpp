@@ -129,8 +129,13 @@ int decompress(const Settings& s)
         std::printf("unable to allocate %s byte for rom buffer\n", doubled(n).c_str());
         return fail();
     }
+    if (std::fseek(rom.get(), s.offset, SEEK_SET) != 0) {
+        std::printf("unable to seek to offset 0x%08lX of file %s\n",
+                    static_cast<unsigned long>(s.offset), s.rom.c_str());
+        return fail();
+    }
     const long length = myFileSize(rom.get());
-    if (length >= 0 && s.offset >= 0 &&
+    if (length >= 0 &&
         (s.offset > length || static_cast<unsigned long>(length - s.offset) / 2 < static_cast<unsigned long>(n))) {
         std::printf("%s rom file is too small", s.rom.c_str());
         return fail();
@@ -146,11 +151,6 @@ int decompress(const Settings& s)
         return fail();
     }
     const std::size_t want = 2 * static_cast<std::size_t>(n);
-    if (std::fseek(rom.get(), s.offset, SEEK_SET) != 0) {
-        std::printf("unable to seek to offset 0x%08lX of file %s\n",
-                    static_cast<unsigned long>(s.offset), s.rom.c_str());
-        return fail();
-    }
     if (std::fread(packed.get(), 1, want, rom.get()) < want) {
         std::printf("%s rom file is too small", s.rom.c_str());
         return fail();

@@ -27,6 +27,7 @@ run -s 0x4000000000000001 rom.bin data.bin
 run -s -5 rom.bin data.bin
 # A size that memory might hold but the ROM does not asks for no memory.
 run -s 0x100000000000 rom.bin data.bin
+run -o -30 -s 0x100000000000 rom.bin data.bin
 run -o -1 -s 5 rom.bin data.bin
 ls -I "*.sh" -I tavrel.lua
 # A failed run leaves an older data file as it was.
