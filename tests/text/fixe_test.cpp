@@ -2,24 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/text/fichiers.hpp"
+
 #include <fstream>
 #include <sstream>
 #include <string>
 
 namespace {
-
-std::string lire(const std::string& nom)
-{
-    std::ifstream f(nom, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void ecrire(const std::string& nom, const std::string& contenu)
-{
-    std::ofstream(nom, std::ios::binary) << contenu;
-}
 
 struct Fichiers {
     std::string rom, table, texte;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/text/fichiers.hpp"
+
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -96,19 +98,6 @@ TEST(Occurrences, MatchesLiteralModelOnRandomTexts)
         for (const std::string& mot : mots) t = encadrer(t, occurrences(t, mot), mot.size());
         ASSERT_EQ(t, modele(texte, mots)) << texte;
     }
-}
-
-std::string lire(const std::string& nom)
-{
-    std::ifstream f(nom, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void ecrire(const std::string& nom, const std::string& contenu)
-{
-    std::ofstream(nom, std::ios::binary) << contenu;
 }
 
 TEST(SupprimerMots, WholeRunOnFiles)
