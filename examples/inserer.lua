@@ -12,18 +12,7 @@ rom:write(image)
 rom:close()
 
 -- The translated text, encoded; one new pointer per marker.
-local texte = Buffer.new()
-local f = Fichier.new()
-f:open("texte_fr.txt", "rb")
-f:load_text(texte)
-f:close()
-
-local caracteres = Table_ext_ins.new()
-caracteres:ouvrir("jeu.tbl")
-local octets = Output.new("Buffer")
-local pointeurs = Table_pointeurs.new(ROM_TAILLE_PT)
-Ext_ins.inserer(texte, caracteres, octets, pointeurs)
-local code = octets:get_buffer()
+local code, pointeurs = coder_texte("texte_fr.txt", ROM_TAILLE_PT)
 
 if code:size() > ROM_TEXTE_TAILLE then
   error(string.format("Le texte traduit (%d octets) dépasse la zone de texte (%d octets)", code:size(), ROM_TEXTE_TAILLE))

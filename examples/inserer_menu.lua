@@ -1,17 +1,6 @@
 -- The translated title menu (menu_fr.txt) as an unpacked block (menu_fr.bin)
 -- of MENU_TAILLE bytes, which sompak then packs into the translated image.
-local texte = Buffer.new()
-local f = Fichier.new()
-f:open("menu_fr.txt", "rb")
-f:load_text(texte)
-f:close()
-
-local caracteres = Table_ext_ins.new()
-caracteres:ouvrir("jeu.tbl")
-local octets = Output.new("Buffer")
-local pointeurs = Table_pointeurs.new(1)
-Ext_ins.inserer(texte, caracteres, octets, pointeurs)
-local entrees = octets:get_buffer()
+local entrees, pointeurs = coder_texte("menu_fr.txt", 1)
 
 local n = pointeurs:nb_pt()
 local taille = 1 + n + entrees:size()
@@ -27,6 +16,7 @@ for i = 0, n - 1 do bloc:push(pointeurs:index(i):valeur()) end
 bloc:push(entrees)
 while bloc:size() < MENU_TAILLE do bloc:push(0) end
 
+local f = Fichier.new()
 f:open("menu_fr.bin", "wb")
 f:write(bloc)
 f:close()

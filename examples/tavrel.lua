@@ -53,3 +53,19 @@ function longueur_bloc(f, debut, pointeurs, limite)
   until octet == FIN_TEXTE or octet == -1 or fin >= limite
   return fin
 end
+
+-- A translated text file encoded with jeu.tbl: its bytes (a Buffer) and one
+-- new pointer of taille_pt bytes per marker, valued at the offset of its text.
+function coder_texte(nom, taille_pt)
+  local texte = Buffer.new()
+  local f = Fichier.new()
+  f:open(nom, "rb")
+  f:load_text(texte)
+  f:close()
+  local caracteres = Table_ext_ins.new()
+  caracteres:ouvrir("jeu.tbl")
+  local octets = Output.new("Buffer")
+  local pointeurs = Table_pointeurs.new(taille_pt)
+  Ext_ins.inserer(texte, caracteres, octets, pointeurs)
+  return octets:get_buffer(), pointeurs
+end
