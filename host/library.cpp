@@ -2,6 +2,7 @@
 #include "host/library.hpp"
 
 #include "data/script.hpp"
+#include "format/script.hpp"
 #include "tables/script.hpp"
 #include "text/script.hpp"
 
@@ -16,6 +17,8 @@ void register_library(lua_State* L)
     register_text_module(L);
 
     // The global tool functions.
-    register_text_tools(L);  // extraire_fixe, inserer_fixe, supprimer_mots
+    register_text_tools(L);    // extraire_fixe, inserer_fixe
+    register_format_tools(L);  // optimiser_dte, optimiser_mte, mettre_en_forme
+    register_text_removal(L);  // supprimer_mots
     register_data_tools(L);  // patcher, creer_patch: the last two
 }

@@ -90,6 +90,9 @@ void register_text_tools(lua_State* L)
 {
     lua_register(L, "extraire_fixe", l_fixe<extraire_fixe>);
     lua_register(L, "inserer_fixe", l_fixe<inserer_fixe>);
-    // optimiser_dte, optimiser_mte and mettre_en_forme come between these two.
+}
+
+void register_text_removal(lua_State* L)
+{
     lua_register(L, "supprimer_mots", l_supprimer_mots);
 }

@@ -1,0 +1,1 @@
+// The formatter's table.
