@@ -130,6 +130,13 @@ void Remplacement::abandonner()
     }
 }
 
+void Remplacement::effacer()
+{
+    abandonner();
+    struct stat st;
+    if (!nom.empty() && ::stat(nom.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(nom.c_str());
+}
+
 bool Remplacement::meme_fichier(const char* autre) const
 {
     return !nom.empty() && ::meme_fichier(nom.c_str(), autre);
