@@ -307,19 +307,28 @@ TEST(TessilHeader, InsertionGrid)
 // gives the count (0 meaning as many as one bit indexes).
 TEST(TessilHeader, PaletteWhereTheHeaderEnds)
 {
-    struct Case { std::uint32_t info, used; std::int64_t palette; int entry; std::int64_t colours; };
+    struct Case {
+        std::uint32_t info, used, pixels;
+        std::int64_t palette;
+        int entry;
+        std::int64_t colours;
+    };
     const Case cases[] = {
-        {12, 0, 26, 3, 2},   {40, 0, 54, 4, 2},    {40, 2, 54, 4, 2},
-        {108, 2, 122, 4, 2}, {124, 0, 138, 4, 2}, {40, 1, 54, 4, 1}, {40, 256, 54, 4, 256},
+        {12, 0, 32, 26, 3, 2},    {40, 0, 62, 54, 4, 2},    {40, 2, 62, 54, 4, 2},
+        {108, 2, 130, 122, 4, 2}, {124, 0, 146, 138, 4, 2}, {40, 1, 62, 54, 4, 1},
+        {40, 256, 1078, 54, 4, 256},
+        // Entries that the pixel rows overlap are no colours.
+        {40, 256, 62, 54, 4, 2}, {40, 0, 58, 54, 4, 1}, {40, 2, 54, 54, 4, 0}, {12, 0, 31, 26, 3, 1},
     };
     for (const Case& c : cases) {
         Bytes h = header(c.info, 24, 24);
+        put32(h, 10, c.pixels);
         if (c.info != 12) put32(h, 46, c.used);
         Bitmap_info b;
         ASSERT_EQ(read_header(h.data(), 62, b), Header_fault::none) << c.info;
         EXPECT_EQ(b.palette, c.palette) << c.info;
         EXPECT_EQ(b.entry, c.entry) << c.info;
-        EXPECT_EQ(b.colours, c.colours) << c.info << " " << c.used;
+        EXPECT_EQ(b.colours, c.colours) << c.info << " " << c.used << " " << c.pixels;
     }
 }
 

@@ -153,6 +153,8 @@ Header_fault read_header(const unsigned char* h, std::size_t n, Bitmap_info& b)
     if (compression != 0) return Header_fault::compressed;
     // Pixel rows inside the header would be the header read as tiles.
     if (b.pixels < 14 + info) return Header_fault::not_bitmap;
+    // Only the entries before the pixel rows are colours.
+    b.colours = std::min(b.colours, (b.pixels - b.palette) / b.entry);
     b.top_down = height < 0;
     b.height = height < 0 ? -height : height;
     return Header_fault::none;

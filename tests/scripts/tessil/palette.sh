@@ -54,10 +54,12 @@ cp font.rom target.rom
 cp im3_mono.bmp grey.bmp; poke grey.bmp 54 80 80 80 00 80 80 80 00
 cp im3_mono.bmp dark.bmp; poke dark.bmp 58 10 10 10 00
 cp im3_mono.bmp one.bmp; poke one.bmp 46 01 00 00 00
+cp im3_mono.bmp bare.bmp; poke bare.bmp 10 36   # pixel rows right after the header
 head -c 140 v5.bmp > cut.bmp
 run -i -t 20 $BW target.rom grey.bmp
 run -i -t 20 $BW target.rom dark.bmp
 run -i -t 20 $BW target.rom one.bmp
+run -i -t 20 $BW target.rom bare.bmp
 # Black and white are each as near to red as to blue.
 run -i -t 20 -f 0xFF0000 -b 0x0000FF target.rom im3_mono.bmp
 run -i -t 20 $BW target.rom cut.bmp
