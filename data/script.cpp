@@ -30,7 +30,7 @@ void fermer(Fichier* f)
     try {
         f->close();
     } catch (const error& e) {
-        *sortie << e << '\n';
+        signaler_echec(e);
     }
 }
 
