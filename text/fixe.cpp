@@ -25,6 +25,12 @@ bool hors_de_la_rom(const Fichier& rom, std::int32_t offset)
     return offset < 0 || rom.recorded_size() < offset;
 }
 
+// A run refused before it begins; its text is printed with a line feed.
+class Refus : public error {
+public:
+    using error::error;
+};
+
 void refuser(const char* message)
 {
     *sortie << message;
@@ -110,12 +116,8 @@ void extraire_fixe(const char* rom, const char* table, const char* texte, std::i
         t.ouvrir(table, Table_ext_ins::extraction_seule);
         Fichier source(rom, "rb");
         // Written over its own input, the text would replace it.
-        if (meme_fichier(texte, rom) || meme_fichier(texte, table)) {
-            *sortie << "Erreur, le fichier \"" << texte << "\" serait à la fois lu et écrit\n";
-            signaler_echec();
-            std::printf("Extraction fixe terminée !\n\n");
-            return;
-        }
+        if (meme_fichier(texte, rom) || meme_fichier(texte, table))
+            throw Refus(std::string("Erreur, le fichier \"") + texte + "\" serait à la fois lu et écrit");
         // The text replaces an older one only once the run has finished.
         Remplacement cible(texte, "w");
 
@@ -147,6 +149,8 @@ void extraire_fixe(const char* rom, const char* table, const char* texte, std::i
     } catch (const fopen_error& e) {
         signaler_echec(e);
     } catch (const fwrite_error& e) {
+        signaler_echec(e);
+    } catch (const Refus& e) {
         signaler_echec(e);
     }
     std::printf("Extraction fixe terminée !\n\n");
@@ -212,6 +216,9 @@ private:
         if (fin_de_ligne) {
             if (u < taille) {
                 *sortie << "Le mot " << mot << " est trop court\n";
+                // Refused at once when the filler units alone would not fit.
+                const std::uint64_t unite = bourrage_ ? bourrage_->taille() : 1;
+                if (std::uint64_t(taille - u) * unite > limite_ - octets_.size()) throw Bloc_trop_grand{mot_};
                 for (; u < taille; ++u) bourrer();
             }
             return p + 1;

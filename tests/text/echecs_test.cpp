@@ -121,6 +121,14 @@ TEST_F(Echecs, InsertedBlockLargerThanTheRomIsRefused)
         EXPECT_EQ(lire(rom), c.rom) << c.message;
         EXPECT_EQ(echec_signale(), !c.message.empty()) << c.message;
     }
+    // Without a filler in the table, no message is printed for units that could never fit.
+    ecrire(table, "41=A\n");
+    ecrire(rom, "..........");
+    ecrire(texte, "A\n");
+    EXPECT_EQ(console_de(inserer_fixe, rom, table, texte, 0, 1, 2147483647),
+              "Insertion fixe du fichier '" + texte + "' dans le fichier '" + rom + "'...\n"
+              "Le mot 1 est trop court\nErreur, le bloc inséré dépasse la taille de la rom au mot 1\n" + fin_insertion);
+    EXPECT_EQ(lire(rom), "..........");
 }
 
 TEST_F(Echecs, AFullDiskIsReported)
