@@ -246,6 +246,10 @@ TEST_F(Remplacer, OpeningErrorsNameTheFileAsGiven)
               "fopen_error : Impossible d'ouvrir le fichier \"" + absent + "\"");
     EXPECT_EQ(message_de([&] { Remplacement r(dossier.c_str()); }),
               "fopen_error : Impossible d'ouvrir le fichier \"" + dossier + "\"");
+    EXPECT_EQ(message_de([&] { Remplacement r(""); }), "fopen_error : Impossible d'ouvrir le fichier \"\"");
+    const std::string slash = chemin("pas_un_dossier/");
+    EXPECT_EQ(message_de([&] { Remplacement r(slash.c_str()); }),
+              "fopen_error : Impossible d'ouvrir le fichier \"" + slash + "\"");
     EXPECT_EQ(message_de([&] { Output_remplacement o(absent.c_str()); }),
               "fopen_error : Impossible d'ouvrir le fichier \"" + absent + "\"");
     if (::geteuid() != 0) {
