@@ -41,7 +41,8 @@ int main()
         samples::Kind kind;
     } kinds[] = {{"mixed", samples::Kind::mixed}, {"text", samples::Kind::text},
                  {"random", samples::Kind::random}, {"runs", samples::Kind::runs},
-                 {"tiles", samples::Kind::tiles}};
+                 {"tiles", samples::Kind::tiles},
+                 {"zeros", samples::Kind::zeros}, {"longruns", samples::Kind::longRuns}};
     std::printf("sompak, %zu bytes of each kind\n", size);
     std::printf("%-8s %12s %12s %10s %12s\n", "data", "literal s", "fast s", "ratio", "stream");
     bool same = true;

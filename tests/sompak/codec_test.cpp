@@ -212,18 +212,20 @@ TEST(FindSequence, WindowEdges)
 
 TEST(Compress, SameBytesAsTheLiteralSearch)
 {
-    const Kind kinds[] = {Kind::text, Kind::random, Kind::runs, Kind::tiles, Kind::mixed};
-    const char* names[] = {"text", "random", "runs", "tiles", "mixed"};
+    const Kind kinds[] = {Kind::text, Kind::random, Kind::runs, Kind::tiles, Kind::mixed, Kind::longRuns};
+    const char* names[] = {"text", "random", "runs", "tiles", "mixed", "long runs"};
     unsigned seed = 1;
     // Every size through the first window and the first refills of the ring.
     for (std::size_t n = 0; n <= 300; ++n)
-        for (int k = 0; k < 5; ++k)
+        for (int k = 0; k < 6; ++k)
             checkBoth(samples::make(kinds[k], n, seed++), std::string(names[k]) + " " + std::to_string(n));
     for (std::size_t n : {511u, 512u, 513u, 4096u, 65536u + 17u})
-        for (int k = 0; k < 5; ++k)
+        for (int k = 0; k < 6; ++k)
             checkBoth(samples::make(kinds[k], n, seed++), std::string(names[k]) + " " + std::to_string(n));
     checkBoth(samples::make(Kind::mixed, 300 * 1024, 99), "mixed 300 KiB");
     checkBoth(samples::make(Kind::runs, 200 * 1024, 98), "runs 200 KiB");
+    checkBoth(samples::make(Kind::longRuns, 200 * 1024, 97), "long runs 200 KiB");
+    checkBoth(samples::make(Kind::zeros, 100 * 1024 + 5, 0), "zeros");
 }
 
 TEST(Compress, SameBytesOnMatchesAtTheWindowEdges)
@@ -243,6 +245,28 @@ TEST(Compress, SameBytesOnMatchesAtTheWindowEdges)
             Bytes in;
             samples::alphabet(rng, in, n, letters);
             checkBoth(in, std::to_string(letters) + " letters size " + std::to_string(n));
+        }
+    }
+}
+
+TEST(Compress, SameBytesOnShortPatterns)
+{
+    // Patterns of 1 to 40 bytes repeated, now and then broken by a changed
+    // byte or a change of pattern: full copies at the pattern's distance,
+    // and nearer distances that match as well when the pattern repeats
+    // inside itself.
+    std::mt19937 rng(77);
+    for (std::size_t period = 1; period <= 40; ++period) {
+        for (int variant = 0; variant < 3; ++variant) {
+            Bytes pattern;
+            samples::alphabet(rng, pattern, period, variant == 0 ? 256 - 'a' : 2 + variant);
+            Bytes in;
+            while (in.size() < 6000) {
+                for (std::size_t k = 0; k < 40 + rng() % 400; ++k) in.push_back(pattern[k % period]);
+                if (rng() % 3 == 0) in.push_back(std::uint8_t(rng()));
+                if (rng() % 4 == 0) pattern[rng() % period] = std::uint8_t(rng());
+            }
+            checkBoth(in, "period " + std::to_string(period) + " variant " + std::to_string(variant));
         }
     }
 }

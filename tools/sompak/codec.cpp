@@ -25,6 +25,14 @@ void Ring::set(int position, std::uint8_t value)
     bytes_[position] = bytes_[position + ringSize] = value;
 }
 
+void Ring::load(int position, const std::uint8_t* from, std::size_t count)
+{
+    position &= 0xFF;
+    // Inside a run the ring already holds these bytes: nothing to index.
+    if (count <= std::size_t(ringSize) && std::memcmp(bytes_ + position, from, count) == 0) return;
+    for (std::size_t i = 0; i < count; ++i) set(position + int(i), from[i]);
+}
+
 namespace {
 
 // A set of candidates, bit t standing for the ring position P - 1 - t.
@@ -106,6 +114,20 @@ bool matchOf(const Ring& ring, int position, int length)
     return !c.empty();
 }
 
+// Runs of one value and short repeated patterns: when the distance of the
+// last full copy (or 1) gives all 17 bytes again, the answer is the nearest
+// distance that does, found without a search. 0 when that distance does not.
+constexpr int maxPeriod = 16;
+inline int fullAtPeriod(const Ring& ring, int position, int period, int& source)
+{
+    const std::uint8_t* bytes = ring.mirrored();
+    if (matchLength(bytes + ((position - period) & 0xFF), bytes + position) < maxCopy) return 0;
+    int d = 1;
+    while (d < period && matchLength(bytes + ((position - d) & 0xFF), bytes + position) < maxCopy) ++d;
+    source = (position - d) & 0xFF;
+    return maxCopy;
+}
+
 }  // namespace
 
 int findSequence(const Ring& ring, int position, int& source)
@@ -160,6 +182,7 @@ std::size_t compressData(const std::uint8_t* input, std::vector<std::uint8_t>& o
     int items = 0;
     std::size_t lengthByte = 0;
     bool pairOpen = false;
+    int period = 1;  // distance of the last full copy, when it was short
     output.push_back(0);
     while (done < size) {
         if (items == 8) {
@@ -168,7 +191,8 @@ std::size_t compressData(const std::uint8_t* input, std::vector<std::uint8_t>& o
             items = 0;
         }
         int source = 0;
-        const int length = findSequence(ring, position, source);
+        int length = fullAtPeriod(ring, position, period, source);
+        if (length == 0) length = findSequence(ring, position, source);
         // A longer match one byte later makes this byte a literal; the
         // second search only has to tell whether one longer exists at all.
         bool literal = length < minCopy;
@@ -191,14 +215,14 @@ std::size_t compressData(const std::uint8_t* input, std::vector<std::uint8_t>& o
             pairOpen = !pairOpen;
             advance = length;
         }
+        period = !literal && length == maxCopy ? std::min((position - source) & 0xFF, maxPeriod) : 1;
         ++items;
         position = (position + advance) & 0xFF;
         done += std::size_t(advance);
         const std::size_t load = std::min<std::size_t>(std::size_t(advance), size - next);
-        for (std::size_t i = 0; i < load; ++i) {
-            ring.set(refill, input[next++]);
-            refill = (refill + 1) & 0xFF;
-        }
+        ring.load(refill, input + next, load);
+        next += load;
+        refill = (refill + int(load)) & 0xFF;
     }
     return output.size();
 }

@@ -22,6 +22,8 @@ public:
     Ring();
     std::uint8_t operator[](int position) const { return bytes_[position & 0xFF]; }
     void set(int position, std::uint8_t value);
+    // Sets `count` bytes from `position` on (wrapping), at most 256.
+    void load(int position, const std::uint8_t* from, std::size_t count);
 
     // Bytes position .. position+255 are readable without wrapping.
     const std::uint8_t* mirrored() const { return bytes_; }
