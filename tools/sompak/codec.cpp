@@ -282,6 +282,57 @@ inline bool decodeGroup(const std::uint8_t* in, std::size_t& i, std::size_t end,
     return true;
 }
 
+// One whole group whose stream bytes are at hand and whose data fits before
+// the end: no checks, and the literals before each copy moved at once, for
+// the control bits follow no pattern a branch could guess. Both literals
+// and copies move more bytes than they stand for (the stream and the data
+// have room past their ends); the next item writes over them.
+inline void decodeWholeGroup(const std::uint8_t* in, std::size_t& i, std::uint8_t* out,
+                             std::size_t& o, unsigned shift, int& pending)
+{
+    std::uint32_t bits = std::uint32_t(in[i++]) << 24;  // the items left, first at the top
+    int left = 8;
+    for (;;) {
+        const int literals = __builtin_clz(~bits);  // at most `left`: zeros follow them
+        std::memcpy(out + o, in + i, 8);
+        i += std::size_t(literals);
+        o += std::size_t(literals);
+        left -= literals;
+        if (left == 0) return;
+        bits <<= literals + 1;
+        --left;
+        const unsigned s = in[i++];
+        std::size_t length;
+        if (pending < 0) {
+            const std::uint8_t lengths = in[i++];
+            length = std::size_t(lengths >> 4) + minCopy;
+            pending = lengths & 0x0F;
+        } else {
+            length = std::size_t(pending) + minCopy;
+            pending = -1;
+        }
+        const std::size_t back = ((shift + o - s - 1) & 0xFF) + 1;
+        std::uint8_t* to = out + o;
+        const std::uint8_t* from = to - back;
+        if (back >= 8 && length <= 8) {
+            std::memcpy(to, from, 8);
+        } else if (back >= 16) {
+            std::memcpy(to, from, 16);
+            to[16] = from[16];
+        } else if (back >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + 8, from + 8, 8);
+            to[16] = from[16];
+        } else if (back == 1) {
+            std::memset(to, from[0], maxCopy);
+        } else {
+            for (std::size_t k = 0; k < length; ++k) to[k] = from[k];
+        }
+        o += length;
+        if (left == 0) return;
+    }
+}
+
 }  // namespace
 
 std::size_t decompressStream(std::size_t size, const ReadStream& read, const WriteData& write)
@@ -289,7 +340,7 @@ std::size_t decompressStream(std::size_t size, const ReadStream& read, const Wri
     if (size == 0) return 0;
     const std::size_t block = std::min(size, dataBlock);
     std::vector<std::uint8_t> out(history + block + groupOutput + maxCopy, 0);
-    std::vector<std::uint8_t> in(streamBlock + groupStream);
+    std::vector<std::uint8_t> in(streamBlock + groupStream + maxCopy + groupStream);
     std::size_t i = 0, end = 0, dropped = 0;  // stream bytes before in[0]
     bool streamEnded = false;
     std::size_t o = history, made = 0;        // data bytes before out[history]
@@ -313,12 +364,14 @@ std::size_t decompressStream(std::size_t size, const ReadStream& read, const Wri
             end -= i;
             i = 0;
             while (end < groupStream && !streamEnded) {
-                const std::size_t n = read(in.data() + end, in.size() - end);
+                const std::size_t n = read(in.data() + end, streamBlock + groupStream - end);
                 streamEnded = n == 0;
                 end += n;
             }
         }
-        if (end - i >= groupStream) {
+        if (end - i >= groupStream && limit - o >= groupOutput) {
+            decodeWholeGroup(in.data(), i, out.data(), o, shift, pending);
+        } else if (end - i >= groupStream) {
             decodeGroup<false>(in.data(), i, end, out.data(), o, limit, shift, pending);
         } else if (!decodeGroup<true>(in.data(), i, end, out.data(), o, limit, shift, pending)) {
             return streamOverrun;
