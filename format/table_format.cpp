@@ -148,26 +148,6 @@ std::optional<Entree> Table_format::chercher(std::string_view texte) const
     return e;
 }
 
-std::size_t Table_format::plus_long(const char* p, std::size_t n, Entree& entree) const
-{
-    std::size_t meilleure = 0;
-    if (n == 0) return 0;
-    std::uint32_t noeud = racine_[static_cast<unsigned char>(p[0])];
-    for (std::size_t i = 1; noeud != 0; ++i) {
-        const Noeud& nd = noeuds_[noeud];
-        if (nd.entree >= 0) {
-            meilleure = i;
-            entree = valeurs_[static_cast<std::size_t>(nd.entree)];
-        }
-        if (i == n || nd.debut == nd.fin) break;
-        const unsigned char c = static_cast<unsigned char>(p[i]);
-        const auto debut = aretes_.begin() + nd.debut, fin = aretes_.begin() + nd.fin;
-        const auto a = std::lower_bound(debut, fin, c, [](const Arete& x, unsigned char o) { return x.octet < o; });
-        noeud = a != fin && a->octet == c ? a->noeud : 0;
-    }
-    return meilleure;
-}
-
 void Table_format::indexer()
 {
     // Built with ordered child maps, then laid flat: node numbers stay.
@@ -206,7 +186,14 @@ void Table_format::indexer()
         std::map<unsigned char, std::uint32_t>().swap(arbre[i].enfants);
     }
     std::fill(std::begin(racine_), std::end(racine_), 0u);
-    for (std::uint32_t a = noeuds_[0].debut; a < noeuds_[0].fin; ++a) racine_[aretes_[a].octet] = aretes_[a].noeud;
+    std::fill(std::begin(seules_), std::end(seules_), Entree{});
+    for (std::uint32_t a = noeuds_[0].debut; a < noeuds_[0].fin; ++a) {
+        const Arete& r = aretes_[a];
+        racine_[r.octet] = r.noeud;
+        const Noeud& n = noeuds_[r.noeud];
+        if (n.entree >= 0 && n.debut == n.fin && r.octet != '<')
+            seules_[r.octet] = valeurs_[static_cast<std::size_t>(n.entree)];
+    }
 }
 
 const std::string& Table_format::entree_linebreak() const

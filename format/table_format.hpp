@@ -58,7 +58,27 @@ public:
     // chercher), with its entry; 0 when no key matches. The cost is the
     // length of the longest key prefix found at p, whatever the number and
     // the lengths of the keys.
-    std::size_t plus_long(const char* p, std::size_t n, Entree& entree) const;
+    std::size_t plus_long(const char* p, std::size_t n, Entree& entree) const
+    {
+        // Inline: the formatter asks this at every character of a script.
+        std::uint32_t noeud = n ? racine_[static_cast<unsigned char>(p[0])] : 0;
+        std::size_t meilleure = 0;
+        for (std::size_t i = 1; noeud != 0; ++i) {
+            const Noeud& nd = noeuds_[noeud];
+            if (nd.entree >= 0) {
+                meilleure = i;
+                entree = valeurs_[static_cast<std::size_t>(nd.entree)];
+            }
+            if (i == n || nd.debut == nd.fin) break;
+            noeud = enfant(nd, static_cast<unsigned char>(p[i]));
+        }
+        return meilleure;
+    }
+
+    // The entry of the byte c when it is a key of its own that begins no
+    // longer key and no marker: then it alone matches wherever it stands.
+    // Otherwise an entry of type ERREUR: the longest match must be sought.
+    const Entree& seule(unsigned char c) const { return seules_[c]; }
 
     std::uint32_t longueur_max() const { return longueur_max_; }
     // The keys of the LINEBREAK and NEW_DEFAUT entries; empty before a
@@ -72,6 +92,10 @@ public:
 
 private:
     void indexer();
+
+    struct Noeud;
+    // The child of nd by the byte c, 0 when there is none.
+    std::uint32_t enfant(const Noeud& nd, unsigned char c) const;
 
     std::map<std::string, Entree> entrees_;
     std::uint32_t longueur_max_ = 0;
@@ -95,4 +119,18 @@ private:
     std::vector<Arete> aretes_;
     std::vector<Entree> valeurs_;
     std::uint32_t racine_[256];  // the root's child per byte, 0 for none
+    Entree seules_[256];         // see seule
 };
+
+inline std::uint32_t Table_format::enfant(const Noeud& nd, unsigned char c) const
+{
+    std::uint32_t bas = nd.debut, haut = nd.fin;
+    while (bas < haut) {
+        const std::uint32_t milieu = bas + (haut - bas) / 2;
+        if (aretes_[milieu].octet < c)
+            bas = milieu + 1;
+        else
+            haut = milieu;
+    }
+    return bas < nd.fin && aretes_[bas].octet == c ? aretes_[bas].noeud : 0;
+}
