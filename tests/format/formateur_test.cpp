@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <list>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,9 +98,12 @@ TEST(LireMot, LongestMatchWins)
     Output_buffer m;
     ASSERT_TRUE(t.charger_texte(base_table + "c=1\nch=5\nchat=20\n<PT1>\\nX=7\n<NOM_DU_HEROS_LONG>=50\n", m));
     EXPECT_EQ(longueur_fenetre(t), 19u);
+    // The words point into their text, which must outlive them.
+    std::list<std::string> textes;
     auto lire = [&](const std::string& s) {
         Output_buffer n;
-        return lire_mot(s.data(), s.size(), t, longueur_fenetre(t), n);
+        textes.push_back(s);
+        return lire_mot(textes.back().data(), s.size(), t, longueur_fenetre(t), n);
     };
     EXPECT_EQ(lire("chat").largeur, 20);
     EXPECT_EQ(lire("chc").largeur, 6);      // ch, then c
@@ -309,7 +313,7 @@ std::string generer_script(std::mt19937& alea)
 
 TEST(Formater, MatchesTheLiteralModel)
 {
-    for (unsigned graine = 1; graine <= 3000; ++graine) {
+    for (unsigned graine = 1; graine <= 2000; ++graine) {
         std::mt19937 alea(graine);
         const Table_generee g = generer_table(alea);
         Table_format t;

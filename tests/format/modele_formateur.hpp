@@ -73,7 +73,7 @@ inline Mot lire_mot(const Table& t, const std::string& texte, std::size_t debut,
                 e = *r;
             }
         // Markers are recognised at any length past the window as well.
-        for (std::size_t l = f + 1; l <= n - q && l <= 60; ++l) {
+        for (std::size_t l = f + 1; l <= n - q && l <= 60 && texte.compare(q, 3, "<PT") == 0; ++l) {
             std::int32_t num = 0;
             if (marque(texte.substr(q, l), num)) {
                 trouve = l;
