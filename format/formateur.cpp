@@ -353,17 +353,27 @@ bool mettre_en_forme(const char* source, const char* destination, const char* ta
     try {
         Table_format t;
         const bool utilisable = t.charger(table);
+        // The source is read before the destination is created, so that a
+        // destination named like the source does not empty it first; a
+        // source that cannot be opened is reported once the destination
+        // has been created, as it would be when read after it.
+        Buffer texte;
+        std::optional<fopen_error> source_absente;
+        if (utilisable) {
+            try {
+                Fichier f(source, "rb");
+                f.load_text(texte);
+            } catch (const fopen_error& e) {
+                source_absente = e;
+            }
+        }
         Fichier sortie_texte(destination, "w");
         if (!utilisable) {
             sortie_texte.close();
             signaler_echec();
             return false;
         }
-        Buffer texte;
-        {
-            Fichier f(source, "rb");
-            f.load_text(texte);
-        }
+        if (source_absente) throw *source_absente;
         const std::string resultat =
             formater(reinterpret_cast<const char*>(texte.data()), texte.length(), t, largeur_max, lignes);
         sortie_texte.ecrire(resultat.data(), resultat.size());

@@ -438,6 +438,20 @@ TEST(MettreEnForme, NormalRun)
     EXPECT_EQ(lire(f.destination), "<PT0001>\naaaa\nbb<FIN>\n<PT0002>\nab<FIN>\n");
 }
 
+TEST(MettreEnForme, DestinationNamedLikeTheSource)
+{
+    // The text is read before the destination is created: it is formatted
+    // in place instead of being emptied first.
+    const Fichiers f("sur_place");
+    ecrire(f.source, "<PT0001>\naaaa bb<FIN>\n");
+    ecrire(f.table, table_base);
+    ::testing::internal::CaptureStdout();
+    const bool ok = mettre_en_forme(f.source.c_str(), f.source.c_str(), f.table.c_str(), 20, 3);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(lire(f.source), "<PT0001>\naaaa\nbb<FIN>\n");
+}
+
 TEST(MettreEnForme, Failures)
 {
     {
