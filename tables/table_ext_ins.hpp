@@ -27,11 +27,14 @@ public:
     Table_ext_ins(const Table_ext_ins&) = delete;
     Table_ext_ins& operator=(const Table_ext_ins&) = delete;
 
-    // Adds the entries of a table file; throws fopen_error (table unchanged).
-    // Empty entries and conflicts are reported on messages, never fatal.
+    // Adds the entries of a table file; throws fopen_error (table unchanged)
+    // when the file cannot be opened or is in UTF-16. Empty entries, bad
+    // codes, conflicts and a file without any entry are reported on
+    // messages, never fatal.
     void ouvrir(const char* chemin, int mode = deux_sens, Output& messages = *sortie);
-    // The same on the text of a file already loaded (line ends made line feeds).
-    void charger(std::string_view contenu, int mode = deux_sens, Output& messages = *sortie);
+    // The same on the text of a file already loaded (line ends made line
+    // feeds); returns the number of entries read, conflicts included.
+    std::size_t charger(std::string_view contenu, int mode = deux_sens, Output& messages = *sortie);
     // Empties both sides, the raw-byte entries included; both maxima become 0.
     void fermer();
     // The listing of both sides.
@@ -53,8 +56,9 @@ public:
     const Cote_insertion& insertion() const { return insertion_; }
 
 private:
-    void stocker(const Octets& code, const std::string& texte, std::string_view cle,
-                 std::string_view valeur, int mode, Output& messages);
+    // ligne: the entry as the file wrote it, for the conflict messages.
+    void stocker(const Octets& code, const std::string& texte, const std::string& ligne, int mode,
+                 Output& messages);
 
     Cote_extraction extraction_;
     Cote_insertion insertion_;
