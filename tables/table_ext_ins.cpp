@@ -42,6 +42,7 @@ Table_ext_ins::Table_ext_ins()
         const std::uint8_t octet = static_cast<std::uint8_t>(b);
         const auto r = insertion_.emplace_hint(insertion_.end(), texte, Octets(&octet, 1));
         index_insertion_.emplace(r->first, r);
+        arbre_textes_.ajouter(reinterpret_cast<const std::uint8_t*>(r->first.data()), r->first.size(), &r->second);
     }
 }
 
@@ -132,6 +133,7 @@ void Table_ext_ins::stocker(const Octets& code, const std::string& texte, const 
         if (e == index_extraction_.end()) {
             const auto n = inserer(extraction_, code, texte);
             index_extraction_.emplace(n->first.vue(), n);
+            arbre_codes_.ajouter(n->first.data(), n->first.taille(), &n->second);
         } else {
             e->second->second = texte;
         }
@@ -145,6 +147,7 @@ void Table_ext_ins::stocker(const Octets& code, const std::string& texte, const 
         if (i == index_insertion_.end()) {
             const auto n = inserer(insertion_, texte, code);
             index_insertion_.emplace(n->first, n);
+            arbre_textes_.ajouter(reinterpret_cast<const std::uint8_t*>(n->first.data()), n->first.size(), &n->second);
         } else {
             i->second->second = code;
         }
@@ -157,6 +160,8 @@ void Table_ext_ins::fermer()
 {
     index_extraction_.clear();
     index_insertion_.clear();
+    arbre_codes_.vider();
+    arbre_textes_.vider();
     extraction_.clear();
     insertion_.clear();
     taille_max_texte_ = 0;

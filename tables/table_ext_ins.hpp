@@ -1,8 +1,9 @@
 #pragma once
 // A character table in both directions: codes to texts for extraction, texts
 // to codes for insertion. The ordered maps hold the entries (listings follow
-// their order); hash indexes over the same keys serve the lookups, which the
-// longest-match walks of extraction and insertion make at every position.
+// their order); hash indexes over the same keys serve the exact lookups, and
+// a prefix tree of each side the longest-match walks of extraction and
+// insertion, which look up every position.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "data/output.hpp"
 #include "tables/octets.hpp"
+#include "tables/prefixes.hpp"
 
 class Table_ext_ins {
 public:
@@ -47,6 +49,19 @@ public:
     const Octets* chercher_code(const std::string& texte) const;
     const Octets* chercher_code(const char* texte, std::size_t n) const;
 
+    // Longest match at a position of a walk: the text of the longest code
+    // that begins the n bytes at p (the code of the longest text that begins
+    // the n characters at p), its length in k; nullptr and k 0 when none.
+    // The same as trying every length from n down with the exact lookups.
+    const std::string* texte_du_plus_long_code(const std::uint8_t* p, std::size_t n, std::size_t& k) const
+    {
+        return arbre_codes_.plus_long(p, n, k);
+    }
+    const Octets* code_du_plus_long_texte(const char* p, std::size_t n, std::size_t& k) const
+    {
+        return arbre_textes_.plus_long(reinterpret_cast<const std::uint8_t*>(p), n, k);
+    }
+
     // Longest code of the extraction side, longest text of the insertion
     // side: the windows of the longest-match walks. They only grow until fermer.
     std::uint32_t taille_max_code() const { return taille_max_code_; }
@@ -67,4 +82,7 @@ private:
     // Views of the map keys (map nodes never move) to their entries.
     std::unordered_map<std::string_view, Cote_extraction::iterator> index_extraction_;
     std::unordered_map<std::string_view, Cote_insertion::iterator> index_insertion_;
+    // The same entries again, by prefix, for the walks.
+    Arbre_prefixes<const std::string*> arbre_codes_;
+    Arbre_prefixes<const Octets*> arbre_textes_;
 };
