@@ -213,4 +213,24 @@ TEST(Fixe, TablesAndTextsOfOtherEditors)
     for (const std::string& nom : {f.rom, f.table, f.texte}) std::remove(nom.c_str());
 }
 
+// A code of 200 bytes among one-byte codes: the longest match wins on both sides.
+TEST(Fixe, LongEntries)
+{
+    const Fichiers f("fixe_long_" + std::to_string(::getpid()));
+    std::string cle;
+    for (int i = 0; i < 200; ++i) cle += "41";
+    ecrire(f.table, "41=A\n" + cle + "=L\n" + cle.substr(0, 398) + "=M\n");
+    ecrire(f.rom, std::string(300, 'A'));
+    ::testing::internal::CaptureStdout();
+    extraire_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 150);
+    const std::string extrait = lire(f.texte);
+    ecrire(f.rom, "..");
+    ecrire(f.texte, "LA\nMAA\n");
+    inserer_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 3);
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(extrait, "L" + std::string(100, 'A') + "\n");
+    EXPECT_EQ(lire(f.rom), std::string(201, 'A') + std::string(1, '\0') + std::string(201, 'A')) << console;
+    for (const std::string& nom : {f.rom, f.table, f.texte}) std::remove(nom.c_str());
+}
+
 }  // namespace
