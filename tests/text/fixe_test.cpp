@@ -224,7 +224,8 @@ TEST(Fixe, LongEntries)
     ::testing::internal::CaptureStdout();
     extraire_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 150);
     const std::string extrait = lire(f.texte);
-    ecrire(f.rom, "..");
+    // A ROM just large enough for the encoded block.
+    ecrire(f.rom, std::string(403, '.'));
     ecrire(f.texte, "LA\nMAA\n");
     inserer_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 3);
     const std::string console = ::testing::internal::GetCapturedStdout();
