@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/echec.hpp"
 #include "host/interpreter.hpp"
 #include "host/library.hpp"
 
@@ -60,6 +61,8 @@ int main(int argc, char** argv)
     const char* option = argv[1];
     if (script) {
         if (!executer_fichier(L, argv[2], argc - 3, argv + 3)) statut = 1;
+        // A tool of the library that stopped on a failure fails the batch too.
+        if (echec_signale()) statut = 1;
     } else if (n == 1 && std::strcmp(option, "-h") == 0) {
         usage(programme);
     } else if (n == 1 && std::strcmp(option, "-i") == 0) {

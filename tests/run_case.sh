@@ -19,6 +19,9 @@ if [ -d "$base.d" ]; then cp -R "$base.d/." "$run/"; fi
 [ -e "$run/tavrel.lua" ] || : > "$run/tavrel.lua"
 
 export PATH="$bin:$PATH"
+# The source tree, for cases that run what it ships (the sample's scripts).
+TAVREL_SOURCES=$(cd "$(dirname "$0")/.." && pwd)
+export TAVREL_SOURCES
 cd "$run"
 case $kind in
   lua) cp "$case_file" "$run/$name.lua"; "$bin/tavrel" -e "$name.lua" > "$run/.stdout" 2>&1 < /dev/null; status=$? ;;
