@@ -11,8 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "data/bps.hpp"
+#include "data/commun.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
+#include "data/remplacement.hpp"
 
 namespace {
 
@@ -318,29 +321,6 @@ private:
     std::vector<std::uint8_t> octets_;
 };
 
-// Length of the run of equal bytes of a and b from i, up to m; 32 bytes at
-// a time while they all agree (most of two ROMs is equal), then word by word.
-std::size_t egaux(const std::uint8_t* a, const std::uint8_t* b, std::size_t i, std::size_t m)
-{
-    const std::size_t debut = i;
-    while (i + 32 <= m) {
-        std::uint64_t x[4], y[4];
-        std::memcpy(x, a + i, 32);
-        std::memcpy(y, b + i, 32);
-        if (((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) != 0) break;
-        i += 32;
-    }
-    while (i + 8 <= m) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y) break;
-        i += 8;
-    }
-    while (i < m && a[i] == b[i]) ++i;
-    return i - debut;
-}
-
 // Difference ranges as they are found, in increasing order, merged into
 // groups while the gap between them is at most 5 bytes; each group becomes
 // its records as soon as the next one starts.
@@ -401,7 +381,7 @@ std::vector<std::uint8_t> construire(Fichier& source, Fichier& modifie)
         const std::uint8_t* dp = d.get() + pos;
         for (std::size_t i = 0; i < ns;) {
             if (!ouverte) {
-                i += egaux(a.data(), dp, i, ns);
+                i += longueur_commune(a.data() + i, dp + i, ns - i);
                 if (i == ns) break;
                 ouverte = true;
                 debut = pos + i;
@@ -430,24 +410,89 @@ void retirer(const char* chemin)
     if (::stat(chemin, &st) == 0 && S_ISREG(st.st_mode)) std::remove(chemin);
 }
 
-// Writes the patch file whole; one that could not be written completely is
-// removed.
+// Writes the patch file whole. One that could not be written leaves no file
+// of its name: an older patch is removed rather than kept.
 bool ecrire_patch(const char* patch, const std::vector<std::uint8_t>& octets)
 {
-    Fichier f;
     try {
-        f.open(patch, "wb");
+        Remplacement f(patch);
+        f.ecrire(octets.data(), octets.size());
+        f.valider();
+        return true;
     } catch (const fopen_error& e) {
         *sortie << e << '\n';
         return false;
-    }
-    if (f.write_raw(octets.data(), 1, octets.size()) != octets.size() || std::fflush(f.stream()) != 0) {
-        f.close();
+    } catch (const fwrite_error& e) {
         retirer(patch);
-        *sortie << "Impossible d'écrire dans le fichier \"" << patch << "\"\n";
+        *sortie << e << '\n';
         return false;
     }
-    return true;
+}
+
+// A patch file's name that asks for BPS: it ends in ".bps", in any case.
+bool nom_bps(const char* patch)
+{
+    const std::size_t n = std::strlen(patch);
+    if (n < 4) return false;
+    const char* e = patch + n - 4;
+    return e[0] == '.' && (e[1] | 0x20) == 'b' && (e[2] | 0x20) == 'p' && (e[3] | 0x20) == 's';
+}
+
+// Applies a BPS patch: the result replaces the file only when every check
+// passed, so a refused patch leaves it as it was.
+bool patcher_bps(Fichier& cible, const std::vector<std::uint8_t>& p, const char* fichier)
+{
+    Application_bps a;
+    {
+        const std::vector<std::uint8_t> octets = charger(cible);
+        cible.close();
+        a = appliquer_bps(p, octets.data(), octets.size());
+    }
+    char texte[160];
+    switch (a.issue) {
+    case Application_bps::reussie: break;
+    case Application_bps::incorrecte: *sortie << incorrect; return false;
+    case Application_bps::mauvaise_source:
+        std::snprintf(texte, sizeof texte, "\" n'est pas la source du patch (taille %llu au lieu de %llu, CRC %08X au lieu de %08X)\n",
+                      static_cast<unsigned long long>(a.taille), static_cast<unsigned long long>(a.taille_attendue),
+                      static_cast<unsigned>(a.crc), static_cast<unsigned>(a.crc_attendu));
+        *sortie << "Le fichier \"" << fichier << texte;
+        return false;
+    case Application_bps::mauvais_resultat:
+        std::snprintf(texte, sizeof texte, "Le résultat n'a pas le CRC attendu (%08X au lieu de %08X)\n",
+                      static_cast<unsigned>(a.crc), static_cast<unsigned>(a.crc_attendu));
+        *sortie << texte;
+        return false;
+    }
+    try {
+        Remplacement f(fichier);
+        f.ecrire(a.resultat.data(), a.resultat.size());
+        f.valider();
+        return true;
+    } catch (const error& e) {
+        *sortie << e << '\n';
+        return false;
+    }
+}
+
+// Both files whole, the BPS patch between them, written.
+bool creer_bps(const char* source, const char* modifie, const char* patch)
+{
+    std::vector<std::uint8_t> octets;
+    {
+        std::vector<std::uint8_t> s, d;
+        try {
+            Fichier a(source, "rb");
+            s = charger(a);
+            Fichier b(modifie, "rb");
+            d = charger(b);
+        } catch (const fopen_error& e) {
+            *sortie << e << '\n';
+            return false;
+        }
+        octets = encoder_bps(s.data(), s.size(), d.data(), d.size());
+    }
+    return ecrire_patch(patch, octets);
 }
 
 }  // namespace
@@ -465,12 +510,14 @@ bool patcher(const char* fichier, const char* patch)
         return false;
     }
     if (p.size() >= 5 && std::memcmp(p.data(), "PATCH", 5) == 0) return appliquer_ips(cible, p);
+    if (p.size() >= 4 && std::memcmp(p.data(), "BPS1", 4) == 0) return patcher_bps(cible, p, fichier);
     *sortie << incorrect;
     return false;
 }
 
 bool creer_patch(const char* source, const char* modifie, const char* patch)
 {
+    if (nom_bps(patch)) return creer_bps(source, modifie, patch);
     std::vector<std::uint8_t> octets;
     std::size_t hors_portee = 0;
     {
