@@ -7,6 +7,10 @@
 
 #include <divsufsort.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "data/commun.hpp"
 
 // ---- CRC-32 ----
@@ -30,12 +34,10 @@ struct Tables_crc {
 
 const Tables_crc tables_crc;
 
-}  // namespace
-
-std::uint32_t crc32(const std::uint8_t* d, std::size_t n, std::uint32_t crc)
+// Table by table, eight bytes a step; c is the register (the CRC inverted).
+std::uint32_t crc_tables(const std::uint8_t* d, std::size_t n, std::uint32_t c)
 {
     const auto& t = tables_crc.t;
-    std::uint32_t c = ~crc;
     while (n >= 8) {
         const std::uint32_t a = c ^ (std::uint32_t(d[0]) | std::uint32_t(d[1]) << 8 | std::uint32_t(d[2]) << 16 |
                                      std::uint32_t(d[3]) << 24);
@@ -45,7 +47,87 @@ std::uint32_t crc32(const std::uint8_t* d, std::size_t n, std::uint32_t crc)
         n -= 8;
     }
     while (n-- > 0) c = (c >> 8) ^ t[0][(c ^ *d++) & 0xFF];
-    return ~c;
+    return c;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CRC_PAR_PCLMUL 1
+// Carry-less multiplication folds 64 bytes a step, four 128-bit lanes at a
+// time, then one lane, then a Barrett reduction to 32 bits: several times the
+// speed of the tables, for the source and the target checked on each patch.
+// n is a multiple of 16, at least 64; c is the register.
+__attribute__((target("pclmul,sse4.1"))) inline __m128i charger(const std::uint8_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// x folded over 128 bits by the constants k, added to y.
+__attribute__((target("pclmul,sse4.1"))) inline __m128i plier(__m128i x, __m128i k, __m128i y)
+{
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), _mm_clmulepi64_si128(x, k, 0x00)), y);
+}
+
+__attribute__((target("pclmul,sse4.1"))) std::uint32_t crc_pclmul(const std::uint8_t* d, std::size_t n,
+                                                                     std::uint32_t c)
+{
+    alignas(16) static const std::uint64_t k1k2[] = {0x0154442bd4, 0x01c6e41596};
+    alignas(16) static const std::uint64_t k3k4[] = {0x01751997d0, 0x00ccaa009e};
+    alignas(16) static const std::uint64_t k5k0[] = {0x0163cd6124, 0x0000000000};
+    alignas(16) static const std::uint64_t poly[] = {0x01db710641, 0x01f7011641};
+    __m128i x1 = _mm_xor_si128(charger(d), _mm_cvtsi32_si128(static_cast<int>(c)));
+    __m128i x2 = charger(d + 16), x3 = charger(d + 32), x4 = charger(d + 48);
+    d += 64;
+    n -= 64;
+    __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(k1k2));
+    while (n >= 64) {
+        x1 = plier(x1, k, charger(d));
+        x2 = plier(x2, k, charger(d + 16));
+        x3 = plier(x3, k, charger(d + 32));
+        x4 = plier(x4, k, charger(d + 48));
+        d += 64;
+        n -= 64;
+    }
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(k3k4));
+    x1 = plier(x1, k, x2);
+    x1 = plier(x1, k, x3);
+    x1 = plier(x1, k, x4);
+    while (n >= 16) {
+        x1 = plier(x1, k, charger(d));
+        d += 16;
+        n -= 16;
+    }
+    // 128 bits to 64.
+    const __m128i masque = _mm_setr_epi32(~0, 0, ~0, 0);
+    x2 = _mm_clmulepi64_si128(x1, k, 0x10);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2);
+    k = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(k5k0));
+    x2 = _mm_srli_si128(x1, 4);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, masque), k, 0x00), x2);
+    // Barrett reduction.
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(poly));
+    x2 = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, masque), k, 0x10), masque);
+    x2 = _mm_clmulepi64_si128(x2, k, 0x00);
+    x1 = _mm_xor_si128(x1, x2);
+    return static_cast<std::uint32_t>(_mm_extract_epi32(x1, 1));
+}
+
+const bool pclmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+#endif
+
+}  // namespace
+
+std::uint32_t crc32(const std::uint8_t* d, std::size_t n, std::uint32_t crc)
+{
+    std::uint32_t c = ~crc;
+#ifdef CRC_PAR_PCLMUL
+    if (pclmul && n >= 64) {
+        const std::size_t bloc = n & ~std::size_t(15);
+        c = crc_pclmul(d, bloc, c);
+        d += bloc;
+        n -= bloc;
+    }
+#endif
+    return ~crc_tables(d, n, c);
 }
 
 namespace {
