@@ -200,8 +200,10 @@ std::uint64_t code_delta(std::size_t depuis, std::size_t vers)
 // (the same position, the cursors) or repeats in the target.
 constexpr std::size_t source_indexee_max = std::size_t(512) << 20;
 
-// Matches that are looked for no further.
+// Matches that are looked for no further: where a cursor leads is cheap to
+// say, and a copy from elsewhere would have to be longer by its move's bytes.
 constexpr std::size_t assez_long = 64;
+constexpr std::size_t assez_long_curseur = 12;
 // The comparisons of the suffix search stop here; the match found is then
 // extended to its full length.
 constexpr std::size_t comparaison_max = 4096;
@@ -305,7 +307,7 @@ private:
         for (std::size_t p : {source_rel_, source_rel_ + lit})
             if (p < ns_ && p != i) proposer(source_copy, p, longueur_commune(s_ + p, t_ + i, std::min(reste, ns_ - p)));
         if (cible_rel_ < i) proposer(target_copy, cible_rel_, longueur_commune(t_ + cible_rel_, t_ + i, reste));
-        if (best.longueur >= assez_long) return best;
+        if (best.longueur >= assez_long_curseur) return best;
 
         // What the target already holds.
         hacher_jusqua(i);
