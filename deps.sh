@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those missing.
 set -eu
-packages="cmake make g++ pkg-config liblua5.1-0-dev libgtest-dev diffutils"
+packages="cmake make g++ pkg-config liblua5.1-0-dev libgtest-dev libdivsufsort-dev diffutils"
 missing=""
 for p in $packages; do
   # pkgconf provides the pkg-config command without the transitional package.
