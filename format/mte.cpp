@@ -86,11 +86,12 @@ struct Avant {
 // Sorted suffixes of the text and, for each rank, the length its start
 // shares with the previous rank's, counted only inside a phrase and up to
 // m bytes: an interval of ranks whose shared length is h holds the
-// occurrences of strings up to h bytes long, one per rank.
+// occurrences of strings up to h bytes long, one per rank. feuille: the
+// length of the rank's own suffix, to its phrase's end and at most m.
 struct Suffixes {
     std::vector<std::int32_t> sa;
     std::vector<std::uint16_t> lcp;
-    std::vector<std::int32_t> longueur;  // by text position: bytes to the phrase's end, at most m
+    std::vector<std::uint16_t> feuille;
 };
 
 // The line feed that ends the phrase at i (the text's end when none does).
@@ -104,41 +105,38 @@ Suffixes trier(const std::string& texte, std::int32_t m)
 {
     const auto* t = reinterpret_cast<const unsigned char*>(texte.data());
     const std::int32_t n = static_cast<std::int32_t>(texte.size());
+    const auto at = [](std::int32_t i) { return static_cast<std::size_t>(i); };
     Suffixes s;
-    s.sa.resize(static_cast<std::size_t>(n));
+    s.sa.resize(at(n));
     if (divsufsort(t, s.sa.data(), n) != 0) throw std::bad_alloc();
 
-    // Shared lengths in text order, each previous-rank suffix first in `plcp`
-    // (phi), then overwritten by the length: a suffix shares at least one
-    // byte less than the one before it in the text, so the scan is linear.
-    std::vector<std::int32_t>& plcp = s.longueur;
-    plcp.resize(static_cast<std::size_t>(n));
-    plcp[static_cast<std::size_t>(s.sa[0])] = -1;
-    for (std::int32_t j = 1; j < n; ++j) plcp[static_cast<std::size_t>(s.sa[j])] = s.sa[j - 1];
+    // In text order: first the previous rank's suffix (phi), then the shared
+    // length and the suffix's own length packed in one word, so that one
+    // gather by rank gives both. A suffix shares at least one byte less than
+    // the one before it in the text, so the scan is linear.
+    std::vector<std::int32_t> v(at(n));
+    v[at(s.sa[0])] = -1;
+    for (std::int32_t j = 1; j < n; ++j) v[at(s.sa[at(j)])] = s.sa[at(j - 1)];
     std::int32_t h = 0, saut = -1;
     for (std::int32_t i = 0; i < n; ++i) {
         if (saut < i) saut = fin_de_phrase(texte, i);
         const std::int32_t borne = std::min(saut - i, m);
-        const std::int32_t p = plcp[static_cast<std::size_t>(i)];
+        const std::int32_t p = v[at(i)];
         if (p < 0) {
             h = 0;
         } else {
             h = std::min(h, borne);
             while (h < borne && p + h < n && t[i + h] == t[p + h]) ++h;
         }
-        plcp[static_cast<std::size_t>(i)] = h;
+        v[at(i)] = h | borne << 16;
         if (h > 0) --h;
     }
-    s.lcp.resize(static_cast<std::size_t>(n));
-    s.lcp[0] = 0;
-    for (std::int32_t j = 1; j < n; ++j)
-        s.lcp[static_cast<std::size_t>(j)] =
-            static_cast<std::uint16_t>(plcp[static_cast<std::size_t>(s.sa[j])]);
-
-    saut = -1;
-    for (std::int32_t i = 0; i < n; ++i) {
-        if (saut < i) saut = fin_de_phrase(texte, i);
-        s.longueur[static_cast<std::size_t>(i)] = std::min(saut - i, m);
+    s.lcp.resize(at(n));
+    s.feuille.resize(at(n));
+    for (std::int32_t j = 0; j < n; ++j) {
+        const std::int32_t x = v[at(s.sa[at(j)])];
+        s.lcp[at(j)] = static_cast<std::uint16_t>(j > 0 ? x & 0xFFFF : 0);
+        s.feuille[at(j)] = static_cast<std::uint16_t>(x >> 16);
     }
     return s;
 }
@@ -166,7 +164,7 @@ void intervalles(const Suffixes& s, F&& f)
         if (h > pile.back().h) pile.push_back({h, debut});
     }
     for (std::int32_t j = 0; j < n; ++j) {
-        const std::int32_t l = s.longueur[static_cast<std::size_t>(s.sa[static_cast<std::size_t>(j)])];
+        const std::int32_t l = s.feuille[static_cast<std::size_t>(j)];
         const std::int32_t avant = s.lcp[static_cast<std::size_t>(j)];
         const std::int32_t apres = j + 1 < n ? s.lcp[static_cast<std::size_t>(j + 1)] : 0;
         if (l > std::max(avant, apres)) f(l, std::max(avant, apres), j, 1);
@@ -238,14 +236,41 @@ std::vector<Candidat> liste_choisie(const std::string& texte, std::int16_t k, st
 
 namespace {
 
-// Every occurrence, from the start and going on after each one, made line feeds.
-void effacer(std::string& texte, const std::string& mot)
+// On a compacted text: every occurrence of mot (from the start, going on
+// after each one) made line feeds, then compacted again. Done in one sweep:
+// only the phrases that hold an occurrence change, each cut into the pieces
+// around its occurrences, the pieces shorter than three bytes dropped.
+void retirer(std::string& t, const std::string& mot)
 {
-    std::size_t i = 0;
-    while ((i = texte.find(mot, i)) != std::string::npos) {
-        std::memset(&texte[i], '\n', mot.size());
-        i += mot.size();
+    const std::size_t l = mot.size();
+    std::size_t w = 0, lu = 0;  // t[lu..] is still to be written at t[w..]
+    auto garder = [&](std::size_t debut, std::size_t fin) {
+        if (fin - debut < 3) return;
+        std::memmove(&t[w], &t[debut], fin - debut);
+        w += fin - debut;
+        t[w++] = '\n';
+    };
+    std::size_t p = l ? t.find(mot) : std::string::npos;
+    while (p != std::string::npos) {
+        const std::size_t avant = t.rfind('\n', p);
+        const std::size_t phrase = avant == std::string::npos || avant < lu ? lu : avant + 1;
+        std::memmove(&t[w], &t[lu], phrase - lu);
+        w += phrase - lu;
+        std::size_t fin = t.find('\n', p);
+        if (fin == std::string::npos) fin = t.size();
+        std::size_t debut = phrase;
+        // Each piece is written before the next occurrence is looked for,
+        // always at or before its old place.
+        while (p != std::string::npos && p + l <= fin) {
+            garder(debut, p);
+            debut = p + l;
+            p = t.find(mot, debut);
+        }
+        garder(debut, fin);
+        lu = std::min(fin + 1, t.size());
     }
+    std::memmove(&t[w], &t[lu], t.size() - lu);
+    t.resize(w + t.size() - lu);
 }
 
 }  // namespace
@@ -273,8 +298,7 @@ Bilan_mte chercher_mte(std::string texte, std::int16_t k, std::int16_t m, std::i
                 m = static_cast<std::int16_t>(b - u - 1);
                 break;
             }
-            effacer(texte, c.texte);
-            compacter(texte);
+            retirer(texte, c.texte);
             if (prise) prise(c);
             bilan.prises.push_back(c);
             total += static_cast<std::uint32_t>(c.score);
