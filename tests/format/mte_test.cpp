@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -188,6 +189,24 @@ TEST(ChercherMte, SameAsPlainCountingOnRandomTexts)
     }
 }
 
+// Long phrases of two or three letters: long shared prefixes, cut at the
+// phrase's end and at M.
+TEST(ChercherMte, SameAsPlainCountingOnLongPhrases)
+{
+    std::mt19937 rng(21);
+    for (int essai = 0; essai < 60; ++essai) {
+        const int lettres = 2 + static_cast<int>(rng() % 2);
+        std::string t(500 + rng() % 1500, 'a');
+        for (char& c : t) c = rng() % 150 == 0 ? '\n' : static_cast<char>('a' + rng() % lettres);
+        const std::int32_t r = 1 + static_cast<std::int32_t>(rng() % 2);
+        const std::int16_t k = static_cast<std::int16_t>(1 + rng() % 40);
+        const std::int16_t m = static_cast<std::int16_t>(r + 1 + static_cast<std::int32_t>(rng() % 30));
+        const std::int32_t b = static_cast<std::int32_t>(50 + rng() % 500);
+        ASSERT_EQ(montrer(chercher_mte(t, k, m, b, r)), montrer(litteral::chercher_mte(t, k, m, b, r)))
+            << "text \"" << t << "\" k " << k << " m " << m << " b " << b << " r " << r;
+    }
+}
+
 TEST(ChercherMte, SameAsPlainCountingOnScripts)
 {
     struct Cas {
@@ -208,22 +227,37 @@ TEST(ChercherMte, SameAsPlainCountingOnScripts)
 }
 
 // Scores beyond 32 bits wrap; the longest string then no longer scores the
-// most, and every length is weighed on its own.
+// most, and every length is weighed on its own. One long phrase repeating a
+// pattern: its strings of each length are the pattern's rotations, each
+// counted once per start of that phase, and all of them overlap each other,
+// so the pass tries only the best.
 TEST(ChercherMte, WrappedScores)
 {
-    const std::int32_t n = 200000, m = 32767, r = 2;
-    const std::string t = std::string(static_cast<std::size_t>(n), 'a') + "\n";
-    std::uint32_t meilleur = 0;
-    std::int32_t longueur = 0;
-    for (std::int32_t l = r + 1; l <= m; ++l) {
-        const std::uint32_t s = static_cast<std::uint32_t>(l - r) * static_cast<std::uint32_t>(n - l + 1);
-        if (s > meilleur) meilleur = s, longueur = l;  // the shorter first among equal scores
+    const std::int32_t m = 32767, r = 2;
+    for (const std::string motif : {"a", "ab"}) {
+        const std::int32_t p = static_cast<std::int32_t>(motif.size()), n = 200000 * p;
+        std::string t;
+        while (static_cast<std::int32_t>(t.size()) < n) t += motif;
+        t += '\n';
+        std::uint32_t meilleur = 0;
+        std::uint64_t sans_limite = 0;
+        std::int32_t longueur = 0, phase = 0, compte = 0;
+        for (std::int32_t ph = 0; ph < p; ++ph)  // rotations in byte order: the phase that starts with a first
+            for (std::int32_t l = r + 1; l <= m; ++l) {
+                const std::int32_t c = (n - l - ph) / p + 1;
+                const std::uint32_t s = static_cast<std::uint32_t>(l - r) * static_cast<std::uint32_t>(c);
+                sans_limite = std::max(sans_limite, static_cast<std::uint64_t>(l - r) * static_cast<std::uint64_t>(c));
+                if (s > meilleur) meilleur = s, longueur = l, phase = ph, compte = c;  // the shorter first
+            }
+        ASSERT_GT(sans_limite, 0xFFFFFFFFu);  // some scores wrap
+        const std::vector<Candidat> c = liste_choisie(t, 10, m, r);
+        ASSERT_EQ(c.size(), 1u) << motif;
+        EXPECT_EQ(c[0].texte.size(), static_cast<std::size_t>(longueur)) << motif;
+        EXPECT_TRUE(c[0].texte == t.substr(static_cast<std::size_t>(phase), static_cast<std::size_t>(longueur)))
+            << motif << " phase " << phase;
+        EXPECT_EQ(c[0].apparitions, compte) << motif;
+        EXPECT_EQ(static_cast<std::uint32_t>(c[0].score), meilleur) << motif;
     }
-    const std::vector<Candidat> c = liste_choisie(t, 10, m, r);
-    ASSERT_EQ(c.size(), 1u);  // every other run of a overlaps it
-    EXPECT_EQ(c[0].texte.size(), static_cast<std::size_t>(longueur));
-    EXPECT_EQ(c[0].apparitions, n - longueur + 1);
-    EXPECT_EQ(static_cast<std::uint32_t>(c[0].score), meilleur);
 }
 
 // The run with its files: the strings taken, one per line; the console
