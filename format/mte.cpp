@@ -83,6 +83,10 @@ struct Avant {
     }
 };
 
+// Counting every substring in an ordered map costs seconds and some
+// 400 MiB per pass on a 1 MiB script; the sorted suffixes of the text give
+// the same counts with arrays of a few bytes per text byte.
+//
 // Sorted suffixes of the text and, for each rank, the length its start
 // shares with the previous rank's, counted only inside a phrase and up to
 // m bytes: an interval of ranks whose shared length is h holds the
