@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those missing.
+# Installs the Debian packages the build and the tests need, only those
+# missing. The package manager's own lines go to deps.log; one line is
+# printed per package installed.
 set -eu
-packages="cmake make g++ pkg-config liblua5.1-0-dev libgtest-dev libdivsufsort-dev diffutils"
+cd "$(dirname "$0")"
+packages="cmake make g++ pkg-config liblua5.1-0-dev libgtest-dev libedit-dev libdivsufsort-dev diffutils mandoc dpkg-dev"
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=""
 for p in $packages; do
   # pkgconf provides the pkg-config command without the transitional package.
   if [ "$p" = pkg-config ] && command -v pkg-config > /dev/null; then continue; fi
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing="$missing $p"
-  fi
+  installed "$p" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
-echo "Installation des paquets manquants :$missing"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo > /dev/null; then
@@ -20,6 +21,12 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
   sudo="sudo"
 fi
-$sudo apt-get update -qq
-# Through env, so that sudo (which resets the environment) passes it on.
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+log=deps.log
+: > "$log"
+if ! { $sudo apt-get update -q && \
+       $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing; } >> "$log" 2>&1; then
+  tail -n 20 "$log" >&2
+  echo "L'installation des paquets a échoué (voir $log)" >&2
+  exit 1
+fi
+for p in $missing; do echo "Installé : $p"; done

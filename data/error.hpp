@@ -23,3 +23,14 @@ class fseek_error : public error {
 public:
     using error::error;
 };
+
+// A write that did not reach the file (a full disk, a device that refuses
+// bytes): "Impossible d'écrire dans le fichier \"PATH\"".
+class fwrite_error : public error {
+public:
+    using error::error;
+    static fwrite_error pour(const std::string& chemin)
+    {
+        return fwrite_error("Impossible d'écrire dans le fichier \"" + chemin + "\"");
+    }
+};

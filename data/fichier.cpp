@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <limits>
 
+#include <stdio_ext.h>
+
 namespace {
 
 const char* const pas_ouvert = "Le fichier n'est pas ouvert";
@@ -53,12 +55,52 @@ void Fichier::open(const char* chemin_, const char* mode)
     std::fseek(file, 0, SEEK_SET);
 }
 
+void Fichier::adopter(std::FILE* f, const std::string& nom)
+{
+    close();
+    file = f;
+    path = nom;
+    size = 0;
+    ecrit = false;
+}
+
 void Fichier::close()
 {
     if (!file) return;
-    std::fclose(file);
+    const bool perdu = std::fclose(file) != 0 && ecrit;
     file = nullptr;
+    ecrit = false;
+    if (perdu) {
+        const std::string nom = std::move(path);
+        path.clear();
+        throw fwrite_error::pour(nom);
+    }
     path.clear();
+}
+
+void Fichier::fermer_sans_erreur()
+{
+    try {
+        close();
+    } catch (const error&) {
+    }
+}
+
+// The bytes that did not reach the file are reported once and dropped, so
+// that the stream can seek and be closed again.
+void Fichier::echec_ecriture()
+{
+    __fpurge(file);
+    std::clearerr(file);
+    ecrit = false;
+    throw fwrite_error::pour(path);
+}
+
+void Fichier::vider()
+{
+    if (!file || !ecrit) return;
+    ecrit = false;
+    if (std::fflush(file) != 0) echec_ecriture();
 }
 
 void Fichier::require_open() const
@@ -76,7 +118,8 @@ int Fichier::get()
 void Fichier::put(std::int32_t v)
 {
     require_open();
-    std::putc(static_cast<unsigned char>(v & 0xFF), file);
+    ecrit = true;
+    if (std::putc(static_cast<unsigned char>(v & 0xFF), file) == EOF) echec_ecriture();
 }
 
 std::int32_t Fichier::tell()
@@ -88,6 +131,7 @@ std::int32_t Fichier::tell()
 std::int32_t Fichier::refresh_size()
 {
     require_open();
+    vider();
     const long n = longueur(file);
     if (n >= 0) size = static_cast<std::int32_t>(n);
     return size;
@@ -96,6 +140,7 @@ std::int32_t Fichier::refresh_size()
 void Fichier::seek(std::int32_t offset, int origin)
 {
     require_open();
+    vider();
     const std::int64_t p = std::ftell(file);
     refresh_size();
     std::int64_t cible;
@@ -124,7 +169,13 @@ std::size_t Fichier::read_raw(void* dest, std::size_t elem, std::size_t count)
 std::size_t Fichier::write_raw(const void* src, std::size_t elem, std::size_t count)
 {
     require_open();
+    ecrit = true;
     return std::fwrite(src, elem, count, file);
+}
+
+void Fichier::ecrire(const void* src, std::size_t n)
+{
+    if (n > 0 && write_raw(src, 1, n) != n) echec_ecriture();
 }
 
 std::int32_t Fichier::read(Buffer& b, std::int32_t count)
@@ -146,17 +197,21 @@ std::int32_t Fichier::write(const Buffer& b, std::int32_t count)
     require_open();
     std::size_t n = b.length();
     if (count != -1) n = count < 0 ? 0 : std::min<std::size_t>(n, static_cast<std::size_t>(count));
-    if (n > 0) std::fwrite(b.data(), 1, n, file);
+    ecrire(b.data(), n);
     return b.size();
 }
 
 std::string Fichier::load_normalised()
 {
     require_open();
+    vider();
     const long n = longueur(file);
     std::fseek(file, 0, SEEK_SET);
     std::string brut(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
     brut.resize(std::fread(&brut[0], 1, brut.size(), file));
+    // The byte-order mark that Windows editors put before UTF-8 text is no
+    // part of the text (its bytes would become the first key's digits).
+    if (brut.compare(0, 3, "\xEF\xBB\xBF") == 0) brut.erase(0, 3);
 
     // The first line end of the file decides the convention.
     enum { LF, CRLF, CR } convention = LF;
@@ -212,6 +267,8 @@ void Fichier::printf(const char* format, ...)
     require_open();
     va_list args;
     va_start(args, format);
-    std::vfprintf(file, format, args);
+    ecrit = true;
+    const int n = std::vfprintf(file, format, args);
     va_end(args);
+    if (n < 0) echec_ecriture();
 }

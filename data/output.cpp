@@ -58,33 +58,78 @@ Output& Output_std::operator<<(const Buffer& b)
     return *this;
 }
 
+// The file sinks' insertions; nothing is written once the file is closed.
+namespace {
+
+void inserer(Fichier& f, std::int32_t n)
+{
+    if (f.stream()) f.printf("%d", n);
+}
+
+void inserer(Fichier& f, const char* p, std::size_t n)
+{
+    if (f.stream()) f.ecrire(p, n);
+}
+
+}  // namespace
+
 Output& Output_fichier::operator<<(std::int32_t n)
 {
-    if (stream()) std::fprintf(stream(), "%d", n);
+    inserer(*this, n);
     return *this;
 }
 
 Output& Output_fichier::operator<<(char c)
 {
-    if (stream()) std::fputc(static_cast<unsigned char>(c), stream());
+    inserer(*this, &c, 1);
     return *this;
 }
 
 Output& Output_fichier::operator<<(const char* texte)
 {
-    if (stream()) std::fputs(texte, stream());
+    inserer(*this, texte, std::strlen(texte));
     return *this;
 }
 
 Output& Output_fichier::operator<<(const std::string& s)
 {
-    ecrire(stream(), s.data(), jusqu_au_zero(s));
+    inserer(*this, s.data(), jusqu_au_zero(s));
     return *this;
 }
 
 Output& Output_fichier::operator<<(const Buffer& b)
 {
-    ecrire(stream(), reinterpret_cast<const char*>(b.data()), b.length());
+    inserer(*this, reinterpret_cast<const char*>(b.data()), b.length());
+    return *this;
+}
+
+Output& Output_remplacement::operator<<(std::int32_t n)
+{
+    inserer(*this, n);
+    return *this;
+}
+
+Output& Output_remplacement::operator<<(char c)
+{
+    inserer(*this, &c, 1);
+    return *this;
+}
+
+Output& Output_remplacement::operator<<(const char* texte)
+{
+    inserer(*this, texte, std::strlen(texte));
+    return *this;
+}
+
+Output& Output_remplacement::operator<<(const std::string& s)
+{
+    inserer(*this, s.data(), jusqu_au_zero(s));
+    return *this;
+}
+
+Output& Output_remplacement::operator<<(const Buffer& b)
+{
+    inserer(*this, reinterpret_cast<const char*>(b.data()), b.length());
     return *this;
 }
 

@@ -7,6 +7,7 @@
 #include "data/buffer.hpp"
 #include "data/error.hpp"
 #include "data/fichier.hpp"
+#include "data/remplacement.hpp"
 
 class Output {
 public:
@@ -31,10 +32,23 @@ public:
 };
 
 // A sink that is also a file: opened at construction (may throw fopen_error).
-// Insertions after its file was closed through a view are ignored.
+// Insertions after its file was closed through a view are ignored; a write
+// that fails throws fwrite_error.
 class Output_fichier : public Fichier, public Output {
 public:
     Output_fichier(const char* path, const char* mode) : Fichier(path, mode) {}
+    Output& operator<<(std::int32_t n) override;
+    Output& operator<<(char c) override;
+    Output& operator<<(const char* texte) override;
+    Output& operator<<(const std::string& s) override;
+    Output& operator<<(const Buffer& b) override;
+};
+
+// A file sink for a whole file written anew (see Remplacement): the target
+// is replaced only by valider().
+class Output_remplacement : public Remplacement, public Output {
+public:
+    Output_remplacement(const char* path, const char* mode = "wb") : Remplacement(path, mode) {}
     Output& operator<<(std::int32_t n) override;
     Output& operator<<(char c) override;
     Output& operator<<(const char* texte) override;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "data/buffer.hpp"
+#include "data/echec.hpp"
 #include "data/fichier.hpp"
 #include "data/ips.hpp"
 #include "data/output.hpp"
@@ -21,6 +22,21 @@ Buffer* tobuffer(lua_State* L, int n) { return arg_objet<Buffer>(L, n, buffer_mt
 Fichier* tofichier(lua_State* L, int n) { return arg_objet<Fichier>(L, n, fichier_mt); }
 Output* tooutput(lua_State* L, int n) { return arg_objet<Output>(L, n, output_mt); }
 
+// A file closed by the collector has no caller left to raise its write
+// error at: the error is printed.
+void fermer(Fichier* f)
+{
+    if (!f) return;
+    try {
+        f->close();
+    } catch (const error& e) {
+        signaler_echec(e);
+    }
+}
+
+void fermer(Buffer*) {}
+void fermer(Output* o) { fermer(dynamic_cast<Fichier*>(o)); }
+
 // Collecting an owning handle destroys its object; views and null handles
 // are not recorded, so collecting them does nothing.
 template <class T>
@@ -28,6 +44,7 @@ int collecter(lua_State* L, const char* mt, Genre genre)
 {
     void** slot = static_cast<void**>(luaL_checkudata(L, 1, mt));
     if (*slot && registre.retirer(*slot, genre)) {
+        fermer(static_cast<T*>(*slot));
         delete static_cast<T*>(*slot);
         *slot = nullptr;
     }
@@ -126,8 +143,8 @@ int fichier_open(lua_State* L)
 
 int fichier_close(lua_State* L)
 {
-    tofichier(L, 1)->close();
-    return 0;
+    Fichier* f = tofichier(L, 1);
+    return guard(L, [&] { f->close(); return 0; });
 }
 
 int fichier_put(lua_State* L)
@@ -283,7 +300,10 @@ int script_patcher(lua_State* L)
     const char* patch = luaL_checklstring(L, 2, nullptr);
     return guard(L, [&] {
         *sortie << "Application du patch '" << patch << "' sur le fichier '" << fichier << "'...\n";
-        if (patcher(fichier, patch)) *sortie << "Patch appliqué !\n\n";
+        if (patcher(fichier, patch))
+            *sortie << "Patch appliqué !\n\n";
+        else
+            signaler_echec();
         return 0;
     });
 }
@@ -296,7 +316,10 @@ int script_creer_patch(lua_State* L)
     return guard(L, [&] {
         *sortie << "Création du patch '" << patch << "' : fichier source '" << source
                 << "' - fichier modifié '" << modifie << "'...\n";
-        if (creer_patch(source, modifie, patch)) *sortie << "Patch créé !\n\n";
+        if (creer_patch(source, modifie, patch))
+            *sortie << "Patch créé !\n\n";
+        else
+            signaler_echec();
         return 0;
     });
 }

@@ -39,6 +39,40 @@ TEST(TessilOptions, Settings)
     EXPECT_EQ(d.fg, 0xFFFFFFu);
     EXPECT_EQ(d.bg, 0u);
     EXPECT_FALSE(d.create);
+    EXPECT_FALSE(d.colours);
+
+    // Either colour given alone says that insertion reads pixels by colour.
+    for (const char* o : {"-f", "-b"}) {
+        Settings c;
+        ASSERT_TRUE(parse_arguments({"-i", "-t", "1", "a", "b", o, "0"}, c, message));
+        EXPECT_TRUE(c.colours) << o;
+    }
+}
+
+// A request for help ends the reading: whatever follows or is missing, the
+// usage is all there is to print. Faults found before it still count.
+TEST(TessilOptions, Help)
+{
+    using Args = std::vector<std::string>;
+    for (const Args& args : {Args{"-h"}, Args{"--help"}, Args{"-t", "1", "--help", "-x"},
+                             Args{"a", "b", "c", "-h"}}) {
+        Settings s;
+        std::string message;
+        const bool ok = parse_arguments(args, s, message);
+        if (args[0] == "a") {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(message, "invalid option: c\n");
+            continue;
+        }
+        EXPECT_TRUE(ok) << args[0];
+        EXPECT_TRUE(s.help) << args[0];
+        EXPECT_EQ(message, "");
+    }
+    Settings s;
+    std::string message;
+    // The value of an option is not an option.
+    EXPECT_FALSE(parse_arguments({"-t", "-h", "a", "b"}, s, message));
+    EXPECT_FALSE(s.help);
 }
 
 TEST(TessilOptions, Faults)

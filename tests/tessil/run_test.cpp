@@ -105,7 +105,7 @@ TEST(TessilRun, AllocationFailures)
         // A header that claims a huge image the file does not hold asks for
         // no memory: the file is too small, whatever the count.
         {std::string(18, '\x5A'), bitmap(0x7FFFFFFF, 0x7FFFFFFF, 0), {"-i", "-t", "100000", rom, bmp},
-         bmp + " bitmap file is too small"},
+         bmp + " bitmap file is too small\n"},
     };
     for (const Case& c : cases) {
         fs::remove(bmp);

@@ -301,3 +301,81 @@ TEST(TessilHeader, InsertionGrid)
         EXPECT_EQ(block_size(l), 12 * l.rows * l.stride);
     }
 }
+
+// The colour table sits right after the information header: 3 bytes an entry
+// after the old 12-byte header, 4 after the others, whose colours-used field
+// gives the count (0 meaning as many as one bit indexes).
+TEST(TessilHeader, PaletteWhereTheHeaderEnds)
+{
+    struct Case {
+        std::uint32_t info, used, pixels;
+        std::int64_t palette;
+        int entry;
+        std::int64_t colours;
+    };
+    const Case cases[] = {
+        {12, 0, 32, 26, 3, 2},    {40, 0, 62, 54, 4, 2},    {40, 2, 62, 54, 4, 2},
+        {108, 2, 130, 122, 4, 2}, {124, 0, 146, 138, 4, 2}, {40, 1, 62, 54, 4, 1},
+        {40, 256, 1078, 54, 4, 256},
+        // Entries that the pixel rows overlap are no colours.
+        {40, 256, 62, 54, 4, 2}, {40, 0, 58, 54, 4, 1}, {40, 2, 54, 54, 4, 0}, {12, 0, 31, 26, 3, 1},
+    };
+    for (const Case& c : cases) {
+        Bytes h = header(c.info, 24, 24);
+        put32(h, 10, c.pixels);
+        if (c.info != 12) put32(h, 46, c.used);
+        Bitmap_info b;
+        ASSERT_EQ(read_header(h.data(), 62, b), Header_fault::none) << c.info;
+        EXPECT_EQ(b.palette, c.palette) << c.info;
+        EXPECT_EQ(b.entry, c.entry) << c.info;
+        EXPECT_EQ(b.colours, c.colours) << c.info << " " << c.used << " " << c.pixels;
+    }
+}
+
+// Each of the two entries is read as the nearer of the two colours, by the
+// squared distance in RGB; a palette whose entries do not fall one on each
+// side cannot be read so.
+TEST(TessilPalette, EntriesReadAsTheNearerColour)
+{
+    struct Case {
+        std::uint32_t zero, one;  // the entries, 0xRRGGBB
+        std::uint32_t fg, bg;
+        Palette_order order;
+    };
+    const Case cases[] = {
+        {0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000, Palette_order::direct},
+        {0xFFFFFF, 0x000000, 0x000000, 0xFFFFFF, Palette_order::direct},
+        // Black first, as image tools write a two-colour image: drawn black
+        // on white, the indexes are swapped.
+        {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, Palette_order::reversed},
+        // Colours drawn on, then reduced to black and white by a tool.
+        {0x000000, 0xFFFFFF, 0x102030, 0xA0B0C0, Palette_order::reversed},
+        {0xFFFFFF, 0x000000, 0x102030, 0xA0B0C0, Palette_order::direct},
+        // Near colours, not equal ones; the channels are read blue, green, red.
+        {0xFE0000, 0x0000FE, 0xFF0000, 0x0000FF, Palette_order::reversed},
+        {0x00FF01, 0x010100, 0x000000, 0x00FF00, Palette_order::direct},
+        // Both entries nearer the background, both the same, one halfway.
+        {0x000000, 0x101010, 0xFFFFFF, 0x000000, Palette_order::unclear},
+        {0x808080, 0x808080, 0xFFFFFF, 0x000000, Palette_order::unclear},
+        {0x000000, 0x800000, 0xFF0000, 0x010000, Palette_order::unclear},
+        {0x000000, 0xFFFFFF, 0xFF0000, 0x0000FF, Palette_order::unclear},
+    };
+    for (const Case& c : cases)
+        for (int entry : {3, 4}) {
+            Bitmap_info b;
+            b.entry = entry;
+            Bytes table(8, 0xEE);
+            for (int i = 0; i < 3; ++i) {
+                table[i] = static_cast<unsigned char>(c.zero >> (8 * i));
+                table[entry + i] = static_cast<unsigned char>(c.one >> (8 * i));
+            }
+            EXPECT_EQ(palette_order(table.data(), b, c.fg, c.bg), c.order)
+                << std::hex << c.zero << " " << c.one << " fg " << c.fg << " bg " << c.bg << " entry "
+                << entry;
+        }
+    // A table of one colour cannot tell two apart.
+    Bitmap_info one;
+    one.colours = 1;
+    const Bytes table = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
+    EXPECT_EQ(palette_order(table.data(), one, 0xFFFFFF, 0), Palette_order::unclear);
+}

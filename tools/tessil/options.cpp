@@ -45,6 +45,10 @@ bool parse_arguments(const std::vector<std::string>& args, Settings& s, std::str
             case 'f': s.fg = static_cast<std::uint32_t>(v) & 0xFFFFFF; break;
             case 'b': s.bg = static_cast<std::uint32_t>(v) & 0xFFFFFF; break;
             }
+            if (o == 'f' || o == 'b') s.colours = true;
+        } else if (a == "-h" || a == "--help") {
+            s.help = true;
+            return true;
         } else if (a == "-e") {
             s.insert = false;
         } else if (a == "-i") {

@@ -2,11 +2,13 @@
 
 #include "tools/tessil/options.hpp"
 #include "tools/tessil/tiles.hpp"
+#include "tools/tessil/whole_file.hpp"
 
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
 
 namespace tessil {
 
@@ -60,62 +62,6 @@ bool write_all(std::FILE* f, const unsigned char* p, std::int64_t n)
     return std::fwrite(p, 1, static_cast<std::size_t>(n), f) == static_cast<std::size_t>(n);
 }
 
-// A file that gets its bytes only once all of them are ready: a run that
-// fails before writing leaves a file that was there as it was, and a failed
-// run takes away a file that it created.
-class Target {
-public:
-    explicit Target(const std::string& p) : path(p) {}
-    Target(const Target&) = delete;
-    Target& operator=(const Target&) = delete;
-    ~Target()
-    {
-        if (file) std::fclose(file);
-        if (ours && !kept) std::remove(path.c_str());
-    }
-
-    // Whether the file can be written, found by opening it for appending,
-    // which creates a missing file but never empties one.
-    bool probe()
-    {
-        bool existed = false;
-        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-            existed = true;
-            std::fclose(f);
-        }
-        std::FILE* f = std::fopen(path.c_str(), "ab");
-        if (!f) return false;
-        // A file that could not be read but is empty holds nothing to lose.
-        if (!existed && length_of(f) == 0) ours = true;
-        std::fclose(f);
-        return true;
-    }
-
-    // Empties the file and opens it for writing. A file that was there
-    // before stays even when writing fails: it may be a device.
-    std::FILE* open()
-    {
-        file = std::fopen(path.c_str(), "wb");
-        return file;
-    }
-
-    // Closes the file; true when every write went well (`written`) and the
-    // close too. Only then does the file stay.
-    bool finish(bool written)
-    {
-        std::FILE* f = file;
-        file = nullptr;
-        kept = std::fclose(f) == 0 && written;
-        return kept;
-    }
-
-private:
-    std::string path;
-    std::FILE* file = nullptr;
-    bool ours = false;
-    bool kept = false;
-};
-
 void say(std::FILE* out, const char* format, const std::string& name)
 {
     std::fprintf(out, format, name.c_str());
@@ -136,8 +82,13 @@ int extract(const Settings& s, std::FILE* out)
         say(out, "unable to open rom file %s for reading\n", s.rom);
         return 1;
     }
-    Target bitmap(s.bitmap);
-    if (!bitmap.probe()) {
+    if (same_file(s.bitmap, rom.get())) {
+        say(out, "%s is both read and written\n", s.bitmap);
+        return 1;
+    }
+    Whole_file bitmap(s.bitmap);
+    std::FILE* f = bitmap.open();
+    if (!f) {
         say(out, "unable to open bitmap file %s for writing\n", s.bitmap);
         return 1;
     }
@@ -156,7 +107,7 @@ int extract(const Settings& s, std::FILE* out)
     // Checked before allocating, so a count far beyond the ROM costs no memory.
     const std::int64_t length = length_of(rom.get());
     if (length >= 0 && (s.offset > length || length - s.offset < need)) {
-        say(out, "%s rom file is too small", s.rom);
+        say(out, "%s rom file is too small\n", s.rom);
         return 1;
     }
     std::vector<unsigned char> tiles;
@@ -173,16 +124,11 @@ int extract(const Settings& s, std::FILE* out)
     }
     if (!seek(rom.get(), s.offset) ||
         std::fread(tiles.data(), 1, tiles.size(), rom.get()) != tiles.size()) {
-        say(out, "%s rom file is too small", s.rom);
+        say(out, "%s rom file is too small\n", s.rom);
         return 1;
     }
     rom.reset();
 
-    std::FILE* f = bitmap.open();
-    if (!f) {
-        say(out, "unable to open bitmap file %s for writing\n", s.bitmap);
-        return 1;
-    }
     unsigned char header[header_bytes];
     write_header(header, l, s.fg, s.bg);
     bool ok = write_all(f, header, header_bytes);
@@ -191,25 +137,48 @@ int extract(const Settings& s, std::FILE* out)
         draw_row(tiles.data(), l, y, row.data());
         ok = write_all(f, row.data(), l.stride);
     }
-    if (!bitmap.finish(ok)) {
+    if (!bitmap.commit(ok)) {
         say(out, "unable to write bitmap file %s\n", s.bitmap);
         return 1;
     }
     return 0;
 }
 
+// Whether `f` is a regular file that ends before `offset`: tiles written
+// there would leave a gap. Devices have no end to speak of.
+bool ends_before(std::FILE* f, std::int64_t offset)
+{
+    struct stat st;
+    return ::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && offset > st.st_size;
+}
+
 int insert(const Settings& s, std::FILE* out)
 {
-    // A new ROM is only created at the end; an existing one is opened now.
-    Target fresh(s.rom);
+    if (s.colours && s.fg == s.bg) {
+        std::fputs("foreground and background colours are the same\n", out);
+        return 1;
+    }
+    // A new ROM replaces the file of that name only once the tiles are
+    // written; an existing one is written in place, after every check.
+    Whole_file fresh(s.rom);
     File rom(s.create ? nullptr : std::fopen(s.rom.c_str(), "rb+"));
-    if (s.create ? !fresh.probe() : !rom) {
+    std::FILE* f = s.create ? fresh.open() : rom.get();
+    if (!f) {
         say(out, "unable to open rom file %s for writing\n", s.rom);
+        return 1;
+    }
+    if (!s.create && ends_before(f, s.offset)) {
+        std::fprintf(out, "offset 0x%08llX is past the end of rom file %s\n",
+                     static_cast<unsigned long long>(s.offset), s.rom.c_str());
         return 1;
     }
     File bmp(std::fopen(s.bitmap.c_str(), "rb"));
     if (!bmp) {
         say(out, "unable to open bitmap file %s for reading\n", s.bitmap);
+        return 1;
+    }
+    if (same_file(s.rom, bmp.get())) {
+        say(out, "%s is both read and written\n", s.rom);
         return 1;
     }
     unsigned char header[header_bytes];
@@ -236,13 +205,36 @@ int insert(const Settings& s, std::FILE* out)
         say(out, "bitmap file %s is too small\n", s.bitmap);
         return 1;
     }
+    // Given the colours, the pixels are read by colour, not by index: image
+    // tools that put black first in the palette swap the indexes of a
+    // bitmap drawn black on white.
+    Palette_order order = Palette_order::direct;
+    if (s.colours) {
+        unsigned char entries[8];
+        const std::size_t want = 2 * static_cast<std::size_t>(b.entry);
+        if (!seek(bmp.get(), b.palette) || std::fread(entries, 1, want, bmp.get()) != want) {
+            say(out, "bitmap file %s is too small\n", s.bitmap);
+            return 1;
+        }
+        order = palette_order(entries, b, s.fg, s.bg);
+        if (order == Palette_order::unclear) {
+            say(out, "bitmap file %s has a palette whose two colours cannot be told apart\n",
+                s.bitmap);
+            return 1;
+        }
+        if (order == Palette_order::reversed)
+            say(out,
+                "note: the palette of %s lists the colours in the reverse order; pixels were mapped "
+                "by colour\n",
+                s.bitmap);
+    }
     // Every pixel row must be in the file, not only the rows that hold the
     // tiles: a cut file is a damaged one. Checked before allocating, so a
     // header that claims a huge image costs no memory: the image holds 18
     // bytes for each of its cells, so the tiles are never larger than the file.
     const std::int64_t length = length_of(bmp.get());
     if (length < 0 || b.pixels > length || length - b.pixels < l.image) {
-        say(out, "%s bitmap file is too small", s.bitmap);
+        say(out, "%s bitmap file is too small\n", s.bitmap);
         return 1;
     }
     std::vector<unsigned char> tiles;
@@ -259,10 +251,12 @@ int insert(const Settings& s, std::FILE* out)
     }
     if (!seek(bmp.get(), b.pixels + block_start(b, l)) ||
         std::fread(block.data(), 1, block.size(), bmp.get()) != block.size()) {
-        say(out, "%s bitmap file is too small", s.bitmap);
+        say(out, "%s bitmap file is too small\n", s.bitmap);
         return 1;
     }
     bmp.reset();
+    if (order == Palette_order::reversed)
+        for (unsigned char& c : block) c = static_cast<unsigned char>(~c);
     take_tiles(block.data(), l, b.top_down, tiles.data());
 
     // A last byte past the largest file offset would leave part of the
@@ -272,13 +266,8 @@ int insert(const Settings& s, std::FILE* out)
         say(out, "unable to write rom file %s\n", s.rom);
         return 1;
     }
-    std::FILE* f = s.create ? fresh.open() : rom.release();
-    if (!f) {
-        say(out, "unable to open rom file %s for writing\n", s.rom);
-        return 1;
-    }
     bool ok = (s.offset == 0 || seek(f, s.offset)) && write_all(f, tiles.data(), size);
-    ok = s.create ? fresh.finish(ok) : std::fclose(f) == 0 && ok;
+    ok = s.create ? fresh.commit(ok) : std::fclose(rom.release()) == 0 && ok;
     if (!ok) {
         say(out, "unable to write rom file %s\n", s.rom);
         return 1;
@@ -296,6 +285,10 @@ int run(const std::vector<std::string>& args, std::FILE* out)
         std::fputs(message.c_str(), out);
         std::fputs(usage(), out);
         return 1;
+    }
+    if (s.help) {
+        std::fputs(usage(), out);
+        return 0;
     }
     return s.insert ? insert(s, out) : extract(s, out);
 }

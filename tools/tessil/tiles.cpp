@@ -130,16 +130,22 @@ Header_fault read_header(const unsigned char* h, std::size_t n, Bitmap_info& b)
     std::uint32_t bits, compression = 0;
     b.pixels = get32(h + 10);
     b.image = 0;
+    b.palette = 14 + info;
     if (info == 12) {
         b.width = get16(h + 18);
         height = get16(h + 20);
         bits = get16(h + 24);
+        b.entry = 3;
+        b.colours = 2;  // the old header does not count them
     } else if (info >= 40) {
         b.width = static_cast<std::int32_t>(get32(h + 18));
         height = static_cast<std::int32_t>(get32(h + 22));
         bits = get16(h + 28);
         compression = get32(h + 30);
         b.image = get32(h + 34);
+        b.entry = 4;
+        b.colours = get32(h + 46);
+        if (b.colours == 0) b.colours = 2;  // as many as the pixels can index
     } else {
         return Header_fault::not_bitmap;
     }
@@ -147,9 +153,40 @@ Header_fault read_header(const unsigned char* h, std::size_t n, Bitmap_info& b)
     if (compression != 0) return Header_fault::compressed;
     // Pixel rows inside the header would be the header read as tiles.
     if (b.pixels < 14 + info) return Header_fault::not_bitmap;
+    // Only the entries before the pixel rows are colours.
+    b.colours = std::min(b.colours, (b.pixels - b.palette) / b.entry);
     b.top_down = height < 0;
     b.height = height < 0 ? -height : height;
     return Header_fault::none;
+}
+
+namespace {
+
+std::int64_t distance(const unsigned char* bgr, std::uint32_t rgb)
+{
+    const std::int64_t b = bgr[0] - static_cast<std::int64_t>(rgb & 0xFF);
+    const std::int64_t g = bgr[1] - static_cast<std::int64_t>(rgb >> 8 & 0xFF);
+    const std::int64_t r = bgr[2] - static_cast<std::int64_t>(rgb >> 16 & 0xFF);
+    return r * r + g * g + b * b;
+}
+
+// +1 when the colour is nearer the foreground, -1 the background, 0 neither.
+int side(const unsigned char* bgr, std::uint32_t fg, std::uint32_t bg)
+{
+    const std::int64_t f = distance(bgr, fg), g = distance(bgr, bg);
+    return f < g ? 1 : f > g ? -1 : 0;
+}
+
+}  // namespace
+
+Palette_order palette_order(const unsigned char* entries, const Bitmap_info& b, std::uint32_t fg,
+                            std::uint32_t bg)
+{
+    if (b.colours < 2) return Palette_order::unclear;
+    const int zero = side(entries, fg, bg);
+    const int one = side(entries + b.entry, fg, bg);
+    if (zero == 0 || one == 0 || zero == one) return Palette_order::unclear;
+    return zero < 0 ? Palette_order::direct : Palette_order::reversed;
 }
 
 bool insertion_layout(const Bitmap_info& b, std::int64_t count, Layout& l)

@@ -52,6 +52,9 @@ struct Bitmap_info {
     std::int64_t height = 0;     // rows, always positive
     bool top_down = false;       // rows stored top row first (negative height)
     std::int64_t image = 0;      // image size field, 0 when not given
+    std::int64_t palette = 0;    // file offset of the colour table: right after the header
+    int entry = 4;               // bytes per colour: blue, green, red (and one reserved)
+    std::int64_t colours = 2;    // colours in the table
 };
 
 enum class Header_fault { none, too_small, not_bitmap, not_monochrome, compressed };
@@ -60,6 +63,16 @@ enum class Header_fault { none, too_small, not_bitmap, not_monochrome, compresse
 // of 40 bytes and the longer ones that extend it (108, 124...) share their
 // first fields; the old 12-byte one has 16-bit sizes.
 Header_fault read_header(const unsigned char* h, std::size_t n, Bitmap_info& out);
+
+// How the two palette entries of a bitmap stand to the foreground and
+// background colours: each entry is read as the nearer one.
+enum class Palette_order { direct, reversed, unclear };
+
+// `entries` holds entries 0 and 1 of the colour table, b.entry bytes each.
+// Unclear when both entries are nearer the same colour, when one is as near
+// to both, or when the table has fewer than two colours.
+Palette_order palette_order(const unsigned char* entries, const Bitmap_info& b, std::uint32_t fg,
+                            std::uint32_t bg);
 
 // The grid that insertion reads `count` tiles from: as many 12-pixel columns
 // as the width holds, rows read with the file's own stride. False when the

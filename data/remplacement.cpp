@@ -1,0 +1,144 @@
+#include "data/remplacement.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The folder part of a path, with its final slash; empty for a bare name.
+std::string dossier(const std::string& chemin)
+{
+    const std::size_t k = chemin.rfind('/');
+    return k == std::string::npos ? std::string() : chemin.substr(0, k + 1);
+}
+
+// The file that a chain of symbolic links ends on (the name itself when it
+// is no link). A loop gives up on a link, which is then written in place
+// and fails to open as it would anyway.
+std::string suivre_liens(std::string chemin)
+{
+    for (int sauts = 0; sauts < 40; ++sauts) {
+        struct stat st;
+        if (::lstat(chemin.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return chemin;
+        std::vector<char> lien(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 256);
+        for (;;) {
+            const ssize_t n = ::readlink(chemin.c_str(), lien.data(), lien.size());
+            if (n < 0) return chemin;
+            if (static_cast<std::size_t>(n) < lien.size()) {
+                lien.resize(static_cast<std::size_t>(n));
+                break;
+            }
+            lien.resize(lien.size() * 2);
+        }
+        const std::string cible(lien.begin(), lien.end());
+        chemin = !cible.empty() && cible[0] == '/' ? cible : dossier(chemin) + cible;
+    }
+    return chemin;
+}
+
+mode_t masque()
+{
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+}
+
+}  // namespace
+
+bool meme_fichier(const char* a, const char* b)
+{
+    struct stat sa, sb;
+    if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) return false;
+    return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+void Remplacement::ouvrir(const char* chemin, const char* mode)
+{
+    abandonner();
+    nom = chemin;
+    reel = suivre_liens(chemin);
+    struct stat st;
+    const bool existe = ::lstat(reel.c_str(), &st) == 0;
+    // A name that cannot be a file (empty, ending with a slash) fails to open as it is.
+    if ((existe && !S_ISREG(st.st_mode)) || reel.empty() || reel.back() == '/') {
+        // A device, a pipe, a directory, a loop of links: as the name is.
+        open(chemin, mode);
+        return;
+    }
+    // A file that cannot be written is refused as opening it would be.
+    if (existe && ::access(reel.c_str(), W_OK) != 0)
+        throw fopen_error(std::string("fopen_error : Impossible d'ouvrir le fichier \"") + chemin + "\"");
+
+    std::string modele = dossier(reel) + ".tavrel-XXXXXX";
+    const int fd = ::mkstemp(&modele[0]);
+    if (fd < 0) {
+        // No room for a file beside it (a folder that does not exist or
+        // cannot be written): the target itself, as before.
+        open(chemin, mode);
+        return;
+    }
+    if (existe) {
+        ::fchmod(fd, st.st_mode & 07777);
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
+            // Kept where allowed; a file of another owner is simply ours afterwards.
+            [[maybe_unused]] const int r = ::fchown(fd, st.st_uid, st.st_gid);
+        }
+    } else {
+        ::fchmod(fd, 0666 & ~masque());
+    }
+    std::FILE* f = ::fdopen(fd, mode);
+    if (!f) {
+        ::close(fd);
+        ::unlink(modele.c_str());
+        throw fopen_error(std::string("fopen_error : Impossible d'ouvrir le fichier \"") + chemin + "\"");
+    }
+    temporaire = modele;
+    adopter(f, nom);
+}
+
+void Remplacement::valider()
+{
+    try {
+        if (is_open()) {
+            vider();
+            // On the disk before it takes the old file's place.
+            if (!temporaire.empty() && ::fsync(::fileno(stream())) != 0 && errno != EINVAL)
+                throw fwrite_error::pour(nom);
+            close();
+        }
+        if (!temporaire.empty()) {
+            if (std::rename(temporaire.c_str(), reel.c_str()) != 0) throw fwrite_error::pour(nom);
+            temporaire.clear();
+        }
+    } catch (...) {
+        abandonner();
+        throw;
+    }
+}
+
+void Remplacement::abandonner()
+{
+    fermer_sans_erreur();
+    if (!temporaire.empty()) {
+        ::unlink(temporaire.c_str());
+        temporaire.clear();
+    }
+}
+
+void Remplacement::effacer()
+{
+    abandonner();
+    struct stat st;
+    if (!nom.empty() && ::stat(nom.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(nom.c_str());
+}
+
+bool Remplacement::meme_fichier(const char* autre) const
+{
+    return !nom.empty() && ::meme_fichier(nom.c_str(), autre);
+}

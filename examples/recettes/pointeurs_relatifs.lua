@@ -1,0 +1,45 @@
+-- Pointers relative to their own address: the game stores, in each 2-byte
+-- slot, the distance from the slot to its string (little-endian).
+dofile("commun.lua")
+table_lettres("jeu.tbl")
+
+-- The image: two slots at 0x10, the strings at 0x20 and 0x26.
+local image = string.rep("\0", 0x30)
+local function placer(s, pos, octets)
+  return s:sub(1, pos) .. octets .. s:sub(pos + #octets + 1)
+end
+image = placer(image, 0x10, string.char(0x10, 0x00, 0x14, 0x00))  -- 0x10+0x10, 0x12+0x14
+image = placer(image, 0x20, coder("HELLO") .. "\255")
+image = placer(image, 0x26, coder("BYE") .. "\255")
+ecrire_fichier("jeu.rom", image)
+
+local rom = Fichier.new()
+rom:open("jeu.rom", "rb")
+local tbl = Table_ext_ins.new()
+tbl:ouvrir("jeu.tbl")
+local pt = Table_pointeurs.new(2)
+pt:charger(rom, 0x10, 2, 2)
+pt:inverser()  -- little-endian
+-- Each pointer gets its own formula: X plus its slot, less the block's start.
+local debut = 0x20
+for i = 0, pt:nb_pt() - 1 do
+  local slot = 0x10 + 2 * i
+  pt:calculer(string.format("X+%d-%d", slot, debut), i)
+end
+extraire_vers_console(charger_bloc(rom, debut, 10), tbl, pt)
+
+-- Back again: a slot holds the string's offset plus the block's start, less
+-- the slot's address.
+local texte = Buffer.new()
+texte:push("<PT0001>\nBONJOUR<FIN>\n<PT0002>\nSALUT<FIN>\n")
+local octets = Output.new("Buffer")
+local nouveaux = Table_pointeurs.new(2)
+Ext_ins.inserer(texte, tbl, octets, nouveaux)
+nouveaux:trier_num()
+for i = 0, nouveaux:nb_pt() - 1 do
+  local slot = 0x10 + 2 * i
+  nouveaux:calculer(string.format("X+%d-%d", debut, slot), i)
+  local p = nouveaux:index(i)
+  print(string.format("pointeur %d : %04X", p:numero(), p:valeur()))
+end
+nouveaux:inverser()  -- little-endian again, to be written into the slots

@@ -1,0 +1,44 @@
+// The fixed-length tools and word removal on files made of the input: a
+// ROM, a word list and a text; counts and sizes small enough to stay quick.
+#include "data/echec.hpp"
+#include "fuzz/fuzz.hpp"
+#include "text/fixe.hpp"
+#include "text/supprimer_mots.hpp"
+
+namespace {
+const char* const table = "41=A\n42=B\n4142=AB\n5F=_\n8140= \nFF=<FIN>\\n\n";
+}
+
+std::vector<std::string> fuzz::graines()
+{
+    return {std::string("\x80\x03\x04\x00") + "ABAB\x5F\x5F" + "AB\nBA__\nA\n",
+            std::string("\x40\x02\x02\x01") + "la tour" + "tour\nla\n",
+            std::string("\x20\x00\x05\x09") + "<PT0001>\n<ab" + "ab\n\r\n<\n"};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
+{
+    if (n < 4) return 0;
+    const std::int32_t nombre = d[1] % 16, taille = d[2] % 16, offset = d[3] % 32 - 4;
+    std::string rom, texte;
+    fuzz::couper(d + 3, n - 3, rom, texte);
+    const std::string r = fuzz::chemin("rom"), t = fuzz::chemin("table"), x = fuzz::chemin("texte"),
+                      sortie = fuzz::chemin("sortie"), mots = fuzz::chemin("mots");
+    fuzz::ecrire(t, table);
+    fuzz::ecrire(r, rom);
+    // A refused run leaves the files as they were.
+    const std::string ancien = "texte d'avant\n";
+    fuzz::ecrire(x, ancien);
+    effacer_echec();
+    extraire_fixe(r.c_str(), t.c_str(), x.c_str(), offset, nombre, taille);
+    if (echec_signale() && fuzz::lire(x) != ancien) std::abort();
+    if (fuzz::lire(r) != rom) std::abort();
+    fuzz::ecrire(x, texte);
+    effacer_echec();
+    inserer_fixe(r.c_str(), t.c_str(), x.c_str(), offset, nombre, taille);
+    if (echec_signale() && fuzz::lire(r) != rom) std::abort();
+    fuzz::ecrire(mots, texte);
+    fuzz::ecrire(x, rom);
+    supprimer_mots(x.c_str(), sortie.c_str(), mots.c_str());
+    return 0;
+}

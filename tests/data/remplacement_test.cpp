@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "data/output.hpp"
+#include "data/remplacement.hpp"
+
+namespace {
+
+// A folder of this test only: names inside it are free to choose.
+class Remplacer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dossier = testing::TempDir() + "tavrel_" + std::to_string(::getpid()) + "_" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        ::mkdir(dossier.c_str(), 0777);
+    }
+    void TearDown() override
+    {
+        for (const auto& n : noms(dossier)) ::unlink((dossier + n).c_str());
+        ::rmdir(dossier.c_str());
+    }
+
+    static std::vector<std::string> noms(const std::string& d)
+    {
+        std::vector<std::string> v;
+        if (DIR* r = ::opendir(d.c_str())) {
+            while (dirent* e = ::readdir(r))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") v.push_back(e->d_name);
+            ::closedir(r);
+        }
+        return v;
+    }
+
+    std::string chemin(const std::string& n) const { return dossier + n; }
+
+    static void ecrire(const std::string& c, const std::string& contenu)
+    {
+        std::ofstream(c, std::ios::binary) << contenu;
+    }
+
+    static std::string lire(const std::string& c)
+    {
+        std::ifstream in(c, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    static mode_t mode_de(const std::string& c)
+    {
+        struct stat st;
+        return ::stat(c.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+
+    std::string dossier;
+};
+
+std::string message_de(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const error& e) {
+        return e.message();
+    }
+    return "(rien)";
+}
+
+mode_t umask_courant()
+{
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+}
+
+void ecrire_texte(Fichier& f, const std::string& s) { f.ecrire(s.data(), s.size()); }
+
+}  // namespace
+
+TEST_F(Remplacer, ANewFileAppearsOnlyWhenTheRunIsValidated)
+{
+    const std::string c = chemin("neuf.txt");
+    {
+        Remplacement r(c.c_str());
+        ecrire_texte(r, "abc");
+        EXPECT_EQ(r.chemin(), c);  // messages name the file as given
+        EXPECT_FALSE(r.en_place());
+        EXPECT_EQ(::access(c.c_str(), F_OK), -1);  // nothing yet under the target's name
+        r.valider();
+    }
+    EXPECT_EQ(lire(c), "abc");
+    EXPECT_EQ(mode_de(c), 0666 & ~umask_courant());
+    EXPECT_EQ(noms(dossier), std::vector<std::string>{"neuf.txt"});
+}
+
+TEST_F(Remplacer, AReplacedFileKeepsItsMode)
+{
+    const std::string c = chemin("vieux.txt");
+    ecrire(c, "ancien contenu");
+    ::chmod(c.c_str(), 0640);
+    {
+        Remplacement r(c.c_str(), "w");
+        ecrire_texte(r, "nouveau");
+        EXPECT_EQ(lire(c), "ancien contenu");  // untouched while the run goes on
+        r.valider();
+    }
+    EXPECT_EQ(lire(c), "nouveau");
+    EXPECT_EQ(mode_de(c), 0640u);
+    EXPECT_EQ(noms(dossier).size(), 1u);
+}
+
+TEST_F(Remplacer, AFailedRunLeavesTheOldFileAndNoTemporary)
+{
+    const std::string c = chemin("garde.txt");
+    ecrire(c, "a garder");
+    // Destroyed without validation: an early return.
+    {
+        Remplacement r(c.c_str());
+        ecrire_texte(r, std::string(100000, 'x'));
+    }
+    EXPECT_EQ(lire(c), "a garder");
+    EXPECT_EQ(noms(dossier), std::vector<std::string>{"garde.txt"});
+
+    // An error that leaves the run.
+    try {
+        Remplacement r(c.c_str());
+        ecrire_texte(r, "moitié");
+        throw error("arrêt");
+    } catch (const error&) {
+    }
+    EXPECT_EQ(lire(c), "a garder");
+    EXPECT_EQ(noms(dossier), std::vector<std::string>{"garde.txt"});
+
+    // Dropped explicitly, then the object used again for a finished run.
+    Remplacement r(c.c_str());
+    ecrire_texte(r, "perdu");
+    r.abandonner();
+    EXPECT_EQ(noms(dossier), std::vector<std::string>{"garde.txt"});
+    r.ouvrir(c.c_str());
+    ecrire_texte(r, "second");
+    r.valider();
+    EXPECT_EQ(lire(c), "second");
+}
+
+TEST_F(Remplacer, AnOutputNotMadeCanRemoveTheOlderFile)
+{
+    const std::string c = chemin("ancien.ips");
+    ecrire(c, "PATCH...EOF");
+    {
+        Remplacement r(c.c_str());
+        ecrire_texte(r, "PAT");
+        r.effacer();
+    }
+    EXPECT_EQ(::access(c.c_str(), F_OK), -1);
+    EXPECT_TRUE(noms(dossier).empty());
+    // A name that was no file yet, and a device, are left alone.
+    {
+        Remplacement r(c.c_str());
+        r.effacer();
+    }
+    EXPECT_TRUE(noms(dossier).empty());
+    {
+        Remplacement r("/dev/null");
+        r.effacer();
+    }
+    EXPECT_EQ(::access("/dev/null", F_OK), 0);
+}
+
+TEST_F(Remplacer, ALinkIsFollowedToItsFile)
+{
+    const std::string sous = chemin("sous/");
+    ::mkdir(sous.c_str(), 0777);
+    const std::string vrai = sous + "vrai.txt";
+    ecrire(vrai, "avant");
+    ::chmod(vrai.c_str(), 0604);
+    const std::string lien = chemin("lien.txt");
+    ASSERT_EQ(::symlink("sous/vrai.txt", lien.c_str()), 0);
+    {
+        Remplacement r(lien.c_str());
+        ecrire_texte(r, "après");
+        r.valider();
+    }
+    struct stat st;
+    ASSERT_EQ(::lstat(lien.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(lire(vrai), "après");
+    EXPECT_EQ(mode_de(vrai), 0604u);
+    EXPECT_EQ(noms(sous), std::vector<std::string>{"vrai.txt"});
+    EXPECT_EQ(noms(dossier).size(), 2u);
+
+    // A dangling link creates the file it names.
+    const std::string pendant = chemin("pendant.txt");
+    ASSERT_EQ(::symlink("sous/cree.txt", pendant.c_str()), 0);
+    {
+        Remplacement r(pendant.c_str());
+        ecrire_texte(r, "créé");
+        r.valider();
+    }
+    EXPECT_EQ(lire(sous + "cree.txt"), "créé");
+    ::unlink((sous + "cree.txt").c_str());
+    ::unlink(vrai.c_str());
+    ::rmdir(sous.c_str());
+}
+
+TEST_F(Remplacer, DevicesAreWrittenInPlace)
+{
+    {
+        Remplacement r("/dev/null");
+        EXPECT_TRUE(r.en_place());
+        ecrire_texte(r, "rien");
+        r.valider();
+    }
+    // A full device: the error names it, whichever call finds it.
+    {
+        Remplacement r("/dev/full");
+        ecrire_texte(r, "abc");
+        EXPECT_EQ(message_de([&] { r.valider(); }), "Impossible d'écrire dans le fichier \"/dev/full\"");
+        EXPECT_FALSE(r.is_open());
+    }
+    {
+        Remplacement r("/dev/full");
+        EXPECT_EQ(message_de([&] {
+                      for (int i = 0; i < 1 << 20; ++i) r.put('x');
+                  }),
+                  "Impossible d'écrire dans le fichier \"/dev/full\"");
+    }
+    {
+        Output_remplacement o("/dev/full");
+        EXPECT_EQ(message_de([&] { o << std::string(1 << 20, 'y'); }),
+                  "Impossible d'écrire dans le fichier \"/dev/full\"");
+    }
+}
+
+TEST_F(Remplacer, OpeningErrorsNameTheFileAsGiven)
+{
+    const std::string absent = chemin("nulle/part.txt");
+    EXPECT_EQ(message_de([&] { Remplacement r(absent.c_str()); }),
+              "fopen_error : Impossible d'ouvrir le fichier \"" + absent + "\"");
+    EXPECT_EQ(message_de([&] { Remplacement r(dossier.c_str()); }),
+              "fopen_error : Impossible d'ouvrir le fichier \"" + dossier + "\"");
+    EXPECT_EQ(message_de([&] { Remplacement r(""); }), "fopen_error : Impossible d'ouvrir le fichier \"\"");
+    const std::string slash = chemin("pas_un_dossier/");
+    EXPECT_EQ(message_de([&] { Remplacement r(slash.c_str()); }),
+              "fopen_error : Impossible d'ouvrir le fichier \"" + slash + "\"");
+    EXPECT_EQ(message_de([&] { Output_remplacement o(absent.c_str()); }),
+              "fopen_error : Impossible d'ouvrir le fichier \"" + absent + "\"");
+    if (::geteuid() != 0) {
+        const std::string seul = chemin("lecture_seule.txt");
+        ecrire(seul, "protégé");
+        ::chmod(seul.c_str(), 0444);
+        EXPECT_EQ(message_de([&] { Remplacement r(seul.c_str()); }),
+                  "fopen_error : Impossible d'ouvrir le fichier \"" + seul + "\"");
+        EXPECT_EQ(lire(seul), "protégé");
+    }
+    EXPECT_TRUE(noms(dossier).size() <= 1u);
+}
+
+TEST_F(Remplacer, SameFileIsToldByDeviceAndInode)
+{
+    const std::string a = chemin("a.bin");
+    const std::string b = chemin("b.bin");
+    ecrire(a, "A");
+    ecrire(b, "A");
+    const std::string detour = dossier + "./a.bin";
+    const std::string lien = chemin("l.bin");
+    ASSERT_EQ(::symlink("a.bin", lien.c_str()), 0);
+    const std::string dur = chemin("dur.bin");
+    ASSERT_EQ(::link(a.c_str(), dur.c_str()), 0);
+
+    EXPECT_TRUE(meme_fichier(a.c_str(), detour.c_str()));
+    EXPECT_TRUE(meme_fichier(a.c_str(), lien.c_str()));
+    EXPECT_TRUE(meme_fichier(a.c_str(), dur.c_str()));
+    EXPECT_FALSE(meme_fichier(a.c_str(), b.c_str()));  // same bytes, another file
+    EXPECT_FALSE(meme_fichier(a.c_str(), chemin("absent").c_str()));
+    EXPECT_FALSE(meme_fichier("/dev/null", "/dev/null"));  // only files are compared
+
+    Remplacement r(lien.c_str());
+    EXPECT_TRUE(r.meme_fichier(a.c_str()));
+    EXPECT_FALSE(r.meme_fichier(b.c_str()));
+    Remplacement n(chemin("nouveau").c_str());
+    EXPECT_FALSE(n.meme_fichier(a.c_str()));
+}
+
+TEST(FichierEcriture, AFullDiskIsReportedByTheCallThatFindsIt)
+{
+    const std::string plein = "Impossible d'écrire dans le fichier \"/dev/full\"";
+    Buffer gros;
+    gros.push(std::string(1 << 16, 'z'));
+    {
+        Fichier f("/dev/full", "wb");
+        EXPECT_EQ(message_de([&] { f.write(gros); }), plein);
+    }
+    {
+        Fichier f("/dev/full", "wb");
+        f.put('a');
+        EXPECT_EQ(message_de([&] { f.seek(0, 0); }), plein);
+    }
+    {
+        Fichier f("/dev/full", "wb");
+        f.put('a');
+        EXPECT_EQ(message_de([&] { f.close(); }), plein);
+        EXPECT_FALSE(f.is_open());
+        EXPECT_NO_THROW(f.close());
+    }
+    {
+        Fichier f("/dev/full", "wb");
+        EXPECT_EQ(message_de([&] {
+                      for (int i = 0; i < 1 << 20; ++i) f.printf("%d", i);
+                  }),
+                  plein);
+    }
+    {
+        Output_fichier o("/dev/full", "w");
+        EXPECT_EQ(message_de([&] {
+                      for (int i = 0; i < 1 << 20; ++i) o << 'c';
+                  }),
+                  plein);
+    }
+    // Nothing written, nothing to report.
+    {
+        Fichier f("/dev/full", "wb");
+        EXPECT_NO_THROW(f.close());
+    }
+}
