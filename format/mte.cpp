@@ -10,7 +10,9 @@
 
 #include "data/buffer.hpp"
 #include "data/error.hpp"
+#include "data/echec.hpp"
 #include "data/fichier.hpp"
+#include "data/remplacement.hpp"
 #include "data/output.hpp"
 
 namespace {
@@ -322,15 +324,18 @@ bool optimiser_mte(const char* source, const char* destination, std::int16_t k, 
 {
     if (r != 1 && r != 2) {
         std::printf("Erreur, la taille de la mte dans la rom doit être 1 ou 2\n");
+        signaler_echec();
         return false;
     }
     *sortie << "Taille mte : " << r << '\n';
     if (k < 1) {
         *sortie << "Erreur, le nombre de MTE indiqué est incorrect\n";
+        signaler_echec();
         return false;
     }
     if (m <= r) {
         *sortie << "Erreur, la taille maximale d'une MTE doit être supérieure à " << r << '\n';
+        signaler_echec();
         return false;
     }
     try {
@@ -343,8 +348,8 @@ bool optimiser_mte(const char* source, const char* destination, std::int16_t k, 
             in.load_text(tampon);
             texte.assign(reinterpret_cast<const char*>(tampon.data()), tampon.length());
         }
-        Fichier out(destination, "w");
-        bool ecrit = true;
+        // Replaced only by a finished run: a failure leaves the old file.
+        Remplacement out(destination, "w");
         const Bilan_mte bilan = chercher_mte(std::move(texte), k, m, b, r, [&](const Candidat& c) {
             char debut[96];
             std::snprintf(debut, sizeof debut, "Taille : %8i  Apparitions : %8i  Score : %8i   \"",
@@ -352,21 +357,22 @@ bool optimiser_mte(const char* source, const char* destination, std::int16_t k, 
                           static_cast<int>(c.score));
             *sortie << debut << c.texte << "\"\n";
             const std::string ligne = c.texte + '\n';
-            if (out.write_raw(ligne.data(), 1, ligne.size()) != ligne.size()) ecrit = false;
+            out.ecrire(ligne.data(), ligne.size());
         });
         if (bilan.vide) {
             *sortie << "Le texte est vide\n";
+            out.valider();
             return true;
         }
         *sortie << "Score total : " << bilan.score_total << '\n';
         *sortie << "Taille bibliothèque : " << bilan.bibliotheque << '\n';
-        if (!ecrit || std::fflush(out.stream()) != 0) {
-            *sortie << "Impossible d'écrire dans le fichier \"" << out.chemin() << "\"\n";
-            return false;
-        }
+        out.valider();
         return true;
     } catch (const fopen_error& e) {
-        *sortie << e << "\n";
+        signaler_echec(e);
+        return false;
+    } catch (const fwrite_error& e) {
+        signaler_echec(e);
         return false;
     }
 }
