@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/buffer.hpp"
+#include "data/echec.hpp"
 #include "data/error.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
@@ -114,5 +115,6 @@ bool optimiser_dte(const char* source, const char* destination, std::int32_t n)
     } catch (const fwrite_error& e) {
         *sortie << e << "\n";
     }
+    signaler_echec();
     return false;
 }

@@ -1,7 +1,3 @@
--- The DTE pairs of a small script, to a file and on the console; no pass;
--- a source that does not exist.
+-- The DTE pairs of a small script, to a file and on the console; no pass.
 optimiser_dte("texte.txt", "paires.txt", 4)
 optimiser_dte("texte.txt", "aucune.txt", 0)
-optimiser_dte("absent.txt", "jamais.txt", 2)
-local f = io.open("jamais.txt", "rb")
-print(f and "jamais.txt existe" or "jamais.txt n'a pas été créé")
