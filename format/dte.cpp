@@ -87,14 +87,16 @@ void choisir_paires_dte(std::string& texte, std::int32_t n, const std::function<
 bool optimiser_dte(const char* source, const char* destination, std::int32_t n)
 {
     try {
-        Fichier entree(source, "rb");
-        Fichier paires(destination, "w");
+        // The source is read before the destination is created: given the
+        // same name, the destination would otherwise empty it first.
         std::string texte;
         {
+            Fichier entree(source, "rb");
             Buffer b;
             entree.load_text(b);
             texte.assign(reinterpret_cast<const char*>(b.data()), b.length());
         }
+        Fichier paires(destination, "w");
         masquer_balises_dte(texte);
 
         *sortie << "DTE\tApparitions\n";

@@ -165,6 +165,17 @@ TEST(OptimiserDte, NoPassEmptiesTheDestination)
     std::remove(dst.c_str());
 }
 
+TEST(OptimiserDte, DestinationThatIsTheSource)
+{
+    const std::string src = temporaire("meme.txt");
+    ecrire(src, "abab");
+    const Passage r = lancer(src, src, 1);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.console, "DTE\tApparitions\n\"ab\"\t2\nScore : 2\n");
+    EXPECT_EQ(lire(src), "ab\n");
+    std::remove(src.c_str());
+}
+
 TEST(OptimiserDte, FilesThatCannotBeOpened)
 {
     const std::string absent = temporaire("absent.txt"), dst = temporaire("dst_absent.txt");
