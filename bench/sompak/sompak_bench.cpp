@@ -1,9 +1,21 @@
 // Prints, for 1 MiB of each kind of data and of a mix of them, how much
 // faster the indexed match search compresses than the literal one (same
-// bytes checked), and how fast the stream decodes.
+// bytes checked) and how fast the stream decodes; then the program's
+// decompression of 1 and 16 MiB as a whole process against a copy of its
+// output by cp, with the peak memory of both.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "tests/sompak/literal.hpp"
 #include "tests/sompak/samples.hpp"
@@ -31,17 +43,137 @@ double timed(Work work, double floor = 0.2)
     return seconds(start) / runs;
 }
 
+extern "C" char** environ;
+
+struct Run {
+    double seconds = 0;
+    long peakKiB = 0;
+    bool ok = false;
+};
+
+// Runs a program to its end, its standard output thrown away, and measures
+// it. A process started from this one inherits its peak memory, so the
+// program is started by a small copy of this one (see measure below), whose
+// fork holds next to nothing.
+std::string resultFile;
+
+Run spawn(const std::vector<std::string>& args)
+{
+    std::vector<std::string> all = {"/proc/self/exe", "--measure", resultFile};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (const auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    Run run;
+    pid_t pid;
+    int status = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
+        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return run;
+    if (std::FILE* f = std::fopen(resultFile.c_str(), "r")) {
+        int code = -1;
+        run.ok = std::fscanf(f, "%lf %ld %d", &run.seconds, &run.peakKiB, &code) == 3 && code == 0;
+        std::fclose(f);
+    }
+    return run;
+}
+
+// sompak_bench --measure FILE PROGRAM ARGS...: runs PROGRAM and writes its
+// time, peak memory (KiB) and exit status to FILE.
+int measure(char** argv)
+{
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execvp(argv[1], argv + 1);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return 1;
+    const double time = seconds(start);
+    std::FILE* f = std::fopen(argv[0], "w");
+    if (!f) return 1;
+    std::fprintf(f, "%.6f %ld %d\n", time, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return std::fclose(f) == 0 ? 0 : 1;
+}
+
+bool writeFile(const std::string& path, const samples::Bytes& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+samples::Bytes readFile(const std::string& path)
+{
+    samples::Bytes bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        unsigned char block[65536];
+        std::size_t n;
+        while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// sompak -d of `size` bytes of one kind, the block at an offset of a ROM,
+// against cp of the data it writes: medians of paired runs.
+bool wholeProcess(const std::string& folder, const char* name, samples::Kind kind, std::size_t size)
+{
+    const samples::Bytes data = samples::make(kind, size, 777);
+    samples::Bytes rom(64, 0xFF), stream;
+    sompak::compressData(data.data(), stream, data.size());
+    rom.insert(rom.end(), stream.begin(), stream.end());
+    const std::string romFile = folder + "/rom.bin", out = folder + "/out.bin", copy = folder + "/copy.bin";
+    if (!writeFile(romFile, rom)) return false;
+    const std::vector<std::string> decompress = {SOMPAK_PROGRAM, "-d", "-o", "64", "-s",
+                                                 std::to_string(size), romFile, out};
+    const std::vector<std::string> cp = {"cp", out, copy};
+    std::vector<double> ours, theirs;
+    long ourPeak = 0, theirPeak = 0;
+    bool ok = spawn(decompress).ok && readFile(out) == data;
+    for (int round = 0; round < 7 && ok; ++round) {
+        const Run a = spawn(decompress), b = spawn(cp);
+        ok = a.ok && b.ok;
+        ours.push_back(a.seconds);
+        theirs.push_back(b.seconds);
+        ourPeak = std::max(ourPeak, a.peakKiB);
+        theirPeak = std::max(theirPeak, b.peakKiB);
+    }
+    if (!ok || readFile(out) != data) {
+        std::printf("%-8s %5zu MiB: the run failed or gave other bytes\n", name, size >> 20);
+        return false;
+    }
+    const double mib = double(size) / (1 << 20);
+    std::printf("%-8s %5.0f MiB %10.4f %10.4f %8.2fx %9.0f %8.2fx %8ld\n", name, mib, median(ours),
+                median(theirs), median(ours) / median(theirs), mib / median(ours),
+                double(ourPeak) * 1024 / double(size), theirPeak);
+    return true;
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc >= 4 && std::strcmp(argv[1], "--measure") == 0) return measure(argv + 2);
     const std::size_t size = 1 << 20;
     const struct {
         const char* name;
         samples::Kind kind;
     } kinds[] = {{"mixed", samples::Kind::mixed}, {"text", samples::Kind::text},
                  {"random", samples::Kind::random}, {"runs", samples::Kind::runs},
-                 {"tiles", samples::Kind::tiles}};
+                 {"tiles", samples::Kind::tiles},
+                 {"zeros", samples::Kind::zeros}, {"longruns", samples::Kind::longRuns}};
     std::printf("sompak, %zu bytes of each kind\n", size);
     std::printf("%-8s %12s %12s %10s %12s\n", "data", "literal s", "fast s", "ratio", "stream");
     bool same = true;
@@ -75,5 +207,25 @@ int main()
     const double mib = double(size) / (1 << 20);
     std::printf("decompression: %.0f MiB/s of output (%.1fx the time of copying it)\n",
                 mib / decodeTime, decodeTime / copyTime);
+
+    char folder[] = "/tmp/sompak_bench.XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::printf("no temporary folder\n");
+        return 1;
+    }
+    resultFile = std::string(folder) + "/run.txt";
+    std::printf("\nsompak -d as a whole process against cp of its output (medians of 7 pairs);\n"
+                "peak memory of sompak as a multiple of the output, and of cp in KiB\n");
+    std::printf("%-8s %9s %10s %10s %9s %9s %9s %8s\n", "data", "size", "sompak s", "cp s", "ratio",
+                "MiB/s", "memory", "cp KiB");
+    const struct {
+        const char* name;
+        samples::Kind kind;
+    } decoded[] = {{"mixed", samples::Kind::mixed}, {"text", samples::Kind::text},
+                   {"random", samples::Kind::random}, {"zeros", samples::Kind::zeros}};
+    for (std::size_t size : {std::size_t(1) << 20, std::size_t(16) << 20})
+        for (const auto& k : decoded) same = wholeProcess(folder, k.name, k.kind, size) && same;
+    for (const char* f : {"/rom.bin", "/out.bin", "/copy.bin", "/run.txt"}) std::remove((std::string(folder) + f).c_str());
+    rmdir(folder);
     return same ? 0 : 1;
 }

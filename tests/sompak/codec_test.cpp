@@ -212,18 +212,20 @@ TEST(FindSequence, WindowEdges)
 
 TEST(Compress, SameBytesAsTheLiteralSearch)
 {
-    const Kind kinds[] = {Kind::text, Kind::random, Kind::runs, Kind::tiles, Kind::mixed};
-    const char* names[] = {"text", "random", "runs", "tiles", "mixed"};
+    const Kind kinds[] = {Kind::text, Kind::random, Kind::runs, Kind::tiles, Kind::mixed, Kind::longRuns};
+    const char* names[] = {"text", "random", "runs", "tiles", "mixed", "long runs"};
     unsigned seed = 1;
     // Every size through the first window and the first refills of the ring.
     for (std::size_t n = 0; n <= 300; ++n)
-        for (int k = 0; k < 5; ++k)
+        for (int k = 0; k < 6; ++k)
             checkBoth(samples::make(kinds[k], n, seed++), std::string(names[k]) + " " + std::to_string(n));
     for (std::size_t n : {511u, 512u, 513u, 4096u, 65536u + 17u})
-        for (int k = 0; k < 5; ++k)
+        for (int k = 0; k < 6; ++k)
             checkBoth(samples::make(kinds[k], n, seed++), std::string(names[k]) + " " + std::to_string(n));
     checkBoth(samples::make(Kind::mixed, 300 * 1024, 99), "mixed 300 KiB");
     checkBoth(samples::make(Kind::runs, 200 * 1024, 98), "runs 200 KiB");
+    checkBoth(samples::make(Kind::longRuns, 200 * 1024, 97), "long runs 200 KiB");
+    checkBoth(samples::make(Kind::zeros, 100 * 1024 + 5, 0), "zeros");
 }
 
 TEST(Compress, SameBytesOnMatchesAtTheWindowEdges)
@@ -243,6 +245,28 @@ TEST(Compress, SameBytesOnMatchesAtTheWindowEdges)
             Bytes in;
             samples::alphabet(rng, in, n, letters);
             checkBoth(in, std::to_string(letters) + " letters size " + std::to_string(n));
+        }
+    }
+}
+
+TEST(Compress, SameBytesOnShortPatterns)
+{
+    // Patterns of 1 to 40 bytes repeated, now and then broken by a changed
+    // byte or a change of pattern: full copies at the pattern's distance,
+    // and nearer distances that match as well when the pattern repeats
+    // inside itself.
+    std::mt19937 rng(77);
+    for (std::size_t period = 1; period <= 40; ++period) {
+        for (int variant = 0; variant < 3; ++variant) {
+            Bytes pattern;
+            samples::alphabet(rng, pattern, period, variant == 0 ? 256 - 'a' : 2 + variant);
+            Bytes in;
+            while (in.size() < 6000) {
+                for (std::size_t k = 0; k < 40 + rng() % 400; ++k) in.push_back(pattern[k % period]);
+                if (rng() % 3 == 0) in.push_back(std::uint8_t(rng()));
+                if (rng() % 4 == 0) pattern[rng() % period] = std::uint8_t(rng());
+            }
+            checkBoth(in, "period " + std::to_string(period) + " variant " + std::to_string(variant));
         }
     }
 }
@@ -267,6 +291,112 @@ TEST(Compress, EndOfInputSeesTheStaleRing)
     std::size_t used = 0;
     EXPECT_EQ(decompress({0x00, 0xEE, 0xFF, 0xFF}, 20, used), Bytes(20, 0));
     EXPECT_EQ(used, 4u);
+}
+
+namespace {
+
+// Decodes n bytes from a ROM that ends with the stream, handed out in pieces
+// of the sizes `piece` gives, as short reads at the end of a file are.
+std::size_t decodeFromRom(const Bytes& stream, std::size_t n, Bytes& out, std::mt19937& rng,
+                          std::size_t largest)
+{
+    std::size_t given = 0;
+    out.clear();
+    return sompak::decompressStream(
+        n,
+        [&](std::uint8_t* to, std::size_t most) {
+            const std::size_t n = std::min({most, stream.size() - given, 1 + rng() % largest});
+            std::copy(stream.begin() + std::ptrdiff_t(given), stream.begin() + std::ptrdiff_t(given + n), to);
+            given += n;
+            return n;
+        },
+        [&](const std::uint8_t* from, std::size_t count) {
+            out.insert(out.end(), from, from + count);
+            return true;
+        });
+}
+
+}  // namespace
+
+TEST(Decompress, EveryStreamWrittenIsEnoughToDecodeItsData)
+{
+    // Every size up to 4096: the stream alone (the block at the very end of
+    // a ROM) gives the data back, using all of it; one byte less is refused.
+    std::mt19937 rng(4096);
+    const Kind kinds[] = {Kind::text, Kind::random, Kind::runs, Kind::zeros, Kind::mixed};
+    Bytes out;
+    for (std::size_t n = 0; n <= 4096; ++n) {
+        for (Kind kind : kinds) {
+            const Bytes in = samples::make(kind, n, unsigned(n) * 7 + unsigned(kind));
+            const Bytes stream = compress(in);
+            const std::size_t used = decodeFromRom(stream, n, out, rng, 1 + rng() % 64);
+            ASSERT_EQ(out, in) << "size " << n << " kind " << int(kind);
+            if (n == 0) continue;
+            ASSERT_EQ(used, stream.size()) << "size " << n << " kind " << int(kind);
+            const Bytes cut(stream.begin(), stream.end() - 1);
+            ASSERT_EQ(decodeFromRom(cut, n, out, rng, 4096), sompak::streamOverrun) << "size " << n;
+        }
+    }
+}
+
+TEST(Decompress, LargeDataComesInBlocks)
+{
+    // Sizes around the decoder's block of a megabyte, and several blocks.
+    std::mt19937 rng(5);
+    const std::size_t mib = 1 << 20;
+    const Bytes whole = samples::make(Kind::mixed, 3 * mib + 100, 31);
+    for (std::size_t n : {mib - 1, mib, mib + 1, mib + 16, mib + 17, mib + 136, mib + 200, 3 * mib + 100}) {
+        const Bytes in(whole.begin(), whole.begin() + std::ptrdiff_t(n));
+        const Bytes stream = compress(in);
+        Bytes out;
+        std::size_t blocks = 0, largest = 0;
+        std::size_t given = 0;
+        const std::size_t used = sompak::decompressStream(
+            n,
+            [&](std::uint8_t* to, std::size_t most) {
+                const std::size_t k = std::min({most, stream.size() - given, std::size_t(1 + rng() % 100000)});
+                std::copy(stream.begin() + std::ptrdiff_t(given), stream.begin() + std::ptrdiff_t(given + k), to);
+                given += k;
+                return k;
+            },
+            [&](const std::uint8_t* from, std::size_t count) {
+                out.insert(out.end(), from, from + count);
+                ++blocks;
+                largest = std::max(largest, count);
+                return true;
+            });
+        ASSERT_EQ(used, stream.size()) << n;
+        ASSERT_EQ(out, in) << n;
+        // Blocks of about a megabyte, whatever the size.
+        EXPECT_LE(largest, mib + 8 * 17) << n;
+        EXPECT_GE(blocks, n / (mib + 8 * 17)) << n;
+    }
+    // Zeros make the longest copies per stream byte.
+    const Bytes zeros(2 * mib + 5, 0);
+    const Bytes stream = compress(zeros);
+    Bytes out;
+    EXPECT_EQ(decodeFromRom(stream, zeros.size(), out, rng, 1 << 16), stream.size());
+    EXPECT_EQ(out, zeros);
+}
+
+TEST(Decompress, AWriteThatFailsStopsTheDecoding)
+{
+    const Bytes in = samples::make(Kind::text, 3 << 20, 8);
+    const Bytes stream = compress(in);
+    int writes = 0;
+    std::size_t given = 0;
+    const std::size_t result = sompak::decompressStream(
+        in.size(),
+        [&](std::uint8_t* to, std::size_t most) {
+            const std::size_t k = std::min(most, stream.size() - given);
+            std::copy(stream.begin() + std::ptrdiff_t(given), stream.begin() + std::ptrdiff_t(given + k), to);
+            given += k;
+            return k;
+        },
+        [&](const std::uint8_t*, std::size_t) { return ++writes < 2; });
+    EXPECT_EQ(result, sompak::dataUnwritten);
+    EXPECT_EQ(writes, 2);
+    EXPECT_LT(given, stream.size());
 }
 
 TEST(FileSize, LeavesThePositionAlone)

@@ -55,6 +55,17 @@ inline void runs(std::mt19937& rng, Bytes& out, std::size_t n)
     }
 }
 
+// Long runs of one value, 200 to 4096 bytes, with a few bytes between them.
+inline void longRuns(std::mt19937& rng, Bytes& out, std::size_t n)
+{
+    const std::size_t end = out.size() + n;
+    while (out.size() < end) {
+        const std::uint8_t v = below(rng, 2) ? 0x00 : std::uint8_t(rng());
+        for (unsigned k = 200 + below(rng, 3897); k > 0 && out.size() < end; --k) out.push_back(v);
+        for (unsigned k = below(rng, 4); k > 0 && out.size() < end; --k) out.push_back(std::uint8_t(rng()));
+    }
+}
+
 // 16-byte tiles drawn from a small set, now and then a new one.
 inline void tiles(std::mt19937& rng, Bytes& out, std::size_t n)
 {
@@ -93,7 +104,7 @@ inline void alphabet(std::mt19937& rng, Bytes& out, std::size_t n, unsigned lett
     for (std::size_t i = 0; i < n; ++i) out.push_back(std::uint8_t('a' + below(rng, letters)));
 }
 
-enum class Kind { text, random, runs, tiles, mixed };
+enum class Kind { text, random, runs, tiles, mixed, zeros, longRuns };
 
 // Chunks of 1 to 8 KiB of every kind, in random order.
 inline void mixed(std::mt19937& rng, Bytes& out, std::size_t n)
@@ -121,6 +132,8 @@ inline Bytes make(Kind kind, std::size_t n, unsigned seed)
     case Kind::runs: runs(rng, out, n); break;
     case Kind::tiles: tiles(rng, out, n); break;
     case Kind::mixed: mixed(rng, out, n); break;
+    case Kind::zeros: out.assign(n, 0); break;
+    case Kind::longRuns: longRuns(rng, out, n); break;
     }
     return out;
 }

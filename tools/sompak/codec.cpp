@@ -25,6 +25,14 @@ void Ring::set(int position, std::uint8_t value)
     bytes_[position] = bytes_[position + ringSize] = value;
 }
 
+void Ring::load(int position, const std::uint8_t* from, std::size_t count)
+{
+    position &= 0xFF;
+    // Inside a run the ring already holds these bytes: nothing to index.
+    if (count <= std::size_t(ringSize) && std::memcmp(bytes_ + position, from, count) == 0) return;
+    for (std::size_t i = 0; i < count; ++i) set(position + int(i), from[i]);
+}
+
 namespace {
 
 // A set of candidates, bit t standing for the ring position P - 1 - t.
@@ -106,6 +114,20 @@ bool matchOf(const Ring& ring, int position, int length)
     return !c.empty();
 }
 
+// Runs of one value and short repeated patterns: when the distance of the
+// last full copy (or 1) gives all 17 bytes again, the answer is the nearest
+// distance that does, found without a search. 0 when that distance does not.
+constexpr int maxPeriod = 16;
+inline int fullAtPeriod(const Ring& ring, int position, int period, int& source)
+{
+    const std::uint8_t* bytes = ring.mirrored();
+    if (matchLength(bytes + ((position - period) & 0xFF), bytes + position) < maxCopy) return 0;
+    int d = 1;
+    while (d < period && matchLength(bytes + ((position - d) & 0xFF), bytes + position) < maxCopy) ++d;
+    source = (position - d) & 0xFF;
+    return maxCopy;
+}
+
 }  // namespace
 
 int findSequence(const Ring& ring, int position, int& source)
@@ -160,6 +182,7 @@ std::size_t compressData(const std::uint8_t* input, std::vector<std::uint8_t>& o
     int items = 0;
     std::size_t lengthByte = 0;
     bool pairOpen = false;
+    int period = 1;  // distance of the last full copy, when it was short
     output.push_back(0);
     while (done < size) {
         if (items == 8) {
@@ -168,7 +191,8 @@ std::size_t compressData(const std::uint8_t* input, std::vector<std::uint8_t>& o
             items = 0;
         }
         int source = 0;
-        const int length = findSequence(ring, position, source);
+        int length = fullAtPeriod(ring, position, period, source);
+        if (length == 0) length = findSequence(ring, position, source);
         // A longer match one byte later makes this byte a literal; the
         // second search only has to tell whether one longer exists at all.
         bool literal = length < minCopy;
@@ -191,66 +215,189 @@ std::size_t compressData(const std::uint8_t* input, std::vector<std::uint8_t>& o
             pairOpen = !pairOpen;
             advance = length;
         }
+        period = !literal && length == maxCopy ? std::min((position - source) & 0xFF, maxPeriod) : 1;
         ++items;
         position = (position + advance) & 0xFF;
         done += std::size_t(advance);
         const std::size_t load = std::min<std::size_t>(std::size_t(advance), size - next);
-        for (std::size_t i = 0; i < load; ++i) {
-            ring.set(refill, input[next++]);
-            refill = (refill + 1) & 0xFF;
-        }
+        ring.load(refill, input + next, load);
+        next += load;
+        refill = (refill + int(load)) & 0xFF;
     }
     return output.size();
+}
+
+namespace {
+
+constexpr std::size_t history = ringSize;    // output kept before the block being made
+constexpr std::size_t groupStream = 17;      // stream bytes of one group, at most (13 really)
+constexpr std::size_t groupOutput = 8 * maxCopy;
+constexpr std::size_t streamBlock = 64 * 1024;
+constexpr std::size_t dataBlock = 1024 * 1024;
+
+// Decodes one group from in[i], into out[o] on, until `limit`. A copy always
+// writes 17 bytes (the output has room past its end), the ones past its
+// length rewritten by what follows. `checked`: the stream may end inside
+// the group; false when it does.
+template <bool checked>
+inline bool decodeGroup(const std::uint8_t* in, std::size_t& i, std::size_t end, std::uint8_t* out,
+                        std::size_t& o, std::size_t limit, unsigned shift, int& pending)
+{
+    if (checked && i >= end) return false;
+    unsigned control = in[i++];
+    for (int item = 0; item < 8 && o < limit; ++item, control <<= 1) {
+        if (checked && i >= end) return false;
+        if (control & 0x80) {
+            out[o++] = in[i++];
+            continue;
+        }
+        const unsigned s = in[i++];
+        std::size_t length;
+        if (pending < 0) {
+            if (checked && i >= end) return false;
+            const std::uint8_t lengths = in[i++];
+            length = std::size_t(lengths >> 4) + minCopy;
+            pending = lengths & 0x0F;
+        } else {
+            length = std::size_t(pending) + minCopy;
+            pending = -1;
+        }
+        // Ring position s was written `back` bytes ago, 1 to 256; the
+        // history before the first byte made holds the ring's first zeros.
+        const std::size_t back = ((shift + o - s - 1) & 0xFF) + 1;
+        std::uint8_t* to = out + o;
+        const std::uint8_t* from = to - back;
+        if (back >= 8) {
+            // Eight bytes at a time, each read after the ones it may repeat.
+            std::memcpy(to, from, 8);
+            std::memcpy(to + 8, from + 8, 8);
+            to[16] = from[16];
+        } else if (back == 1) {
+            std::memset(to, from[0], maxCopy);
+        } else {
+            for (int k = 0; k < maxCopy; ++k) to[k] = from[k];
+        }
+        o += length;
+    }
+    return true;
+}
+
+// One whole group whose stream bytes are at hand and whose data fits before
+// the end: no checks, and the literals before each copy moved at once, for
+// the control bits follow no pattern a branch could guess. Both literals
+// and copies move more bytes than they stand for (the stream and the data
+// have room past their ends); the next item writes over them.
+inline void decodeWholeGroup(const std::uint8_t* in, std::size_t& i, std::uint8_t* out,
+                             std::size_t& o, unsigned shift, int& pending)
+{
+    std::uint32_t bits = std::uint32_t(in[i++]) << 24;  // the items left, first at the top
+    int left = 8;
+    for (;;) {
+        const int literals = __builtin_clz(~bits);  // at most `left`: zeros follow them
+        std::memcpy(out + o, in + i, 8);
+        i += std::size_t(literals);
+        o += std::size_t(literals);
+        left -= literals;
+        if (left == 0) return;
+        bits <<= literals + 1;
+        --left;
+        const unsigned s = in[i++];
+        std::size_t length;
+        if (pending < 0) {
+            const std::uint8_t lengths = in[i++];
+            length = std::size_t(lengths >> 4) + minCopy;
+            pending = lengths & 0x0F;
+        } else {
+            length = std::size_t(pending) + minCopy;
+            pending = -1;
+        }
+        const std::size_t back = ((shift + o - s - 1) & 0xFF) + 1;
+        std::uint8_t* to = out + o;
+        const std::uint8_t* from = to - back;
+        if (back >= 8 && length <= 8) {
+            std::memcpy(to, from, 8);
+        } else if (back >= 16) {
+            std::memcpy(to, from, 16);
+            to[16] = from[16];
+        } else if (back >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + 8, from + 8, 8);
+            to[16] = from[16];
+        } else if (back == 1) {
+            std::memset(to, from[0], maxCopy);
+        } else {
+            for (std::size_t k = 0; k < length; ++k) to[k] = from[k];
+        }
+        o += length;
+        if (left == 0) return;
+    }
+}
+
+}  // namespace
+
+std::size_t decompressStream(std::size_t size, const ReadStream& read, const WriteData& write)
+{
+    if (size == 0) return 0;
+    const std::size_t block = std::min(size, dataBlock);
+    std::vector<std::uint8_t> out(history + block + groupOutput + maxCopy, 0);
+    std::vector<std::uint8_t> in(streamBlock + groupStream + maxCopy + groupStream);
+    std::size_t i = 0, end = 0, dropped = 0;  // stream bytes before in[0]
+    bool streamEnded = false;
+    std::size_t o = history, made = 0;        // data bytes before out[history]
+    unsigned shift = ringStart;               // ring position of out[o] is (shift + o) mod 256
+    int pending = -1;                         // low half of the open pair's length byte
+    for (;;) {
+        const std::size_t limit = size - made <= out.size() ? history + (size - made) : SIZE_MAX;
+        if (o >= limit) break;
+        if (o >= history + block) {
+            const std::size_t n = o - history;
+            if (!write(out.data() + history, n)) return dataUnwritten;
+            std::memmove(out.data(), out.data() + o - history, history);
+            shift = (shift + unsigned(n)) & 0xFF;
+            made += n;
+            o = history;
+            continue;
+        }
+        if (end - i < groupStream && !streamEnded) {
+            std::memmove(in.data(), in.data() + i, end - i);
+            dropped += i;
+            end -= i;
+            i = 0;
+            while (end < groupStream && !streamEnded) {
+                const std::size_t n = read(in.data() + end, streamBlock + groupStream - end);
+                streamEnded = n == 0;
+                end += n;
+            }
+        }
+        if (end - i >= groupStream && limit - o >= groupOutput) {
+            decodeWholeGroup(in.data(), i, out.data(), o, shift, pending);
+        } else if (end - i >= groupStream) {
+            decodeGroup<false>(in.data(), i, end, out.data(), o, limit, shift, pending);
+        } else if (!decodeGroup<true>(in.data(), i, end, out.data(), o, limit, shift, pending)) {
+            return streamOverrun;
+        }
+    }
+    if (!write(out.data() + history, size - made)) return dataUnwritten;
+    return dropped + i;
 }
 
 std::size_t decompressData(const std::uint8_t* compressed, std::size_t available,
                            std::uint8_t* output, std::size_t size)
 {
-    // The ring always holds the last 256 bytes produced (zeros before the
-    // first ones), so copies read the output itself: ring position r was
-    // written `back` bytes ago, 1 to 256.
-    std::size_t in = 0, out = 0;
-    unsigned control = 0, bits = 0;
-    int pendingLength = -1;  // low four bits of the open pair's length byte
-    while (out < size) {
-        if (bits == 0) {
-            if (in >= available) return streamOverrun;
-            control = compressed[in++];
-            bits = 8;
-        }
-        --bits;
-        const bool literal = control & 0x80;
-        control <<= 1;
-        if (in >= available) return streamOverrun;
-        if (literal) {
-            output[out++] = compressed[in++];
-            continue;
-        }
-        const unsigned s = compressed[in++];
-        std::size_t length;
-        if (pendingLength < 0) {
-            if (in >= available) return streamOverrun;
-            const std::uint8_t lengths = compressed[in++];
-            length = std::size_t(lengths >> 4) + minCopy;
-            pendingLength = lengths & 0x0F;
-        } else {
-            length = std::size_t(pendingLength) + minCopy;
-            pendingLength = -1;
-        }
-        const std::size_t back = ((unsigned(ringStart + out) - s - 1) & 0xFF) + 1;
-        if (back >= maxCopy && out >= back && size - out >= maxCopy) {
-            // No overlap, source and room in the output: one fixed-size
-            // copy, the bytes past the copy's length rewritten later.
-            std::memcpy(output + out, output + out - back, maxCopy);
-            out += length;
-            continue;
-        }
-        // Past the end the rest of a copy is dropped.
-        const std::size_t n = std::min(length, size - out);
-        for (std::size_t k = 0; k < n; ++k, ++out)
-            output[out] = out >= back ? output[out - back] : 0;
-    }
-    return in;
+    std::size_t given = 0, made = 0;
+    return decompressStream(
+        size,
+        [&](std::uint8_t* to, std::size_t most) {
+            const std::size_t n = std::min(most, available - given);
+            std::memcpy(to, compressed + given, n);
+            given += n;
+            return n;
+        },
+        [&](const std::uint8_t* from, std::size_t n) {
+            std::memcpy(output + made, from, n);
+            made += n;
+            return true;
+        });
 }
 
 }  // namespace sompak

@@ -4,6 +4,7 @@
 // lengths are packed two to a byte.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace sompak {
@@ -22,6 +23,8 @@ public:
     Ring();
     std::uint8_t operator[](int position) const { return bytes_[position & 0xFF]; }
     void set(int position, std::uint8_t value);
+    // Sets `count` bytes from `position` on (wrapping), at most 256.
+    void load(int position, const std::uint8_t* from, std::size_t count);
 
     // Bytes position .. position+255 are readable without wrapping.
     const std::uint8_t* mirrored() const { return bytes_; }
@@ -43,8 +46,22 @@ int findSequence(const Ring& ring, int position, int& source);
 std::size_t compressData(const std::uint8_t* input, std::vector<std::uint8_t>& output,
                          std::size_t size);
 
-// Returned by decompressData when the stream needs more than `available` bytes.
+// Returned by the decoders when the stream needs more bytes than there are.
 constexpr std::size_t streamOverrun = static_cast<std::size_t>(-1);
+// Returned by decompressStream when its data could not be passed on.
+constexpr std::size_t dataUnwritten = static_cast<std::size_t>(-2);
+
+// Fills up to `most` bytes at `to` with the next stream bytes; 0 at its end.
+using ReadStream = std::function<std::size_t(std::uint8_t* to, std::size_t most)>;
+// Takes the next `count` data bytes; false when they could not be kept.
+using WriteData = std::function<bool(const std::uint8_t* from, std::size_t count)>;
+
+// Decodes exactly `size` bytes, asking `read` for the stream as it is needed
+// (in blocks, so that a little more may be read than is used) and handing
+// the data to `write` in large blocks. Returns the number of stream bytes
+// used, streamOverrun or dataUnwritten. Holds about a megabyte, whatever
+// the size.
+std::size_t decompressStream(std::size_t size, const ReadStream& read, const WriteData& write);
 
 // Decodes exactly `size` bytes into `output` from the `available` bytes at
 // `compressed` and returns the number of stream bytes used, or streamOverrun.

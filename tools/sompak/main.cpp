@@ -1,12 +1,13 @@
 // sompak: decompresses a block of a ROM into a data file, or compresses a
 // data file back into the ROM.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -14,10 +15,13 @@
 
 #include "tools/sompak/codec.hpp"
 #include "tools/sompak/file_size.hpp"
+#include "tools/sompak/output_file.hpp"
 
 using sompak::compressData;
 using sompak::decompressData;
 using sompak::myFileSize;
+using sompak::OutputFile;
+using sompak::sameFile;
 
 namespace {
 
@@ -49,17 +53,6 @@ struct Closer {
 };
 using File = std::unique_ptr<std::FILE, Closer>;
 
-// Whether something already stands at `path` (when in doubt, yes: only what
-// this run made is ever removed). Asked without opening it: a named pipe
-// opened for reading would wait for a writer that never comes.
-bool exists(const std::string& path)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
-    return status.type() != fs::file_type::not_found;
-}
-
 // Whether a stream just opened can be read (a directory opens, but reading
 // it fails); the stream is left where it was.
 bool readable(std::FILE* f)
@@ -87,91 +80,57 @@ std::string doubled(long value)
     return (value < 0 ? "-" : "") + twice;
 }
 
-// Both buffers of a decompression hold 2·N bytes; left uninitialised so
-// that a large N costs nothing until the bytes are read.
-std::unique_ptr<std::uint8_t[]> allocate(long size)
-{
-    // No object may be larger than PTRDIFF_MAX bytes: do not even ask.
-    if (size < 0 || static_cast<unsigned long>(size) > PTRDIFF_MAX / 2) return nullptr;
-    return std::unique_ptr<std::uint8_t[]>(
-        new (std::nothrow) std::uint8_t[2 * static_cast<std::size_t>(size)]);
-}
-
 int decompress(const Settings& s)
 {
     File rom(std::fopen(s.rom.c_str(), "rb"));
-    // A directory opens but reads nothing, and measures as anything.
+    // A directory opens but reads nothing.
     if (rom && !readable(rom.get())) rom.reset();
     if (!rom) {
         std::printf("unable to open rom file %s for reading\n", s.rom.c_str());
         return 1;
     }
-    // Checked here but emptied only once the data is decoded, so that a
-    // failed run neither leaves undecoded bytes nor destroys an older file.
-    const bool existed = exists(s.data);
-    File data(std::fopen(s.data.c_str(), "ab"));
-    if (!data) {
+    if (sameFile(s.data, rom.get())) {
+        std::printf("%s is both read and written\n", s.data.c_str());
+        return 1;
+    }
+    // Replaced only once the whole data is decoded and written.
+    OutputFile data;
+    if (!data.open(s.data)) {
         std::printf("unable to open data file %s for writing\n", s.data.c_str());
         return 1;
     }
-    // Only a file this run made is removed again (never, say, a device).
-    auto fail = [&] {
-        data.reset();
-        if (!existed) std::remove(s.data.c_str());
-        return 1;
-    };
-
     const long n = s.size;
-    // A size that no memory could hold is an allocation failure as such; any
-    // other size is first checked against the ROM, so that a size far beyond
-    // the ROM asks for no memory at all.
+    // A size that no memory could hold is refused as such.
     if (n < 0 || static_cast<unsigned long>(n) > PTRDIFF_MAX / 2) {
         std::printf("unable to allocate %s byte for rom buffer\n", doubled(n).c_str());
-        return fail();
+        return 1;
     }
     if (std::fseek(rom.get(), s.offset, SEEK_SET) != 0) {
         std::printf("unable to seek to offset 0x%08lX of file %s\n",
                     static_cast<unsigned long>(s.offset), s.rom.c_str());
-        return fail();
+        return 1;
     }
-    const long length = myFileSize(rom.get());
-    if (length >= 0 &&
-        (s.offset > length || static_cast<unsigned long>(length - s.offset) / 2 < static_cast<unsigned long>(n))) {
-        std::printf("%s rom file is too small", s.rom.c_str());
-        return fail();
-    }
-    auto packed = allocate(n);
-    if (!packed) {
-        std::printf("unable to allocate %s byte for rom buffer\n", doubled(n).c_str());
-        return fail();
-    }
-    auto unpacked = allocate(n);
-    if (!unpacked) {
+    // The stream is read as far as it goes, up to the end of the ROM.
+    std::size_t used;
+    try {
+        used = sompak::decompressStream(
+            std::size_t(n),
+            [&](std::uint8_t* to, std::size_t most) { return std::fread(to, 1, most, rom.get()); },
+            [&](const std::uint8_t* from, std::size_t count) { return data.write(from, count); });
+    } catch (const std::bad_alloc&) {
         std::printf("unable to allocate %s byte for data buffer\n", doubled(n).c_str());
-        return fail();
+        return 1;
     }
-    const std::size_t want = 2 * static_cast<std::size_t>(n);
-    if (std::fread(packed.get(), 1, want, rom.get()) < want) {
-        std::printf("%s rom file is too small", s.rom.c_str());
-        return fail();
-    }
-    const std::size_t used = decompressData(packed.get(), want, unpacked.get(), std::size_t(n));
     if (used == sompak::streamOverrun) {
-        std::printf("compressed data at offset 0x%08lX of file %s needs more than the %zu bytes "
-                    "read: damaged block or wrong size\n",
-                    static_cast<unsigned long>(s.offset), s.rom.c_str(), want);
-        return fail();
+        if (std::ferror(rom.get()))
+            std::printf("unable to read rom file %s\n", s.rom.c_str());
+        else
+            std::printf("%s rom file is too small\n", s.rom.c_str());
+        return 1;
     }
-    data.reset(std::fopen(s.data.c_str(), "wb"));
-    if (!data) {
-        std::printf("unable to open data file %s for writing\n", s.data.c_str());
-        return fail();
-    }
-    bool written = std::fwrite(unpacked.get(), 1, std::size_t(n), data.get()) == std::size_t(n);
-    written = std::fclose(data.release()) == 0 && written;
-    if (!written) {
+    if (used == sompak::dataUnwritten || !data.commit()) {
         std::printf("unable to write data file %s\n", s.data.c_str());
-        return fail();
+        return 1;
     }
     std::printf("Decompressed %ld bytes (compressed size = %ld) from offset 0x%08lX of file %s "
                 "to file %s\n",
@@ -180,29 +139,55 @@ int decompress(const Settings& s)
     return 0;
 }
 
+// The ROM of a compression: with -n a new file, replaced only at the end of
+// a run that worked; otherwise the existing file, changed in place.
+class RomOutput {
+public:
+    bool open(const Settings& s)
+    {
+        create_ = s.create;
+        if (create_) return file_.open(s.rom);
+        rom_.reset(std::fopen(s.rom.c_str(), "rb+"));
+        return rom_ != nullptr;
+    }
+    bool seek(long offset)
+    {
+        return create_ ? file_.seek(offset) : std::fseek(rom_.get(), offset, SEEK_SET) == 0;
+    }
+    // The size of an existing regular ROM; -1 for a new one, a device...
+    long size() const
+    {
+        struct stat st;
+        if (create_ || fstat(fileno(rom_.get()), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+        return static_cast<long>(st.st_size);
+    }
+    bool write(const std::uint8_t* bytes, std::size_t count)
+    {
+        if (create_) return file_.write(bytes, count) && file_.commit();
+        const bool written = std::fwrite(bytes, 1, count, rom_.get()) == count;
+        return std::fclose(rom_.release()) == 0 && written;
+    }
+
+private:
+    bool create_ = false;
+    OutputFile file_;
+    File rom_;
+};
+
 int compress(const Settings& s)
 {
-    // With -n the ROM is checked here but emptied only once the data is
-    // compressed: a failed run leaves it as it was (and makes none), and a
-    // data file that is the ROM itself is read before it is replaced.
-    const bool existed = s.create && exists(s.rom);
-    File rom(std::fopen(s.rom.c_str(), s.create ? "ab" : "rb+"));
-    if (!rom) {
+    RomOutput rom;
+    if (!rom.open(s)) {
         std::printf("unable to open rom file %s for writing\n", s.rom.c_str());
         return 1;
     }
-    auto fail = [&] {
-        rom.reset();
-        if (s.create && !existed) std::remove(s.rom.c_str());
-        return 1;
-    };
     File data(std::fopen(s.data.c_str(), "rb"));
     // A directory opens but reads nothing; a pipe cannot be measured.
     if (data && !readable(data.get())) data.reset();
     const long n = data ? myFileSize(data.get()) : -1;
     if (n < 0) {
         std::printf("unable to open data file %s for reading\n", s.data.c_str());
-        return fail();
+        return 1;
     }
     std::vector<std::uint8_t> packed, input;
     try {
@@ -210,37 +195,35 @@ int compress(const Settings& s)
         packed.reserve(std::max<std::size_t>(2 * std::size_t(n), 3));
     } catch (const std::exception&) {
         std::printf("unable to allocate %s byte for rom buffer\n", doubled(n).c_str());
-        return fail();
+        return 1;
     }
     try {
         input.resize(std::size_t(n));
     } catch (const std::exception&) {
         std::printf("unable to allocate %ld byte for data buffer\n", n);
-        return fail();
+        return 1;
     }
     if (std::fread(input.data(), 1, input.size(), data.get()) < input.size()) {
         std::printf("%s data file is too small\n", s.data.c_str());
-        return fail();
+        return 1;
     }
+    data.reset();
     const std::size_t size = compressData(input.data(), packed, input.size());
-    const auto seek = [&] { return std::fseek(rom.get(), s.offset, SEEK_SET) == 0; };
-    if (!seek()) {
+    if (!rom.seek(s.offset)) {
         std::printf("unable to seek to offset 0x%08lX of file %s\n",
                     static_cast<unsigned long>(s.offset), s.rom.c_str());
-        return fail();
+        return 1;
     }
-    if (s.create) {
-        rom.reset(std::fopen(s.rom.c_str(), "wb"));
-        if (!rom || !seek()) {
-            std::printf("unable to open rom file %s for writing\n", s.rom.c_str());
-            return fail();
-        }
+    // Growth at the very end is fine; a gap of zeros before the block is not.
+    const long romSize = rom.size();
+    if (romSize >= 0 && s.offset > romSize) {
+        std::printf("offset 0x%08lX is past the end of rom file %s\n",
+                    static_cast<unsigned long>(s.offset), s.rom.c_str());
+        return 1;
     }
-    bool written = std::fwrite(packed.data(), 1, size, rom.get()) == size;
-    written = std::fclose(rom.release()) == 0 && written;
-    if (!written) {
+    if (!rom.write(packed.data(), size)) {
         std::printf("unable to write rom file %s\n", s.rom.c_str());
-        return fail();
+        return 1;
     }
     std::printf("Compressed %ld bytes (uncompressed size = %ld) from file %s to offset 0x%08lX "
                 "of file %s\n",
@@ -256,6 +239,10 @@ int main(int argc, char** argv)
     Settings s;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            usage();
+            return 0;
+        }
         if (arg == "-o" || arg == "-s") {
             if (i + 1 == argc) {
                 std::printf("missing value for option: %s\n", arg.c_str());

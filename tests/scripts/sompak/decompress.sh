@@ -13,13 +13,22 @@ run -s 5 short.bin five.bin; show five.bin
 # Two copies sharing one length byte.
 printf '\x00\xEF\x31\xEF' > pair.bin; head -c 12 /dev/zero >> pair.bin
 run -s 8 pair.bin eight.bin; show eight.bin
-rm -f data.bin
-# Fewer than 2·N bytes after the offset, though the stream itself is there.
-run -o 17 -s 5 rom.bin data.bin
-run -s 14 rom.bin data.bin
-# A single byte asked for from a stream that begins with a copy: its length
-# byte is past the two bytes read.
+# The stream is read as far as it goes: a block that ends the ROM, and a
+# single zero byte, stored as a copy whose length byte is the third byte.
+{ head -c 16 /dev/zero | tr '\0' '\356'; printf '\xC0\x41\x42\xEF\x10'; } > end.bin
+run -o 16 -s 5 end.bin data.bin; show data.bin
 printf '\x00\xEE\xF0' > zero.bin
+run -s 1 zero.bin data.bin; show data.bin
+rm -f data.bin
+# Only a stream that runs past the end of the ROM is refused: one more byte
+# asked for than the block holds, the block cut short, an offset at or past
+# the end.
+run -o 16 -s 6 end.bin data.bin
+head -c 20 end.bin > cut.bin
+run -o 16 -s 5 cut.bin data.bin
+run -o 21 -s 5 end.bin data.bin
+run -o 100 -s 5 end.bin data.bin
+printf '\x00\xEE' > zero.bin
 run -s 1 zero.bin data.bin
 # Sizes whose double no memory holds, or no integer.
 run -s 0x7fffffffffffffff rom.bin data.bin
@@ -30,9 +39,9 @@ run -s 0x100000000000 rom.bin data.bin
 run -o -30 -s 0x100000000000 rom.bin data.bin
 run -o -1 -s 5 rom.bin data.bin
 ls -I "*.sh" -I tavrel.lua
-# A failed run leaves an older data file as it was.
+# A failed run leaves an older data file as it was, and no other file.
 echo "older" > data.bin
-run -o 17 -s 5 rom.bin data.bin
+run -o 16 -s 6 end.bin data.bin
 cat data.bin
 run -s 5 missing.bin data.bin
 # A directory as the ROM is refused before any memory is asked for.

@@ -1,0 +1,38 @@
+// Any bytes as a compressed stream, decoded to sizes around its length, and
+// any bytes compressed and decoded back from just the stream.
+#include <cstdlib>
+#include <cstring>
+
+#include "fuzz/fuzz.hpp"
+#include "tools/sompak/codec.hpp"
+
+std::vector<std::string> fuzz::graines()
+{
+    std::vector<std::string> g;
+    for (const std::string& s : {std::string("AAAAAAAAAAAAAAAAbcdbcdbcd"), std::string(1, '\0'), std::string(300, '\0'),
+                                 std::string("Le menu du jeu : Jouer, Options, Quitter")}) {
+        std::vector<std::uint8_t> flux;
+        sompak::compressData(reinterpret_cast<const std::uint8_t*>(s.data()), flux, s.size());
+        g.emplace_back(flux.begin(), flux.end());
+        g.push_back(s);
+    }
+    return g;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
+{
+    // As a stream: every size the stream could hold, the bytes it may use only.
+    for (std::size_t taille : {n / 2, n, 2 * n, 8 * n + 8}) {
+        std::vector<std::uint8_t> flux(d, d + n), sortie(taille);
+        sompak::decompressData(flux.data(), flux.size(), sortie.data(), taille);
+    }
+    // As data: its stream decodes back to it, from exactly the stream's bytes.
+    std::vector<std::uint8_t> flux;
+    const std::size_t longueur = sompak::compressData(d, flux, n);
+    flux.resize(longueur);
+    flux.shrink_to_fit();
+    std::vector<std::uint8_t> retour(n);
+    const std::size_t lus = sompak::decompressData(flux.data(), flux.size(), retour.data(), n);
+    if (lus == sompak::streamOverrun || lus > longueur || (n && std::memcmp(retour.data(), d, n) != 0)) std::abort();
+    return 0;
+}
