@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <limits>
 
+#include <stdio_ext.h>
+
 namespace {
 
 const char* const pas_ouvert = "Le fichier n'est pas ouvert";
@@ -84,8 +86,13 @@ void Fichier::fermer_sans_erreur()
     }
 }
 
+// The bytes that did not reach the file are reported once and dropped, so
+// that the stream can seek and be closed again.
 void Fichier::echec_ecriture()
 {
+    __fpurge(file);
+    std::clearerr(file);
+    ecrit = false;
     throw fwrite_error::pour(path);
 }
 

@@ -65,7 +65,8 @@ void Remplacement::ouvrir(const char* chemin, const char* mode)
     reel = suivre_liens(chemin);
     struct stat st;
     const bool existe = ::lstat(reel.c_str(), &st) == 0;
-    if (existe && !S_ISREG(st.st_mode)) {
+    // A name that cannot be a file (empty, ending with a slash) fails to open as it is.
+    if ((existe && !S_ISREG(st.st_mode)) || reel.empty() || reel.back() == '/') {
         // A device, a pipe, a directory, a loop of links: as the name is.
         open(chemin, mode);
         return;
@@ -128,6 +129,13 @@ void Remplacement::abandonner()
         ::unlink(temporaire.c_str());
         temporaire.clear();
     }
+}
+
+void Remplacement::effacer()
+{
+    abandonner();
+    struct stat st;
+    if (!nom.empty() && ::stat(nom.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(nom.c_str());
 }
 
 bool Remplacement::meme_fichier(const char* autre) const

@@ -24,6 +24,10 @@ public:
     void valider();
     // Drops what was written; the target stays as it was.
     void abandonner();
+    // Drops what was written and removes an older file of the target's name
+    // (a regular file, or a link to one), so that it cannot pass for the
+    // output of this failed run. Devices and pipes stay.
+    void effacer();
 
     // True when the target is, as a file, the one that `autre` names.
     bool meme_fichier(const char* autre) const;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "data/buffer.hpp"
+#include "data/echec.hpp"
 #include "data/fichier.hpp"
 #include "data/ips.hpp"
 #include "data/output.hpp"
@@ -29,7 +30,7 @@ void fermer(Fichier* f)
     try {
         f->close();
     } catch (const error& e) {
-        *sortie << e << '\n';
+        signaler_echec(e);
     }
 }
 
@@ -299,7 +300,10 @@ int script_patcher(lua_State* L)
     const char* patch = luaL_checklstring(L, 2, nullptr);
     return guard(L, [&] {
         *sortie << "Application du patch '" << patch << "' sur le fichier '" << fichier << "'...\n";
-        if (patcher(fichier, patch)) *sortie << "Patch appliqué !\n\n";
+        if (patcher(fichier, patch))
+            *sortie << "Patch appliqué !\n\n";
+        else
+            signaler_echec();
         return 0;
     });
 }
@@ -312,7 +316,10 @@ int script_creer_patch(lua_State* L)
     return guard(L, [&] {
         *sortie << "Création du patch '" << patch << "' : fichier source '" << source
                 << "' - fichier modifié '" << modifie << "'...\n";
-        if (creer_patch(source, modifie, patch)) *sortie << "Patch créé !\n\n";
+        if (creer_patch(source, modifie, patch))
+            *sortie << "Patch créé !\n\n";
+        else
+            signaler_echec();
         return 0;
     });
 }

@@ -1,6 +1,387 @@
 #include "format/formateur.hpp"
 
-bool mettre_en_forme(const char*, const char*, const char*, std::int32_t, std::int32_t)
+#include <algorithm>
+
+#include "data/buffer.hpp"
+#include "data/echec.hpp"
+#include "data/error.hpp"
+#include "data/fichier.hpp"
+#include "tables/texte.hpp"
+
+std::size_t longueur_fenetre(const Table_format& table)
 {
-    return false;
+    return std::max<std::size_t>(table.longueur_max(), 9);
+}
+
+Mot lire_mot(const char* texte, std::size_t reste, const Table_format& table, std::size_t fenetre,
+             Output& messages)
+{
+    Mot mot;
+    std::size_t lu = 0, unites = 0;
+    bool en_tete = true;  // no ordinary character read yet
+    Type_entree premiere = LARGEUR;  // the kind of the first unit read
+    const bool fenetre_vide = fenetre == 0;
+    while (lu < reste) {
+        // Most characters are one byte that begins no other key: their entry
+        // is known without a walk, and a run of them is taken at once.
+        if (!fenetre_vide) {
+            const std::size_t depart = lu;
+            std::int64_t largeur = 0;
+            for (; lu < reste; ++lu) {
+                const Entree& s = table.seule(static_cast<unsigned char>(texte[lu]));
+                if (s.type != LARGEUR) break;
+                largeur += s.valeur;
+            }
+            if (lu != depart) {
+                mot.largeur += largeur;
+                unites += lu - depart;
+                en_tete = false;
+                if (lu == reste) break;
+            }
+        }
+        const char* p = texte + lu;
+        Entree e = fenetre_vide ? Entree{} : table.seule(static_cast<unsigned char>(*p));
+        const std::size_t n = reste - lu;
+        std::size_t l = 1;
+        if (e.type == ERREUR) {
+            const std::size_t vue = std::min(fenetre, n);
+            l = table.plus_long(p, vue, e);
+            // A marker is looked for beyond the window too: pointer numbers
+            // from 10000 on make markers longer than nine characters.
+            std::int32_t numero = 0;
+            const std::size_t marque = *p == '<' ? longueur_marque(p, n, numero) : 0;
+            if (marque != 0 && marque >= l) {
+                l = marque;
+                e = Entree{POINTEUR, numero};
+            }
+            if (l == 0) {
+                // A missing character adds no width but is read as a
+                // character, so that a tag right after it stays a tag.
+                messages << "Le caractère '" << static_cast<std::int32_t>(static_cast<unsigned char>(*p))
+                         << "' est inconnu (\"" << coder_sauts(std::string_view(p, vue)) << "\")\n";
+                ++unites;
+                ++lu;
+                en_tete = false;
+                continue;
+            }
+            if (e.type == LARGEUR) {
+                mot.largeur += e.valeur;
+                if (unites++ == 0) premiere = LARGEUR;
+                en_tete = false;
+                lu += l;
+                continue;
+            }
+        }
+        if (!en_tete) break;  // the control item starts the next word
+        premiere = e.type;
+        ++unites;
+        lu += l;
+        if (e.type == POINTEUR) mot.numero = e.valeur;
+        if (e.type == ESPACE) mot.largeur += e.valeur;
+        break;
+    }
+    mot.texte = std::string_view(texte, lu);
+    // The word's kind is that of its whole text. Within the window the walk
+    // already knows it: one unit is its own entry (a missing character is
+    // no key), and several units are no key, or the first match would have
+    // been the whole text. Only a longer text is looked up.
+    if (lu <= fenetre) {
+        mot.type = unites == 1 ? premiere : LARGEUR;
+    } else {
+        const std::optional<Entree> type = table.chercher(mot.texte);
+        mot.type = type ? type->type : LARGEUR;
+    }
+    return mot;
+}
+
+std::vector<Mot> decouper(const char* texte, std::size_t longueur, const Table_format& table, Output& messages)
+{
+    const std::size_t fenetre = longueur_fenetre(table);
+    std::vector<Mot> mots;
+    mots.reserve(longueur / 4 + 1);
+    std::size_t position = 0;
+    while (position < longueur) {
+        mots.push_back(lire_mot(texte + position, longueur - position, table, fenetre, messages));
+        position += mots.back().texte.size();
+    }
+    return mots;
+}
+
+namespace {
+
+// The run over the blocks of one text. The words are read as the blocks
+// go, one ahead: the words of the text follow one another without a gap,
+// so the words held back for centring are the stretch of the source from
+// the first of them, and the words written as they stand are copied in
+// stretches too. The notices of the blocks are given once the whole text
+// has been read, after those of the missing characters, as when the words
+// are all cut first.
+class Formateur {
+public:
+    Formateur(const char* texte, std::size_t longueur, const Table_format& table, std::int32_t largeur_max,
+              std::int32_t lignes, Output& messages)
+        : texte_(texte), longueur_(longueur), table_(table), fenetre_(longueur_fenetre(table)),
+          nouvelle_boite_(table.entree_new_defaut()), saut_(table.entree_linebreak()), largeur_max_(largeur_max),
+          lignes_(lignes), messages_(messages)
+    {
+        const std::optional<Entree> espace = table.chercher(" ");
+        largeur_espace_ = espace ? espace->valeur : 0;
+    }
+
+    std::string executer()
+    {
+        sortie_.reserve(longueur_ + longueur_ / 8);
+        Mot t;
+        while (prendre(t))
+            if (t.type == POINTEUR) bloc(t);
+        vider_copie();
+        messages_ << notes_;
+        return std::move(sortie_);
+    }
+
+private:
+    // The next word of the text; false at its end.
+    bool prendre(Mot& t)
+    {
+        if (suivant_pret_) {
+            suivant_pret_ = false;
+            t = suivant_;
+            return true;
+        }
+        if (position_ >= longueur_) return false;
+        t = lire_mot(texte_ + position_, longueur_ - position_, table_, fenetre_, messages_);
+        position_ += t.texte.size();
+        return true;
+    }
+
+    // The width of the word after the current one; 0 after the last word.
+    std::int64_t largeur_suivante()
+    {
+        if (!suivant_pret_) {
+            if (position_ >= longueur_) return 0;
+            suivant_ = lire_mot(texte_ + position_, longueur_ - position_, table_, fenetre_, messages_);
+            position_ += suivant_.texte.size();
+            suivant_pret_ = true;
+        }
+        return suivant_.largeur;
+    }
+
+    std::size_t debut(const Mot& t) const { return static_cast<std::size_t>(t.texte.data() - texte_); }
+    std::size_t fin(const Mot& t) const { return debut(t) + t.texte.size(); }
+
+    // The block of the marker t, up to its end word or the end of the text.
+    void bloc(const Mot& marque)
+    {
+        copier(marque);
+        numero_bloc_ = marque.numero;
+        largeur_ligne_ = 0;
+        ligne_ = 1;
+        centrage_ = false;
+        Mot t;
+        while (prendre(t))
+            if (mot(t)) return;
+        // The words held back for centring are written, not lost.
+        if (centrage_) vider(longueur_);
+        notes_ += "Attention, le bloc du pointeur " + std::to_string(numero_bloc_) + " n'a pas de balise de fin.\n";
+    }
+
+    // Handles the word t; true when it ends the block.
+    bool mot(const Mot& t)
+    {
+        // Words and spaces first: they are nearly all the words of a text.
+        if (t.type == LARGEUR) {
+            largeur_ligne_ += t.largeur;
+            if (centrage_)
+                largeur_centree_ += t.largeur;
+            else
+                copier(t);
+            return false;
+        }
+        if (t.type == ESPACE) {
+            if (largeur_ligne_ + t.largeur + largeur_suivante() > largeur_max_) {
+                couper(t);
+            } else {
+                largeur_ligne_ += t.largeur;
+                if (centrage_)
+                    largeur_centree_ += t.largeur;
+                else
+                    copier(t);  // the space itself
+            }
+            return false;
+        }
+        switch (t.type) {
+        case CENTRER:
+            // A passage still open is written before the new one starts.
+            if (centrage_) vider(debut(t));
+            ouvrir_passage(t);
+            break;
+        case POINTEUR:
+            notes_ += "Attention, le pointeur numéro " + std::to_string(t.numero) +
+                      " a été détecté dans le bloc du pointeur " + std::to_string(numero_bloc_) + "...\n";
+            if (!centrage_) copier(t);
+            break;
+        case LINEBREAK:
+            largeur_ligne_ = 0;
+            if (centrage_) vider(debut(t));
+            if (ligne_ == lignes_) {
+                ligne_ = 1;
+                ecrire(nouvelle_boite_);
+            } else {
+                ++ligne_;
+                copier(t);
+            }
+            centrage_ = false;
+            break;
+        case NEW:
+        case NEW_DEFAUT:
+            if (centrage_) vider(debut(t));
+            copier(t);
+            largeur_ligne_ = 0;
+            ligne_ = 1;
+            centrage_ = false;
+            break;
+        case FIN:
+            if (centrage_) vider(debut(t));
+            copier(t);
+            return true;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    // The line breaks at the space t, which is not written.
+    void couper(const Mot& t)
+    {
+        largeur_ligne_ = 0;
+        const std::string* separateur = &saut_;
+        if (ligne_ == lignes_) {
+            ligne_ = 1;
+            separateur = &nouvelle_boite_;
+        } else {
+            ++ligne_;
+        }
+        if (centrage_) {
+            // The next line is centred too.
+            vider(debut(t));
+            ouvrir_passage(t);
+        }
+        ecrire(*separateur);
+    }
+
+    void ouvrir_passage(const Mot& t)
+    {
+        centrage_ = true;
+        largeur_centree_ = 0;
+        debut_centre_ = fin(t);
+    }
+
+    // Writes the words held back, the source up to position a, after the
+    // indent that centres them.
+    void vider(std::size_t a)
+    {
+        if (largeur_espace_ != 0) {
+            const std::int64_t retrait = (largeur_max_ - largeur_centree_) / (2 * std::int64_t{largeur_espace_});
+            if (retrait > 0) {
+                vider_copie();
+                sortie_.append(static_cast<std::size_t>(retrait), ' ');
+            }
+        }
+        copier(debut_centre_, a);
+    }
+
+    // The source from a to b goes to the output; stretches that follow one
+    // another are copied at once.
+    void copier(std::size_t a, std::size_t b)
+    {
+        if (a == b) return;
+        if (a != copie_fin_) {
+            vider_copie();
+            copie_debut_ = a;
+        }
+        copie_fin_ = b;
+    }
+    void copier(const Mot& t) { copier(debut(t), fin(t)); }
+    void vider_copie()
+    {
+        sortie_.append(texte_ + copie_debut_, copie_fin_ - copie_debut_);
+        copie_debut_ = copie_fin_ = 0;
+    }
+    void ecrire(const std::string& s)
+    {
+        vider_copie();
+        sortie_ += s;
+    }
+
+    const char* const texte_;
+    const std::size_t longueur_;
+    const Table_format& table_;
+    const std::size_t fenetre_;
+    const std::string& nouvelle_boite_;
+    const std::string& saut_;
+    const std::int64_t largeur_max_;
+    const std::int32_t lignes_;
+    Output& messages_;
+    std::int32_t largeur_espace_ = 0;
+
+    std::size_t position_ = 0;  // where the next word starts
+    Mot suivant_;
+    bool suivant_pret_ = false;
+
+    std::string sortie_, notes_;
+    std::size_t copie_debut_ = 0, copie_fin_ = 0;
+
+    std::int32_t numero_bloc_ = 0;
+    std::int64_t largeur_ligne_ = 0;
+    std::int32_t ligne_ = 1;
+    bool centrage_ = false;
+    std::int64_t largeur_centree_ = 0;
+    std::size_t debut_centre_ = 0;
+};
+
+}  // namespace
+
+std::string formater(const char* texte, std::size_t longueur, const Table_format& table, std::int32_t largeur_max,
+                     std::int32_t lignes, Output& messages)
+{
+    return Formateur(texte, longueur, table, largeur_max, lignes, messages).executer();
+}
+
+bool mettre_en_forme(const char* source, const char* destination, const char* table, std::int32_t largeur_max,
+                     std::int32_t lignes)
+{
+    try {
+        Table_format t;
+        const bool utilisable = t.charger(table);
+        // The source is read before the destination is created, so that a
+        // destination named like the source does not empty it first; a
+        // source that cannot be opened is reported once the destination
+        // has been created, as it would be when read after it.
+        Buffer texte;
+        std::optional<fopen_error> source_absente;
+        if (utilisable) {
+            try {
+                Fichier f(source, "rb");
+                f.load_text(texte);
+            } catch (const fopen_error& e) {
+                source_absente = e;
+            }
+        }
+        Fichier sortie_texte(destination, "w");
+        if (!utilisable) {
+            sortie_texte.close();
+            signaler_echec();
+            return false;
+        }
+        if (source_absente) throw *source_absente;
+        const std::string resultat =
+            formater(reinterpret_cast<const char*>(texte.data()), texte.length(), t, largeur_max, lignes);
+        sortie_texte.ecrire(resultat.data(), resultat.size());
+        sortie_texte.close();
+        return true;
+    } catch (const error& e) {
+        *sortie << e << "\n";
+        signaler_echec();
+        return false;
+    }
 }

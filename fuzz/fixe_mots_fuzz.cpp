@@ -1,5 +1,6 @@
 // The fixed-length tools and word removal on files made of the input: a
 // ROM, a word list and a text; counts and sizes small enough to stay quick.
+#include "data/echec.hpp"
 #include "fuzz/fuzz.hpp"
 #include "text/fixe.hpp"
 #include "text/supprimer_mots.hpp"
@@ -25,9 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
                       sortie = fuzz::chemin("sortie"), mots = fuzz::chemin("mots");
     fuzz::ecrire(t, table);
     fuzz::ecrire(r, rom);
+    // A refused run leaves the files as they were.
+    const std::string ancien = "texte d'avant\n";
+    fuzz::ecrire(x, ancien);
+    effacer_echec();
     extraire_fixe(r.c_str(), t.c_str(), x.c_str(), offset, nombre, taille);
+    if (echec_signale() && fuzz::lire(x) != ancien) std::abort();
+    if (fuzz::lire(r) != rom) std::abort();
     fuzz::ecrire(x, texte);
+    effacer_echec();
     inserer_fixe(r.c_str(), t.c_str(), x.c_str(), offset, nombre, taille);
+    if (echec_signale() && fuzz::lire(r) != rom) std::abort();
     fuzz::ecrire(mots, texte);
     fuzz::ecrire(x, rom);
     supprimer_mots(x.c_str(), sortie.c_str(), mots.c_str());

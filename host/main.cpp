@@ -61,8 +61,6 @@ int main(int argc, char** argv)
     const char* option = argv[1];
     if (script) {
         if (!executer_fichier(L, argv[2], argc - 3, argv + 3)) statut = 1;
-        // A tool of the library that stopped on a failure fails the batch too.
-        if (echec_signale()) statut = 1;
     } else if (n == 1 && std::strcmp(option, "-h") == 0) {
         usage(programme);
     } else if (n == 1 && std::strcmp(option, "-i") == 0) {
@@ -72,6 +70,9 @@ int main(int argc, char** argv)
     }
 
     lua_close(L);
+    // A tool of the library that stopped on a failure fails the batch too,
+    // and so does a file whose last bytes its collector could not write.
+    if (script && echec_signale()) statut = 1;
     std::fflush(stdout);
     return statut;
 }

@@ -4,6 +4,7 @@
 #   <case>.lua  run as: tavrel -e <case>.lua
 #   <case>.in   fed to: tavrel -i
 #   <case>.sh   run by bash with the programs of the build on PATH
+# <case>.status holds the exit status expected of tavrel when it is not 0.
 set -u
 case_file=$1
 bin=$2
@@ -30,9 +31,12 @@ case $kind in
   *)   echo "unknown case kind: $case_file"; exit 2 ;;
 esac
 
+# A case whose tools fail on purpose gives its expected status in <case>.status.
+expected=0
+if [ -f "$base.status" ]; then expected=$(cat "$base.status"); fi
 fail=0
-if [ "$kind" != sh ] && [ "$status" -ne 0 ]; then
-  echo "exit status $status"; fail=1
+if [ "$kind" != sh ] && [ "$status" -ne "$expected" ]; then
+  echo "exit status $status (expected $expected)"; fail=1
 fi
 if ! cmp -s "$run/.stdout" "$base.out"; then
   echo "standard output differs from $base.out:"

@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "data/echec.hpp"
 #include "data/error.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
+#include "data/remplacement.hpp"
 #include "tables/table_ext_ins.hpp"
 #include "tables/texte.hpp"
 #include "text/ext_ins.hpp"
@@ -21,6 +23,18 @@ const char* const hors_rom = "Erreur, l'emplacement du texte est situé hors de 
 bool hors_de_la_rom(const Fichier& rom, std::int32_t offset)
 {
     return offset < 0 || rom.recorded_size() < offset;
+}
+
+// A run refused before it begins; its text is printed with a line feed.
+class Refus : public error {
+public:
+    using error::error;
+};
+
+void refuser(const char* message)
+{
+    *sortie << message;
+    signaler_echec();
 }
 
 // What the walks write, handed to the file in blocks: a huge count of empty
@@ -41,7 +55,7 @@ public:
     void ajouter(const char* texte) { ajouter(texte, std::strlen(texte)); }
     void vider()
     {
-        if (!lot_.empty()) f_.write_raw(lot_.data(), 1, lot_.size());
+        if (!lot_.empty()) f_.ecrire(lot_.data(), lot_.size());
         lot_.clear();
     }
 
@@ -101,14 +115,18 @@ void extraire_fixe(const char* rom, const char* table, const char* texte, std::i
         Table_ext_ins t;
         t.ouvrir(table, Table_ext_ins::extraction_seule);
         Fichier source(rom, "rb");
-        Fichier cible(texte, "w");
+        // Written over its own input, the text would replace it.
+        if (meme_fichier(texte, rom) || meme_fichier(texte, table))
+            throw Refus(std::string("Erreur, le fichier \"") + texte + "\" serait à la fois lu et écrit");
+        // The text replaces an older one only once the run has finished.
+        Remplacement cible(texte, "w");
 
         if (hors_de_la_rom(source, offset)) {
-            *sortie << hors_rom;
+            refuser(hors_rom);
         } else if (nombre < 0) {
-            *sortie << "Erreur, le nombre de mots est négatif\n";
+            refuser("Erreur, le nombre de mots est négatif\n");
         } else if (taille < 0) {
-            *sortie << "Erreur, la taille des mots est négative\n";
+            refuser("Erreur, la taille des mots est négative\n");
         } else {
             const long long voulu = static_cast<long long>(nombre) * taille;
             const long long present = source.recorded_size() - static_cast<long long>(offset);
@@ -126,30 +144,46 @@ void extraire_fixe(const char* rom, const char* table, const char* texte, std::i
             Lot_fichier resultat(cible);
             extraire_mots(bloc, t, nombre, taille, resultat);
             resultat.vider();
+            cible.valider();
         }
     } catch (const fopen_error& e) {
-        *sortie << e << "\n";
+        signaler_echec(e);
+    } catch (const fwrite_error& e) {
+        signaler_echec(e);
+    } catch (const Refus& e) {
+        signaler_echec(e);
     }
     std::printf("Extraction fixe terminée !\n\n");
 }
 
 namespace {
 
-// Writes the fixed-length words of the text, word after word.
+// A block that would grow larger than the ROM itself, at word `mot`.
+struct Bloc_trop_grand {
+    std::int32_t mot;
+};
+
+// Encodes the fixed-length words of the text, word after word, into a block
+// that is written only once it is whole; it may not grow beyond `limite`.
 class Insertion_fixe {
 public:
-    Insertion_fixe(const Table_ext_ins& table, std::string_view texte, Lot_fichier& octets)
-        : table_(table), texte_(texte), octets_(octets), M_(table.taille_max_texte()),
+    Insertion_fixe(const Table_ext_ins& table, std::string_view texte, std::size_t limite)
+        : table_(table), texte_(texte), limite_(limite), M_(table.taille_max_texte()),
           bourrage_(table.chercher_code("_", 1))
     {
     }
 
-    void inserer(std::int32_t nombre, std::int32_t taille)
+    // Throws Bloc_trop_grand.
+    const std::string& inserer(std::int32_t nombre, std::int32_t taille)
     {
         // A negative size writes no word: nothing would ever move.
-        if (taille < 0) return;
+        if (taille < 0) return octets_;
         std::size_t p = 0;
-        for (std::int32_t fait = 0; fait < nombre && p < texte_.size(); ++fait) p = inserer_mot(p, fait + 1, taille);
+        for (std::int32_t fait = 0; fait < nombre && p < texte_.size(); ++fait) {
+            mot_ = fait + 1;
+            p = inserer_mot(p, mot_, taille);
+        }
+        return octets_;
     }
 
 private:
@@ -182,6 +216,9 @@ private:
         if (fin_de_ligne) {
             if (u < taille) {
                 *sortie << "Le mot " << mot << " est trop court\n";
+                // Refused at once when the filler units alone would not fit.
+                const std::uint64_t unite = bourrage_ ? bourrage_->taille() : 1;
+                if (std::uint64_t(taille - u) * unite > limite_ - octets_.size()) throw Bloc_trop_grand{mot_};
                 for (; u < taille; ++u) bourrer();
             }
             return p + 1;
@@ -196,7 +233,13 @@ private:
         return p;  // the text ended inside the word
     }
 
-    void ecrire(const Octets& code) { octets_.ajouter(code.data(), code.taille()); }
+    void ajouter(const void* p, std::size_t n)
+    {
+        if (n > limite_ - octets_.size()) throw Bloc_trop_grand{mot_};
+        octets_.append(static_cast<const char*>(p), n);
+    }
+
+    void ecrire(const Octets& code) { ajouter(code.data(), code.taille()); }
 
     void bourrer()
     {
@@ -204,7 +247,7 @@ private:
             ecrire(*bourrage_);
         } else {
             *sortie << "Le caractère '_' n'est pas défini dans la table...\n";
-            octets_.ajouter('\0');
+            ajouter("", 1);
         }
     }
 
@@ -220,7 +263,9 @@ private:
 
     const Table_ext_ins& table_;
     std::string_view texte_;
-    Lot_fichier& octets_;
+    const std::size_t limite_;
+    std::string octets_;
+    std::int32_t mot_ = 0;
     const std::size_t M_;
     const Octets* bourrage_;
 };
@@ -238,19 +283,28 @@ void inserer_fixe(const char* rom, const char* table, const char* texte, std::in
         Fichier cible(rom, "rb+");
 
         if (hors_de_la_rom(cible, offset)) {
-            *sortie << hors_rom;
+            refuser(hors_rom);
         } else {
             Buffer contenu;
             source.load_text(contenu);
-            cible.seek(offset, 0);
-            Lot_fichier octets(cible);
-            Insertion_fixe(t, std::string_view(reinterpret_cast<const char*>(contenu.data()), contenu.length()),
-                           octets)
-                .inserer(nombre, taille);
-            octets.vider();
+            const std::string_view mots(reinterpret_cast<const char*>(contenu.data()), contenu.length());
+            // The whole block is encoded before the ROM changes, so that a
+            // refused one leaves it as it was.
+            Insertion_fixe insertion(t, mots, static_cast<std::size_t>(cible.recorded_size()));
+            try {
+                const std::string& bloc = insertion.inserer(nombre, taille);
+                cible.seek(offset, 0);
+                cible.ecrire(bloc.data(), bloc.size());
+                cible.close();
+            } catch (const Bloc_trop_grand& d) {
+                *sortie << "Erreur, le bloc inséré dépasse la taille de la rom au mot " << d.mot << "\n";
+                signaler_echec();
+            }
         }
     } catch (const fopen_error& e) {
-        *sortie << e << "\n";
+        signaler_echec(e);
+    } catch (const fwrite_error& e) {
+        signaler_echec(e);
     }
     std::printf("Insertion fixe terminée !\n\n");
 }

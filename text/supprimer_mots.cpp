@@ -4,9 +4,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "data/echec.hpp"
 #include "data/error.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
+#include "data/remplacement.hpp"
 
 std::string ombre(const std::string& texte)
 {
@@ -103,16 +105,20 @@ void supprimer_mots(const char* entree, const char* sortie_texte, const char* li
             in.load_text(b);
             texte.assign(reinterpret_cast<const char*>(b.data()), b.length());
         }
-        Fichier out(sortie_texte, "w");
+        // Replaced only at the end: a list that fails leaves the old output.
+        Remplacement out(sortie_texte, "w");
         Fichier mots(liste, "r");
         for (const std::string& mot : lire_mots(mots)) {
             const std::vector<std::size_t> positions = occurrences(texte, mot);
             afficher_mot(mot, positions.size());
             if (!positions.empty()) texte = encadrer(texte, positions, mot.size());
         }
-        if (!texte.empty()) out.write_raw(texte.data(), 1, texte.size());
+        out.ecrire(texte.data(), texte.size());
+        out.valider();
     } catch (const fopen_error& e) {
-        *sortie << e << "\n";
+        signaler_echec(e);
+    } catch (const fwrite_error& e) {
+        signaler_echec(e);
     }
     std::fflush(stdout);
     std::printf("Suppression terminée !\n\n");

@@ -150,6 +150,30 @@ TEST_F(Remplacer, AFailedRunLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(lire(c), "second");
 }
 
+TEST_F(Remplacer, AnOutputNotMadeCanRemoveTheOlderFile)
+{
+    const std::string c = chemin("ancien.ips");
+    ecrire(c, "PATCH...EOF");
+    {
+        Remplacement r(c.c_str());
+        ecrire_texte(r, "PAT");
+        r.effacer();
+    }
+    EXPECT_EQ(::access(c.c_str(), F_OK), -1);
+    EXPECT_TRUE(noms(dossier).empty());
+    // A name that was no file yet, and a device, are left alone.
+    {
+        Remplacement r(c.c_str());
+        r.effacer();
+    }
+    EXPECT_TRUE(noms(dossier).empty());
+    {
+        Remplacement r("/dev/null");
+        r.effacer();
+    }
+    EXPECT_EQ(::access("/dev/null", F_OK), 0);
+}
+
 TEST_F(Remplacer, ALinkIsFollowedToItsFile)
 {
     const std::string sous = chemin("sous/");
@@ -222,6 +246,10 @@ TEST_F(Remplacer, OpeningErrorsNameTheFileAsGiven)
               "fopen_error : Impossible d'ouvrir le fichier \"" + absent + "\"");
     EXPECT_EQ(message_de([&] { Remplacement r(dossier.c_str()); }),
               "fopen_error : Impossible d'ouvrir le fichier \"" + dossier + "\"");
+    EXPECT_EQ(message_de([&] { Remplacement r(""); }), "fopen_error : Impossible d'ouvrir le fichier \"\"");
+    const std::string slash = chemin("pas_un_dossier/");
+    EXPECT_EQ(message_de([&] { Remplacement r(slash.c_str()); }),
+              "fopen_error : Impossible d'ouvrir le fichier \"" + slash + "\"");
     EXPECT_EQ(message_de([&] { Output_remplacement o(absent.c_str()); }),
               "fopen_error : Impossible d'ouvrir le fichier \"" + absent + "\"");
     if (::geteuid() != 0) {

@@ -6,8 +6,10 @@ extraire_fixe("jeu.rom", "jeu.tbl", "negatif.txt", 0, -1, 1)
 extraire_fixe("jeu.rom", "jeu.tbl", "negatif2.txt", 0, 1, -1)
 extraire_fixe("absente.rom", "jeu.tbl", "jamais.txt", 0, 1, 1)
 extraire_fixe("jeu.rom", "absente.tbl", "jamais.txt", 0, 1, 1)
+-- Refused runs create no text.
+print(io.open("rien.txt") == nil, io.open("negatif.txt") == nil, io.open("jamais.txt") == nil)
 
-inserer_fixe("jeu.rom", "jeu.tbl", "noms.txt", 1, 5, 3)
+inserer_fixe("jeu.rom", "jeu.tbl", "noms.txt", 1, 5, 2)
 inserer_fixe("jeu.rom", "jeu.tbl", "noms.txt", 100, 1, 1)
 inserer_fixe("jeu.rom", "jeu.tbl", "absent.txt", 0, 1, 1)
 

@@ -1,0 +1,163 @@
+// The formatter on generated scripts of 1 MiB and 4 MiB (words of a
+// French-like vocabulary, accented letters of two bytes, tags, centred
+// passages, pointer markers of four and five digits, line feeds), measured
+// from a file to a file and compared with reading the same file whole and
+// writing as many bytes with the standard streams.
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "format/formateur.hpp"
+
+namespace {
+
+using horloge = std::chrono::steady_clock;
+
+template <class F>
+double meilleur(F&& f)
+{
+    double t = 1e30;
+    for (int i = 0; i < 5; ++i) {
+        const auto debut = horloge::now();
+        f();
+        t = std::min(t, std::chrono::duration<double>(horloge::now() - debut).count());
+    }
+    return t;
+}
+
+void ecrire_fichier(const std::string& nom, const std::string& contenu)
+{
+    std::FILE* f = std::fopen(nom.c_str(), "wb");
+    std::fwrite(contenu.data(), 1, contenu.size(), f);
+    std::fclose(f);
+}
+
+std::size_t taille(const std::string& nom)
+{
+    std::FILE* f = std::fopen(nom.c_str(), "rb");
+    if (!f) return 0;
+    std::fseek(f, 0, SEEK_END);
+    const long n = std::ftell(f);
+    std::fclose(f);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+// Plain I/O: the input read whole, as many bytes as the formatter wrote written out.
+double reference(const std::string& entree, std::size_t octets, const std::string& sortie)
+{
+    return meilleur([&] {
+        std::FILE* f = std::fopen(entree.c_str(), "rb");
+        std::vector<char> v(taille(entree) + 1);
+        const std::size_t n = std::fread(v.data(), 1, v.size(), f);
+        std::fclose(f);
+        v.resize(std::max(n, octets));
+        std::FILE* g = std::fopen(sortie.c_str(), "wb");
+        std::fwrite(v.data(), 1, octets, g);
+        std::fclose(g);
+    });
+}
+
+const char* const lettres[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+                               "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z",
+                               "\xc3\xa9", "\xc3\xa8", "\xc3\xa0", "\xc3\xaa", "\xc3\xa7"};
+
+// The formatter's table: every letter (and its capital), the accented
+// letters, punctuation, the tags of the script.
+std::string table(std::mt19937& alea)
+{
+    std::string t;
+    for (const char* l : lettres) {
+        t += std::string(l) + "=" + std::to_string(4 + alea() % 5) + "\n";
+        if (l[1] == 0) t += std::string(1, static_cast<char>(l[0] - 32)) + "=" + std::to_string(6 + alea() % 3) + "\n";
+    }
+    for (const char* p : {".", ",", "!", "?", "'", "-", ":"}) t += std::string(p) + "=2\n";
+    t += " =4\n\\n=LINEBREAK\n<BOITE>\\n=NEW_DEFAUT\n<FIN>\\n=FIN\n<HEROS>=48\n<PAUSE>=0\n<ROYAUME_DU_NORD>=60\n";
+    return t;
+}
+
+std::vector<std::string> vocabulaire(std::mt19937& alea)
+{
+    const char* const attaques[] = {"b", "ch", "d", "f", "l", "m", "n", "p", "qu", "r", "s", "t", "v", "tr", "pr", ""};
+    const char* const voyelles[] = {"a", "e", "i", "o", "u", "ou", "ai", "\xc3\xa9", "\xc3\xa8", "eau", "an", "on"};
+    std::vector<std::string> mots;
+    for (int i = 0; i < 3000; ++i) {
+        std::string m;
+        const int syllabes = 1 + static_cast<int>(alea() % 3 + alea() % 2);
+        for (int s = 0; s < syllabes; ++s) {
+            m += attaques[alea() % (sizeof attaques / sizeof *attaques)];
+            m += voyelles[alea() % (sizeof voyelles / sizeof *voyelles)];
+        }
+        if (alea() % 4 == 0) m += "s";
+        mots.push_back(m);
+    }
+    return mots;
+}
+
+std::string script(std::mt19937& alea, const std::vector<std::string>& mots, std::size_t octets)
+{
+    std::string s;
+    s.reserve(octets + 256);
+    for (unsigned n = 0; s.size() < octets; ++n) {
+        char m[32];
+        std::snprintf(m, sizeof m, "<PT%04u>\n", n);
+        s += m;
+        if (alea() % 8 == 0) s += "<Centrer>";
+        const int phrases = 1 + static_cast<int>(alea() % 4);
+        for (int p = 0; p < phrases; ++p) {
+            const int longueur = 3 + static_cast<int>(alea() % 12);
+            for (int w = 0; w < longueur; ++w) {
+                const unsigned r = alea() % 100;
+                if (r < 3)
+                    s += "<HEROS>";
+                else if (r < 4)
+                    s += "<ROYAUME_DU_NORD>";
+                else {
+                    std::string mot = mots[alea() % mots.size()];
+                    if (w == 0 && mot[0] >= 'a' && mot[0] <= 'z') mot[0] = static_cast<char>(mot[0] - 32);
+                    s += mot;
+                }
+                if (w + 1 < longueur) s += alea() % 10 == 0 ? ", " : " ";
+            }
+            s += ".!?"[alea() % 3];
+            if (alea() % 6 == 0) s += "<PAUSE>";
+            s += p + 1 < phrases ? (alea() % 3 == 0 ? "\n" : " ") : "";
+        }
+        s += "<FIN>\n\n";
+    }
+    return s;
+}
+
+void mesurer(const std::string& dossier, std::size_t octets, const std::string& table_nom,
+             const std::vector<std::string>& mots, std::mt19937& alea)
+{
+    const std::string source = dossier + "script.txt", sortie = dossier + "forme.txt", plain = dossier + "plain.txt";
+    ecrire_fichier(source, script(alea, mots, octets));
+    bool ok = true;
+    const double t = meilleur([&] { ok = mettre_en_forme(source.c_str(), sortie.c_str(), table_nom.c_str(), 160, 3) && ok; });
+    const std::size_t ecrits = taille(sortie);
+    const double r = reference(source, ecrits, plain);
+    std::printf("script of %zu bytes -> %zu bytes%s: formatter %.4f s, plain read and write %.4f s, ratio %.1fx (goal: within 10x)\n",
+                taille(source), ecrits, ok ? "" : " (FAILED)", t, r, t / r);
+    std::remove(source.c_str());
+    std::remove(sortie.c_str());
+    std::remove(plain.c_str());
+}
+
+}  // namespace
+
+int main()
+{
+    const std::string dossier = "/tmp/tavrel_bench_formateur_" + std::to_string(::getpid()) + "_";
+    std::mt19937 alea(5);
+    const std::string table_nom = dossier + "jeu.fmt";
+    ecrire_fichier(table_nom, table(alea));
+    const std::vector<std::string> mots = vocabulaire(alea);
+    mesurer(dossier, std::size_t{1} << 20, table_nom, mots, alea);
+    mesurer(dossier, std::size_t{4} << 20, table_nom, mots, alea);
+    std::remove(table_nom.c_str());
+    return 0;
+}

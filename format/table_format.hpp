@@ -1,0 +1,136 @@
+#pragma once
+// The formatter's table: how wide each character or sequence of a text is
+// when the game draws it, which sequences are control tags, and what the
+// formatter writes for a line break or a new box of its own.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/output.hpp"
+
+enum Type_entree : int {
+    ERREUR = 0,      // a value that is neither a number nor a keyword (never stored)
+    CENTRER = 1,     // "<Centrer>", start of a centred passage
+    LARGEUR = 2,     // an ordinary character or sequence, of a width
+    ESPACE = 3,      // the space, where lines may be broken
+    POINTEUR = 4,    // a pointer marker (never stored)
+    LINEBREAK = 5,   // the line-break tag
+    NEW = 6,         // a new-box tag
+    FIN = 7,         // the end-of-string tag
+    NEW_DEFAUT = 8,  // the new-box tag the formatter writes itself
+};
+
+// What a key stands for: its kind, and its width (LARGEUR, ESPACE), its
+// pointer number (POINTEUR) or 0.
+struct Entree {
+    Type_entree type = ERREUR;
+    std::int32_t valeur = 0;
+    bool operator==(const Entree& o) const { return type == o.type && valeur == o.valeur; }
+};
+
+// "<PT", 1 to 50 decimal digits, ">" and a line feed: a pointer marker.
+// The number is read as lire_valeur reads decimal digits.
+bool lire_marque_format(std::string_view texte, std::int32_t& numero);
+// The length of the pointer marker at the start of p[0..n), 0 when there is none.
+std::size_t longueur_marque(const char* p, std::size_t n, std::int32_t& numero);
+
+class Table_format {
+public:
+    // Holds the built-in "<Centrer>" entry only.
+    Table_format();
+    // Refers into its own entries: not copied.
+    Table_format(const Table_format&) = delete;
+    Table_format& operator=(const Table_format&) = delete;
+
+    // Loads the table file; false after a fatal problem, its notice on
+    // messages. fopen_error passes out when the file cannot be opened.
+    bool charger(const char* chemin, Output& messages = *sortie);
+    // The same on the text of a table file, line ends already made line feeds.
+    bool charger_texte(std::string_view contenu, Output& messages = *sortie);
+
+    // The marker test first, then the key of exactly that text.
+    std::optional<Entree> chercher(std::string_view texte) const;
+    // The longest key that p[0..n) begins with (a marker never: see
+    // chercher), with its entry; 0 when no key matches. The cost is the
+    // length of the longest key prefix found at p, whatever the number and
+    // the lengths of the keys.
+    std::size_t plus_long(const char* p, std::size_t n, Entree& entree) const
+    {
+        // Inline: the formatter asks this at every character of a script.
+        std::uint32_t noeud = n ? racine_[static_cast<unsigned char>(p[0])] : 0;
+        std::size_t meilleure = 0;
+        for (std::size_t i = 1; noeud != 0; ++i) {
+            const Noeud& nd = noeuds_[noeud];
+            if (nd.entree >= 0) {
+                meilleure = i;
+                entree = valeurs_[static_cast<std::size_t>(nd.entree)];
+            }
+            if (i == n || nd.debut == nd.fin) break;
+            noeud = enfant(nd, static_cast<unsigned char>(p[i]));
+        }
+        return meilleure;
+    }
+
+    // The entry of the byte c when it is a key of its own that begins no
+    // longer key and no marker: then it alone matches wherever it stands.
+    // Otherwise an entry of type ERREUR: the longest match must be sought.
+    const Entree& seule(unsigned char c) const { return seules_[c]; }
+
+    std::uint32_t longueur_max() const { return longueur_max_; }
+    // The keys of the LINEBREAK and NEW_DEFAUT entries; empty before a
+    // successful load.
+    const std::string& entree_linebreak() const;
+    const std::string& entree_new_defaut() const;
+    const std::map<std::string, Entree>& entrees() const { return entrees_; }
+
+    static Entree classer_valeur(std::string_view valeur);
+    static std::string nom_type(Type_entree type, std::int32_t valeur);
+
+private:
+    void indexer();
+
+    struct Noeud;
+    // The child of nd by the byte c, 0 when there is none.
+    std::uint32_t enfant(const Noeud& nd, unsigned char c) const;
+
+    std::map<std::string, Entree> entrees_;
+    std::uint32_t longueur_max_ = 0;
+    const std::string* linebreak_ = nullptr;
+    const std::string* new_defaut_ = nullptr;
+
+    // A trie over the keys (those of marker form left out: the marker test
+    // hides them), so that the longest match at a place walks each byte
+    // once instead of looking up every length of the window. Node 0 is the
+    // root; the children of a node lie in aretes_[debut, fin), ordered by
+    // byte.
+    struct Noeud {
+        std::uint32_t debut = 0, fin = 0;
+        std::int32_t entree = -1;  // index in valeurs_, -1 when no key ends here
+    };
+    struct Arete {
+        unsigned char octet;
+        std::uint32_t noeud;
+    };
+    std::vector<Noeud> noeuds_;
+    std::vector<Arete> aretes_;
+    std::vector<Entree> valeurs_;
+    std::uint32_t racine_[256];  // the root's child per byte, 0 for none
+    Entree seules_[256];         // see seule
+};
+
+inline std::uint32_t Table_format::enfant(const Noeud& nd, unsigned char c) const
+{
+    std::uint32_t bas = nd.debut, haut = nd.fin;
+    while (bas < haut) {
+        const std::uint32_t milieu = bas + (haut - bas) / 2;
+        if (aretes_[milieu].octet < c)
+            bas = milieu + 1;
+        else
+            haut = milieu;
+    }
+    return bas < nd.fin && aretes_[bas].octet == c ? aretes_[bas].noeud : 0;
+}
