@@ -1,11 +1,12 @@
 -- Dictionary compression, prepared on the inserted translation: the DTE
 -- pairs and the MTE strings that would save the most bytes. The item names
--- stay out of them (the game reads its names whole, letter by letter), so
--- supprimer_mots first makes each a tag, which both optimisers pass over.
--- The one-byte codes 55-DF of jeu.tbl are free for pairs; a string of the
--- library would be a two-byte reference (F3 and its number).
+-- stay out of them: the translator may still rename an item, and a pair or
+-- a string made across a name would then no longer fit the text. So
+-- supprimer_mots first makes each name a tag, which both optimisers pass over.
+-- The one-byte codes 55-DF of jeu.tbl are free: a pair or a string of the
+-- library would take one of them (a reference of one byte).
 DTE_PAIRES = DTE_PAIRES or 16
-MTE_CHAINES, MTE_LONGUEUR, MTE_BIBLIOTHEQUE, MTE_REFERENCE = 8, 12, 128, 2
+MTE_CHAINES, MTE_LONGUEUR, MTE_BIBLIOTHEQUE, MTE_REFERENCE = 8, 5, 64, 1
 
 -- The names of objets_fr.txt, without their padding.
 local liste = io.open("noms_fr.txt", "wb")
