@@ -209,6 +209,9 @@ std::string Fichier::load_normalised()
     std::fseek(file, 0, SEEK_SET);
     std::string brut(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
     brut.resize(std::fread(&brut[0], 1, brut.size(), file));
+    // The byte-order mark that Windows editors put before UTF-8 text is no
+    // part of the text (its bytes would become the first key's digits).
+    if (brut.compare(0, 3, "\xEF\xBB\xBF") == 0) brut.erase(0, 3);
 
     // The first line end of the file decides the convention.
     enum { LF, CRLF, CR } convention = LF;

@@ -61,9 +61,10 @@ sompak -d $MENU -s $MENU_TAILLE jeu_fr.rom menu_verif.bin
 tavrel -e verifier_menu.lua
 tavrel -e montrer_tuiles.lua
 
-etape "5. Le patch IPS de la traduction, appliqué à une copie de l'original"
+etape "5. Les patchs IPS et BPS de la traduction, appliqués à des copies de l'original"
 tavrel -e patch.lua
 cmp jeu_patche.rom jeu_fr.rom && echo "jeu_patche.rom est identique à jeu_fr.rom ($(wc -c < jeu_fr.ips) octets de patch)."
+cmp jeu_patche_bps.rom jeu_fr.rom && echo "jeu_patche_bps.rom est identique à jeu_fr.rom ($(wc -c < jeu_fr.bps) octets de patch)."
 
 etape "6. Compression du texte traduit : paires DTE et chaînes MTE"
 tavrel -e optimiser.lua

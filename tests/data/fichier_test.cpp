@@ -179,6 +179,15 @@ TEST(Fichier, LoadTextNormalisesLineEnds)
         {"A\r\nB\r", "A\nB"},        // CRLF file ending in a CR: the CR is dropped
         {"A\r\n\r\r\nB", "A\n\r\nB"}, // the byte after a CR stays whatever it is
         {"A\rB\r\nC", "A\nB\n\nC"},  // CR convention: every CR becomes a line feed
+        // A UTF-8 byte-order mark (Windows editors) is left out; only a whole
+        // one, and only at the start, once.
+        {"\xEF\xBB\xBF" "41=A\r\n42=B\r\n", "41=A\n42=B\n"},
+        {"\xEF\xBB\xBF" "\rA\r", "\nA\n"},
+        {"\xEF\xBB\xBF", ""},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "A", "\xEF\xBB\xBF" "A"},
+        {"\xEF\xBB" "A", "\xEF\xBB" "A"},
+        {"A\xEF\xBB\xBF", "A\xEF\xBB\xBF"},
+        {std::string("\xFF\xFE" "A\0", 4), std::string("\xFF\xFE" "A\0", 4)},  // other marks are bytes like any
     };
     for (const Cas& c : cas) {
         const std::string chemin = fichier_temp("texte", c.entree);

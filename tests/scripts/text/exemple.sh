@@ -23,6 +23,7 @@ cmp menu_verif.txt menu_fr.txt && echo "menu identique"
 od -An -tx1 -j$((0x3000 + 0x47 * 18)) -N18 jeu.rom
 od -An -tx1 -j$((0x3000 + 0x47 * 18)) -N18 jeu_fr.rom
 cmp jeu_patche.rom jeu_fr.rom && echo "patch identique"
+cmp jeu_patche_bps.rom jeu_fr.rom && echo "patch BPS identique"
 # The optimisers on the protected translation: the item names are tags.
 grep -c "<Épée>\|<Potion>\|<Anneau>" texte_fr_protege.txt
 sed -n '/^=== 6/,$p' ../journal.txt
