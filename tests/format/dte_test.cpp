@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/format/dte_modele.hpp"
-#include "tests/text/fichiers.hpp"
+#include "tests/format/outils.hpp"
 
 namespace {
 
@@ -121,11 +121,6 @@ TEST(ChoisirPairesDte, MatchesLiteralPassesOnAScript)
     EXPECT_EQ(b, a);
 }
 
-std::string temporaire(const std::string& nom)
-{
-    return testing::TempDir() + "tavrel_dte_" + std::to_string(::getpid()) + "_" + nom;
-}
-
 struct Passage {
     bool ok;
     std::string console;
@@ -141,7 +136,7 @@ Passage lancer(const std::string& source, const std::string& destination, std::i
 
 TEST(OptimiserDte, FileAndConsoleTable)
 {
-    const std::string src = temporaire("src.txt"), dst = temporaire("dst.txt");
+    const std::string src = temp("dte_src.txt"), dst = temp("dte_dst.txt");
     // CR LF line ends are line feeds; markers and the line ends pair with nothing.
     ecrire(src, "<PT0001>\r\nabab cd\r\n<PT0002>\r\nab<FIN>\r\n");
     const Passage r = lancer(src, dst, 3);
@@ -154,7 +149,7 @@ TEST(OptimiserDte, FileAndConsoleTable)
 
 TEST(OptimiserDte, NoPassEmptiesTheDestination)
 {
-    const std::string src = temporaire("src0.txt"), dst = temporaire("dst0.txt");
+    const std::string src = temp("dte_src0.txt"), dst = temp("dte_dst0.txt");
     ecrire(src, "abab");
     ecrire(dst, "old");
     const Passage r = lancer(src, dst, 0);
@@ -167,7 +162,7 @@ TEST(OptimiserDte, NoPassEmptiesTheDestination)
 
 TEST(OptimiserDte, DestinationThatIsTheSource)
 {
-    const std::string src = temporaire("meme.txt");
+    const std::string src = temp("dte_meme.txt");
     ecrire(src, "abab");
     const Passage r = lancer(src, src, 1);
     EXPECT_TRUE(r.ok);
@@ -178,7 +173,7 @@ TEST(OptimiserDte, DestinationThatIsTheSource)
 
 TEST(OptimiserDte, FilesThatCannotBeOpened)
 {
-    const std::string absent = temporaire("absent.txt"), dst = temporaire("dst_absent.txt");
+    const std::string absent = temp("dte_absent.txt"), dst = temp("dte_dst_absent.txt");
     std::remove(absent.c_str());
     std::remove(dst.c_str());
     Passage r = lancer(absent, dst, 2);
@@ -189,9 +184,9 @@ TEST(OptimiserDte, FilesThatCannotBeOpened)
     EXPECT_EQ(lire(dst), "");  // the destination was not created
     EXPECT_NE(::access(dst.c_str(), F_OK), 0);
 
-    const std::string src = temporaire("src_ok.txt");
+    const std::string src = temp("dte_src_ok.txt");
     ecrire(src, "abab");
-    const std::string impossible = temporaire("no_such_dir/x.txt");
+    const std::string impossible = temp("dte_no_such_dir/x.txt");
     r = lancer(src, impossible, 2);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.console.find(impossible), std::string::npos);
