@@ -10,6 +10,7 @@
 #include "data/error.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
+#include "data/remplacement.hpp"
 
 void masquer_balises_dte(std::string& texte)
 {
@@ -96,7 +97,8 @@ bool optimiser_dte(const char* source, const char* destination, std::int32_t n)
             entree.load_text(b);
             texte.assign(reinterpret_cast<const char*>(b.data()), b.length());
         }
-        Fichier paires(destination, "w");
+        // Replaced only by a finished run: a failure leaves the old file.
+        Remplacement paires(destination, "w");
         masquer_balises_dte(texte);
 
         *sortie << "DTE\tApparitions\n";
@@ -110,7 +112,7 @@ bool optimiser_dte(const char* source, const char* destination, std::int32_t n)
             score += static_cast<std::int32_t>(p.apparitions);
         });
         *sortie << "Score : " << score << '\n';
-        paires.close();
+        paires.valider();
         return true;
     } catch (const fopen_error& e) {
         *sortie << e << "\n";
