@@ -44,4 +44,8 @@ rom:close()
 print(string.format("%s : %d octets de texte (%d octets libres), %d pointeurs", CIBLE, code:size(),
   ROM_TEXTE_TAILLE - code:size(), pointeurs:nb_pt()))
 
+-- The last name, Herbe, is written without its underscores: inserer_fixe
+-- reports it as too short and fills it with the code of "_", the game's
+-- padding, which is what a short name needs anyway.
 inserer_fixe(CIBLE, "jeu.tbl", "objets_fr.txt", ROM_NOMS, ROM_NB_NOMS, ROM_TAILLE_NOM)
+print("(Le mot 8, Herbe, est écrit sans ses « _ » : la notice est attendue, il est complété par le code de « _ ».)")
