@@ -6,6 +6,7 @@
 #include "data/echec.hpp"
 #include "data/error.hpp"
 #include "data/fichier.hpp"
+#include "data/remplacement.hpp"
 #include "tables/texte.hpp"
 
 std::size_t longueur_fenetre(const Table_format& table)
@@ -353,31 +354,23 @@ bool mettre_en_forme(const char* source, const char* destination, const char* ta
     try {
         Table_format t;
         const bool utilisable = t.charger(table);
-        // The source is read before the destination is created, so that a
-        // destination named like the source does not empty it first; a
-        // source that cannot be opened is reported once the destination
-        // has been created, as it would be when read after it.
-        Buffer texte;
-        std::optional<fopen_error> source_absente;
-        if (utilisable) {
-            try {
-                Fichier f(source, "rb");
-                f.load_text(texte);
-            } catch (const fopen_error& e) {
-                source_absente = e;
-            }
-        }
-        Fichier sortie_texte(destination, "w");
+        // The new text takes the destination's place only once it is all
+        // written: a run that fails leaves the old file as it was, and a
+        // destination named like the source is read before it is replaced.
+        Remplacement sortie_texte(destination, "w");
         if (!utilisable) {
-            sortie_texte.close();
             signaler_echec();
             return false;
         }
-        if (source_absente) throw *source_absente;
+        Buffer texte;
+        {
+            Fichier f(source, "rb");
+            f.load_text(texte);
+        }
         const std::string resultat =
             formater(reinterpret_cast<const char*>(texte.data()), texte.length(), t, largeur_max, lignes);
         sortie_texte.ecrire(resultat.data(), resultat.size());
-        sortie_texte.close();
+        sortie_texte.valider();
         return true;
     } catch (const error& e) {
         *sortie << e << "\n";
