@@ -307,7 +307,10 @@ private:
     void vider(std::size_t a)
     {
         if (largeur_espace_ != 0) {
-            const std::int64_t retrait = (largeur_max_ - largeur_centree_) / (2 * std::int64_t{largeur_espace_});
+            // A passage of a negative width (widths past 2^31 wrap) is
+            // indented as an empty one, not by up to a billion spaces.
+            const std::int64_t centree = std::max<std::int64_t>(largeur_centree_, 0);
+            const std::int64_t retrait = (largeur_max_ - centree) / (2 * std::int64_t{largeur_espace_});
             if (retrait > 0) {
                 vider_copie();
                 sortie_.append(static_cast<std::size_t>(retrait), ' ');

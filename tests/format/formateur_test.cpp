@@ -174,6 +174,10 @@ TEST(Formater, Rules)
          "Attention, le bloc du pointeur 3 n'a pas de balise de fin.\n"},
         {"centred line of 60 in 100", table_base, "<PT1>\n<Centrer>ddddd\nab<FIN>\n", 100, 3,
          "<PT1>\n     ddddd\nab<FIN>\n", ""},
+        // A width past 2^31 wraps to a negative one: the passage is then
+        // centred as an empty one, not pushed by millions of spaces.
+        {"centred passage of a negative width", table_base + "z=4294967196\n", "<PT1>\n<Centrer>z\nab<FIN>\n", 20,
+         3, "<PT1>\n  z\nab<FIN>\n", ""},
         {"centred wider than W", table_base, "<PT1>\n<Centrer>ddddd\nab<FIN>\n", 50, 3, "<PT1>\nddddd\nab<FIN>\n",
          ""},
         {"centring goes on over automatic breaks", table_base, "<PT1>\n<Centrer>aa aa aa\nab<FIN>\n", 20, 3,
