@@ -6,6 +6,7 @@
 #include "data/echec.hpp"
 #include "data/error.hpp"
 #include "data/fichier.hpp"
+#include "data/remplacement.hpp"
 #include "tables/texte.hpp"
 
 std::size_t longueur_fenetre(const Table_format& table)
@@ -13,84 +14,104 @@ std::size_t longueur_fenetre(const Table_format& table)
     return std::max<std::size_t>(table.longueur_max(), 9);
 }
 
+namespace {
+
+// The unit at p[0..n) that no one-byte shortcut knows: the longest key
+// within the window, or a pointer marker of any length when it is at least
+// as long (pointer numbers from 10000 on make markers longer than nine
+// characters). Its length, 0 when no key matches (a missing character).
+inline std::size_t unite(const char* p, std::size_t n, const Table_format& table, std::size_t fenetre, Entree& e)
+{
+    e = Entree{};
+    std::size_t l = table.plus_long(p, std::min(fenetre, n), e);
+    if (*p == '<') {
+        std::int32_t numero = 0;
+        const std::size_t marque = longueur_marque(p, n, numero);
+        if (marque != 0 && marque >= l) {
+            l = marque;
+            e = Entree{POINTEUR, numero};
+        }
+    }
+    return l;
+}
+
+// A missing character adds no width but is read as a character, so that a
+// tag right after it stays a tag.
+void signaler_inconnu(const char* p, std::size_t n, std::size_t fenetre, Output& messages)
+{
+    messages << "Le caractère '" << static_cast<std::int32_t>(static_cast<unsigned char>(*p)) << "' est inconnu (\""
+             << coder_sauts(std::string_view(p, std::min(fenetre, n))) << "\")\n";
+}
+
+// lire_mot, inline for the formatter's loop. Most characters are one byte
+// that begins no other key: their entry is known without a walk, and a run
+// of them is taken at once (not with an empty window, where every byte but
+// a marker is missing).
+inline void lire_en(const char* texte, std::size_t reste, const Table_format& table, std::size_t fenetre,
+                 Output& messages, Mot& mot)
+{
+    const bool vite = fenetre != 0;
+    mot.largeur = 0;
+    mot.numero = 0;
+    std::size_t lu = vite ? table.course(texte, reste, mot.largeur) : 0;
+    if (lu == 0) {
+        // The leading unit: a control item makes the word on its own.
+        Entree e = vite ? table.seule(static_cast<unsigned char>(*texte)) : Entree{};
+        std::size_t l = 1;
+        if (e.type == ERREUR) l = unite(texte, reste, table, fenetre, e);
+        if (l == 0) {
+            signaler_inconnu(texte, reste, fenetre, messages);
+            lu = 1;
+        } else if (e.type == LARGEUR) {
+            mot.largeur += e.valeur;
+            lu = l;
+        } else {
+            // A marker longer than the window is still a marker, as the
+            // lookup of its whole text would say.
+            if (e.type == POINTEUR) mot.numero = e.valeur;
+            if (e.type == ESPACE) mot.largeur += e.valeur;
+            mot.texte = std::string_view(texte, l);
+            mot.type = e.type;
+            return;
+        }
+    }
+    // Ordinary characters up to the next control item.
+    for (;;) {
+        if (vite) lu += table.course(texte + lu, reste - lu, mot.largeur);
+        if (lu == reste) break;
+        const char* p = texte + lu;
+        Entree e = vite ? table.seule(static_cast<unsigned char>(*p)) : Entree{};
+        if (e.type != ERREUR) break;  // a one-byte control item: the run stopped before it
+        const std::size_t l = unite(p, reste - lu, table, fenetre, e);
+        if (l == 0) {
+            signaler_inconnu(p, reste - lu, fenetre, messages);
+            ++lu;
+            continue;
+        }
+        if (e.type != LARGEUR) break;  // the control item starts the next word
+        mot.largeur += e.valeur;
+        lu += l;
+    }
+    mot.texte = std::string_view(texte, lu);
+    // The word's kind is that of its whole text: several units within the
+    // window are no key, or the first match would have been the whole
+    // text, and one unit is an ordinary character. Only a text longer than
+    // the window is looked up.
+    mot.type = LARGEUR;
+    if (lu > fenetre) {
+        const std::optional<Entree> type = table.chercher(mot.texte);
+        if (type) mot.type = type->type;
+    }
+}
+
+}  // namespace
+
 Mot lire_mot(const char* texte, std::size_t reste, const Table_format& table, std::size_t fenetre,
              Output& messages)
 {
     Mot mot;
-    std::size_t lu = 0, unites = 0;
-    bool en_tete = true;  // no ordinary character read yet
-    Type_entree premiere = LARGEUR;  // the kind of the first unit read
-    const bool fenetre_vide = fenetre == 0;
-    while (lu < reste) {
-        // Most characters are one byte that begins no other key: their entry
-        // is known without a walk, and a run of them is taken at once.
-        if (!fenetre_vide) {
-            const std::size_t depart = lu;
-            std::int64_t largeur = 0;
-            for (; lu < reste; ++lu) {
-                const Entree& s = table.seule(static_cast<unsigned char>(texte[lu]));
-                if (s.type != LARGEUR) break;
-                largeur += s.valeur;
-            }
-            if (lu != depart) {
-                mot.largeur += largeur;
-                unites += lu - depart;
-                en_tete = false;
-                if (lu == reste) break;
-            }
-        }
-        const char* p = texte + lu;
-        Entree e = fenetre_vide ? Entree{} : table.seule(static_cast<unsigned char>(*p));
-        const std::size_t n = reste - lu;
-        std::size_t l = 1;
-        if (e.type == ERREUR) {
-            const std::size_t vue = std::min(fenetre, n);
-            l = table.plus_long(p, vue, e);
-            // A marker is looked for beyond the window too: pointer numbers
-            // from 10000 on make markers longer than nine characters.
-            std::int32_t numero = 0;
-            const std::size_t marque = *p == '<' ? longueur_marque(p, n, numero) : 0;
-            if (marque != 0 && marque >= l) {
-                l = marque;
-                e = Entree{POINTEUR, numero};
-            }
-            if (l == 0) {
-                // A missing character adds no width but is read as a
-                // character, so that a tag right after it stays a tag.
-                messages << "Le caractère '" << static_cast<std::int32_t>(static_cast<unsigned char>(*p))
-                         << "' est inconnu (\"" << coder_sauts(std::string_view(p, vue)) << "\")\n";
-                ++unites;
-                ++lu;
-                en_tete = false;
-                continue;
-            }
-            if (e.type == LARGEUR) {
-                mot.largeur += e.valeur;
-                if (unites++ == 0) premiere = LARGEUR;
-                en_tete = false;
-                lu += l;
-                continue;
-            }
-        }
-        if (!en_tete) break;  // the control item starts the next word
-        premiere = e.type;
-        ++unites;
-        lu += l;
-        if (e.type == POINTEUR) mot.numero = e.valeur;
-        if (e.type == ESPACE) mot.largeur += e.valeur;
-        break;
-    }
-    mot.texte = std::string_view(texte, lu);
-    // The word's kind is that of its whole text. Within the window the walk
-    // already knows it: one unit is its own entry (a missing character is
-    // no key), and several units are no key, or the first match would have
-    // been the whole text. Only a longer text is looked up.
-    if (lu <= fenetre) {
-        mot.type = unites == 1 ? premiere : LARGEUR;
-    } else {
-        const std::optional<Entree> type = table.chercher(mot.texte);
-        mot.type = type ? type->type : LARGEUR;
-    }
+    mot.texte = std::string_view(texte, 0);
+    if (reste != 0) lire_en(texte, reste, table, fenetre, messages, mot);
     return mot;
 }
 
@@ -149,9 +170,15 @@ private:
             return true;
         }
         if (position_ >= longueur_) return false;
-        t = lire_mot(texte_ + position_, longueur_ - position_, table_, fenetre_, messages_);
-        position_ += t.texte.size();
+        lire(t);
         return true;
+    }
+
+    // The word at position_, which it passes.
+    void lire(Mot& t)
+    {
+        lire_en(texte_ + position_, longueur_ - position_, table_, fenetre_, messages_, t);
+        position_ += t.texte.size();
     }
 
     // The width of the word after the current one; 0 after the last word.
@@ -159,8 +186,7 @@ private:
     {
         if (!suivant_pret_) {
             if (position_ >= longueur_) return 0;
-            suivant_ = lire_mot(texte_ + position_, longueur_ - position_, table_, fenetre_, messages_);
-            position_ += suivant_.texte.size();
+            lire(suivant_);
             suivant_pret_ = true;
         }
         return suivant_.largeur;
@@ -281,7 +307,10 @@ private:
     void vider(std::size_t a)
     {
         if (largeur_espace_ != 0) {
-            const std::int64_t retrait = (largeur_max_ - largeur_centree_) / (2 * std::int64_t{largeur_espace_});
+            // A passage of a negative width (widths past 2^31 wrap) is
+            // indented as an empty one, not by up to a billion spaces.
+            const std::int64_t centree = std::max<std::int64_t>(largeur_centree_, 0);
+            const std::int64_t retrait = (largeur_max_ - centree) / (2 * std::int64_t{largeur_espace_});
             if (retrait > 0) {
                 vider_copie();
                 sortie_.append(static_cast<std::size_t>(retrait), ' ');
@@ -353,31 +382,23 @@ bool mettre_en_forme(const char* source, const char* destination, const char* ta
     try {
         Table_format t;
         const bool utilisable = t.charger(table);
-        // The source is read before the destination is created, so that a
-        // destination named like the source does not empty it first; a
-        // source that cannot be opened is reported once the destination
-        // has been created, as it would be when read after it.
-        Buffer texte;
-        std::optional<fopen_error> source_absente;
-        if (utilisable) {
-            try {
-                Fichier f(source, "rb");
-                f.load_text(texte);
-            } catch (const fopen_error& e) {
-                source_absente = e;
-            }
-        }
-        Fichier sortie_texte(destination, "w");
+        // The new text takes the destination's place only once it is all
+        // written: a run that fails leaves the old file as it was, and a
+        // destination named like the source is read before it is replaced.
+        Remplacement sortie_texte(destination, "w");
         if (!utilisable) {
-            sortie_texte.close();
             signaler_echec();
             return false;
         }
-        if (source_absente) throw *source_absente;
+        Buffer texte;
+        {
+            Fichier f(source, "rb");
+            f.load_text(texte);
+        }
         const std::string resultat =
             formater(reinterpret_cast<const char*>(texte.data()), texte.length(), t, largeur_max, lignes);
         sortie_texte.ecrire(resultat.data(), resultat.size());
-        sortie_texte.close();
+        sortie_texte.valider();
         return true;
     } catch (const error& e) {
         *sortie << e << "\n";

@@ -40,7 +40,7 @@ std::string formater(const char* texte, std::size_t longueur, const Table_format
 
 // Reads source, writes destination, with the formatter's table at table.
 // False when a file cannot be opened or written or the table is unusable
-// (its notices are then on sortie); the destination is created empty first
-// once the table file could be read.
+// (its notices are then on sortie); the destination is replaced only by a
+// run that worked, and otherwise left as it was.
 bool mettre_en_forme(const char* source, const char* destination, const char* table,
                      std::int32_t largeur_max, std::int32_t lignes);

@@ -194,6 +194,10 @@ void Table_format::indexer()
         if (n.entree >= 0 && n.debut == n.fin && r.octet != '<')
             seules_[r.octet] = valeurs_[static_cast<std::size_t>(n.entree)];
     }
+    for (int c = 0; c < 256; ++c) {
+        course_[c] = seules_[c].type == LARGEUR;
+        largeurs_[c] = course_[c] ? seules_[c].valeur : 0;
+    }
 }
 
 const std::string& Table_format::entree_linebreak() const

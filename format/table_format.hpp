@@ -80,6 +80,18 @@ public:
     // Otherwise an entry of type ERREUR: the longest match must be sought.
     const Entree& seule(unsigned char c) const { return seules_[c]; }
 
+    // The length of the run of such one-byte LARGEUR characters that p[0..n)
+    // begins with, their widths added to largeur.
+    std::size_t course(const char* p, std::size_t n, std::int64_t& largeur) const
+    {
+        const unsigned char* o = reinterpret_cast<const unsigned char*>(p);
+        std::size_t lu = 0;
+        std::int64_t somme = 0;
+        for (; lu < n && course_[o[lu]]; ++lu) somme += largeurs_[o[lu]];
+        largeur += somme;
+        return lu;
+    }
+
     std::uint32_t longueur_max() const { return longueur_max_; }
     // The keys of the LINEBREAK and NEW_DEFAUT entries; empty before a
     // successful load.
@@ -120,6 +132,8 @@ private:
     std::vector<Entree> valeurs_;
     std::uint32_t racine_[256];  // the root's child per byte, 0 for none
     Entree seules_[256];         // see seule
+    std::uint8_t course_[256];   // 1 for the LARGEUR bytes of seules_
+    std::int32_t largeurs_[256]; // their widths, 0 for the other bytes
 };
 
 inline std::uint32_t Table_format::enfant(const Noeud& nd, unsigned char c) const

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include "tests/format/modele_formateur.hpp"
 #include "tests/format/outils.hpp"
 
@@ -171,6 +174,10 @@ TEST(Formater, Rules)
          "Attention, le bloc du pointeur 3 n'a pas de balise de fin.\n"},
         {"centred line of 60 in 100", table_base, "<PT1>\n<Centrer>ddddd\nab<FIN>\n", 100, 3,
          "<PT1>\n     ddddd\nab<FIN>\n", ""},
+        // A width past 2^31 wraps to a negative one: the passage is then
+        // centred as an empty one, not pushed by millions of spaces.
+        {"centred passage of a negative width", table_base + "z=4294967196\n", "<PT1>\n<Centrer>z\nab<FIN>\n", 20,
+         3, "<PT1>\n  z\nab<FIN>\n", ""},
         {"centred wider than W", table_base, "<PT1>\n<Centrer>ddddd\nab<FIN>\n", 50, 3, "<PT1>\nddddd\nab<FIN>\n",
          ""},
         {"centring goes on over automatic breaks", table_base, "<PT1>\n<Centrer>aa aa aa\nab<FIN>\n", 20, 3,
@@ -440,8 +447,8 @@ TEST(MettreEnForme, NormalRun)
 
 TEST(MettreEnForme, DestinationNamedLikeTheSource)
 {
-    // The text is read before the destination is created: it is formatted
-    // in place instead of being emptied first.
+    // The source is read before the new text takes its place: it is
+    // formatted in place instead of being emptied first.
     const Fichiers f("sur_place");
     ecrire(f.source, "<PT0001>\naaaa bb<FIN>\n");
     ecrire(f.table, table_base);
@@ -452,11 +459,33 @@ TEST(MettreEnForme, DestinationNamedLikeTheSource)
     EXPECT_EQ(lire(f.source), "<PT0001>\naaaa\nbb<FIN>\n");
 }
 
+// The names of the folder that begin with the prefix of the temporary files
+// written beside a target.
+std::vector<std::string> temporaires(const std::string& dossier)
+{
+    std::vector<std::string> noms;
+    if (DIR* d = ::opendir(dossier.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (std::string(e->d_name).rfind(".tavrel-", 0) == 0) noms.push_back(e->d_name);
+        ::closedir(d);
+    }
+    return noms;
+}
+
 TEST(MettreEnForme, Failures)
 {
+    const std::string dossier = temp("echecs/");
+    ASSERT_EQ(::mkdir(dossier.c_str(), 0777), 0);
+    const auto dans = [&](const std::string& nom) {
+        Fichiers f("");
+        f.source = dossier + nom + ".txt";
+        f.destination = dossier + nom + ".out";
+        f.table = dossier + nom + ".tbl";
+        return f;
+    };
     {
         // The table cannot be read: the destination is not touched.
-        const Fichiers f("sans_table");
+        const Fichiers f = dans("sans_table");
         ecrire(f.source, "<PT1>\na<FIN>\n");
         ecrire(f.destination, "old contents");
         const Execution r = executer(f, 20, 3);
@@ -465,8 +494,8 @@ TEST(MettreEnForme, Failures)
         EXPECT_EQ(lire(f.destination), "old contents");
     }
     {
-        // An unusable table: its notice, and the destination is left empty.
-        const Fichiers f("table_inutilisable");
+        // An unusable table: its notices, and the old destination stays.
+        const Fichiers f = dans("table_inutilisable");
         ecrire(f.source, "<PT1>\na<FIN>\n");
         ecrire(f.table, "a=4\n=3\n");
         ecrire(f.destination, "old contents");
@@ -474,19 +503,44 @@ TEST(MettreEnForme, Failures)
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.console,
                   "Une entrée vide a été detectée (\"=3\")\nL'espace n'a pas été défini... Arrêt du programme...\n");
-        EXPECT_TRUE(existe(f.destination));
-        EXPECT_EQ(lire(f.destination), "");
+        EXPECT_EQ(lire(f.destination), "old contents");
     }
     {
-        // No source: the destination has been created empty.
-        const Fichiers f("sans_source");
+        // An unusable table and no destination yet: none is made.
+        const Fichiers f = dans("table_inutilisable_neuve");
+        ecrire(f.source, "<PT1>\na<FIN>\n");
+        ecrire(f.table, "a=4\n");
+        const Execution r = executer(f, 20, 3);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(existe(f.destination));
+    }
+    {
+        // No source: the old destination stays, and a new one is not made.
+        const Fichiers f = dans("sans_source");
         ecrire(f.table, table_base);
+        ecrire(f.destination, "old contents");
         const Execution r = executer(f, 20, 3);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.console, "fopen_error : Impossible d'ouvrir le fichier \"" + f.source + "\"\n");
-        EXPECT_TRUE(existe(f.destination));
-        EXPECT_EQ(lire(f.destination), "");
+        EXPECT_EQ(lire(f.destination), "old contents");
+        std::remove(f.destination.c_str());
+        EXPECT_FALSE(executer(f, 20, 3).ok);
+        EXPECT_FALSE(existe(f.destination));
     }
+    {
+        // The source is a folder: it opens but cannot be read.
+        Fichiers f = dans("source_dossier");
+        ecrire(f.table, table_base);
+        ecrire(f.destination, "old contents");
+        f.source = dossier;
+        const Execution r = executer(f, 20, 3);
+        f.source = dossier + "source_dossier.txt";
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.console, "fopen_error : Impossible d'ouvrir le fichier \"" + dossier + "\"\n");
+        EXPECT_EQ(lire(f.destination), "old contents");
+    }
+    EXPECT_EQ(temporaires(dossier), std::vector<std::string>());
+    EXPECT_EQ(::rmdir(dossier.c_str()), 0);
     {
         // A destination that cannot be created.
         Fichiers f("sans_dossier");

@@ -131,7 +131,9 @@ inline std::string formater(const Table& t, const std::string& texte, std::int64
         std::size_t debut_centre = 0, k = i + 1;
         // The words held back from the centred start up to e, included.
         auto vider = [&](std::size_t e) {
-            std::int64_t retrait = espace == 0 ? 0 : (W - largeur_centree) / (2 * espace);
+            // A negative width (a table width past 2^31) counts as none.
+            const std::int64_t centree = largeur_centree < 0 ? 0 : largeur_centree;
+            std::int64_t retrait = espace == 0 ? 0 : (W - centree) / (2 * espace);
             for (std::int64_t r = 0; r < retrait; ++r) sortie += ' ';
             for (std::size_t j = debut_centre; j <= e; ++j) sortie += mots[j].texte;
         };
