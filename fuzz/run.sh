@@ -22,6 +22,8 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 status=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The targets' scratch folders go with the rest.
+export TMPDIR="$work"
 for target in build-fuzz/fuzz/*_fuzz; do
   name=$(basename "$target")
   mkdir -p "$work/$name"
