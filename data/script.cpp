@@ -354,6 +354,7 @@ int script_envoyer(lua_State*)
 const char* const enveloppes = R"(
 local vider, envoyer = ...
 local select, pcall, error, type, unpack, find, sub = select, pcall, error, type, unpack, string.find, string.sub
+local loadstring = loadstring
 local function pack(...) return {n = select("#", ...), ...} end
 local function fin(r)
   if r[1] then return unpack(r, 2, r.n) end
@@ -364,49 +365,25 @@ local function fin(r)
   end
   return error(e, 0)
 end
-if io then
-  local open, lines, input, output, popen = io.open, io.lines, io.input, io.output, io.popen
-  io.open = function(...)
-    envoyer() local a, n = {...}, select("#", ...)
-    local r = pack(pcall(function() return open(unpack(a, 1, n)) end)) return fin(r)
-  end
-  io.lines = function(...)
-    envoyer() local a, n = {...}, select("#", ...)
-    local r = pack(pcall(function() return lines(unpack(a, 1, n)) end)) return fin(r)
-  end
-  io.input = function(...)
-    envoyer() local a, n = {...}, select("#", ...)
-    local r = pack(pcall(function() return input(unpack(a, 1, n)) end)) return fin(r)
-  end
-  io.output = function(...)
-    envoyer() local a, n = {...}, select("#", ...)
-    local r = pack(pcall(function() return output(unpack(a, 1, n)) end)) return fin(r)
-  end
-  if popen then
-    io.popen = function(...)
-      vider() local a, n = {...}, select("#", ...)
-      local r = pack(pcall(function() return popen(unpack(a, 1, n)) end)) return fin(r)
-    end
+-- t[nom] runs avant first and apres after (when given).
+local function envelopper(t, nom, avant, apres)
+  local f = t and t[nom]
+  if not f then return end
+  local appel = loadstring("local " .. nom .. ", unpack = ... " ..
+    "return function(a, n) return " .. nom .. "(unpack(a, 1, n)) end", "=[tavrel]")(f, unpack)
+  t[nom] = function(...)
+    avant()
+    local r = pack(pcall(appel, {...}, select("#", ...)))
+    if apres then apres() end
+    return fin(r)
   end
 end
-if os then
-  local execute = os.execute
-  os.execute = function(...)
-    vider() local a, n = {...}, select("#", ...)
-    local r = pack(pcall(function() return execute(unpack(a, 1, n)) end))
-    -- The program may have changed the files: what is read next comes from them.
-    envoyer() return fin(r)
-  end
-end
-local dofile, loadfile = dofile, loadfile
-_G.dofile = function(...)
-  envoyer() local a, n = {...}, select("#", ...)
-  local r = pack(pcall(function() return dofile(unpack(a, 1, n)) end)) return fin(r)
-end
-_G.loadfile = function(...)
-  envoyer() local a, n = {...}, select("#", ...)
-  local r = pack(pcall(function() return loadfile(unpack(a, 1, n)) end)) return fin(r)
-end
+for _, nom in ipairs({"open", "lines", "input", "output"}) do envelopper(io, nom, envoyer) end
+envelopper(io, "popen", vider)
+-- A program may change the files: what is read after it comes from them.
+envelopper(os, "execute", vider, envoyer)
+envelopper(_G, "dofile", envoyer)
+envelopper(_G, "loadfile", envoyer)
 )";
 
 void envelopper_io(lua_State* L)
