@@ -212,6 +212,7 @@ void Fichier::prendre(std::FILE* f, const std::string& nom)
     struct stat st;
     regulier = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     positionnable = ::lseek(fd, 0, SEEK_CUR) >= 0;
+    terminal = ::isatty(fd) != 0;
     etat = Etat::libre;
     pos = 0;
     base = 0;
@@ -313,7 +314,7 @@ void Fichier::put(std::int32_t v)
 {
     const std::uint8_t c = static_cast<std::uint8_t>(v & 0xFF);
     // The common case: within the bytes held, or right after them.
-    if (file && etat == Etat::ecriture && !ajout && pos >= base && pos <= base + std::int64_t(plein) &&
+    if (file && etat == Etat::ecriture && !ajout && !terminal && pos >= base && pos <= base + std::int64_t(plein) &&
         std::size_t(pos - base) < capacite) {
         const std::size_t i = static_cast<std::size_t>(pos++ - base);
         tampon[i] = c;
@@ -337,6 +338,7 @@ void Fichier::ecrire(const void* src, std::size_t n)
         std::memcpy(tampon.get() + (pos - base), p, n);
         pos += std::int64_t(n);
         plein = std::max(plein, std::size_t(pos - base));
+        if (terminal) finir_ligne(p, n);
         return;
     }
     vider();
@@ -354,6 +356,13 @@ void Fichier::ecrire(const void* src, std::size_t n)
     plein = n;
     pos += std::int64_t(n);
     inscrire();
+    if (terminal) finir_ligne(p, n);
+}
+
+// A terminal shows each line as it ends, as the C library's streams do.
+void Fichier::finir_ligne(const std::uint8_t* p, std::size_t n)
+{
+    if (std::memchr(p, '\n', n)) vider();
 }
 
 std::size_t Fichier::write_raw(const void* src, std::size_t elem, std::size_t count)

@@ -102,6 +102,7 @@ private:
     bool fenetre_valide() const;
     std::size_t lire(std::uint8_t* dest, std::size_t n);
     void refuser_ecriture();
+    void finir_ligne(const std::uint8_t* p, std::size_t n);
     std::int64_t taille_systeme();
     std::size_t systeme_lire(std::uint8_t* dest, std::size_t n, std::int64_t depuis);
     std::size_t systeme_ecrire(const std::uint8_t* src, std::size_t n, std::int64_t vers);
@@ -115,6 +116,7 @@ private:
     bool positionnable = false;  // read and written at positions (not a pipe)
     bool regulier = false;       // a regular file, whose seeks keep the buffer
     bool ajout = false;          // opened to append: every write goes to the end
+    bool terminal = false;       // written line by line
     bool inscriptible = false;   // opened for writing
     bool perdu = false;          // bytes that a flush made elsewhere could not write
     Etat etat = Etat::libre;
