@@ -4,7 +4,7 @@
 # printed per package installed.
 set -eu
 cd "$(dirname "$0")"
-packages="cmake make g++ pkg-config liblua5.1-0-dev libgtest-dev libedit-dev diffutils mandoc dpkg-dev"
+packages="cmake make g++ pkg-config liblua5.1-0-dev libgtest-dev libedit-dev libdivsufsort-dev diffutils mandoc dpkg-dev"
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=""
 for p in $packages; do

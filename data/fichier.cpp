@@ -511,6 +511,9 @@ std::string Fichier::load_normalised()
         } while (k > 0);
     }
     pos = std::int64_t(brut.size());
+    // The byte-order mark that Windows editors put before UTF-8 text is no
+    // part of the text (its bytes would become the first key's digits).
+    if (brut.compare(0, 3, "\xEF\xBB\xBF") == 0) brut.erase(0, 3);
 
     // The first line end of the file decides the convention.
     enum { LF, CRLF, CR } convention = LF;

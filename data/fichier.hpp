@@ -66,7 +66,8 @@ public:
     // Writes the first count bytes (all for -1, never more than b holds); returns b's size.
     std::int32_t write(const Buffer& b, std::int32_t count = -1);
 
-    // Whole file, line ends made line feeds. The array form is malloc'ed, ends
+    // Whole file, a leading UTF-8 byte-order mark left out, line ends made
+    // line feeds. The array form is malloc'ed, ends
     // with one zero byte, and count receives the number of bytes before it.
     char* load_text(std::int32_t& count);
     void load_text(Buffer& b);

@@ -8,8 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "data/bps.hpp"
+#include "data/commun.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
+#include "data/remplacement.hpp"
 
 namespace {
 
@@ -21,63 +27,87 @@ constexpr std::size_t bloc_max = 65535;          // two bytes of size or count
 
 // ---- Applying ----
 
-// Sequential reads of the patch through one block buffer, so that a patch of
-// many small records costs a few large reads.
-class Lecteur {
-public:
-    explicit Lecteur(Fichier& f) : f_(f), tampon_(1 << 16) {}
+// The whole file, read from its start; a file cut shorter since it was
+// opened ends where its bytes end.
+std::vector<std::uint8_t> charger(Fichier& f)
+{
+    std::vector<std::uint8_t> o(static_cast<std::size_t>(std::max<std::int32_t>(f.refresh_size(), 0)));
+    f.seek(0, 0);
+    o.resize(f.read_raw(o.data(), 1, o.size()));
+    return o;
+}
 
-    // Copies up to n bytes to dest; returns how many the patch still held.
-    std::size_t lire(std::uint8_t* dest, std::size_t n)
-    {
-        std::size_t copie = 0;
-        while (copie < n) {
-            if (pos_ == fin_ && !remplir()) break;
-            const std::size_t k = std::min(n - copie, fin_ - pos_);
-            std::memcpy(dest + copie, tampon_.data() + pos_, k);
-            pos_ += k;
-            copie += k;
-        }
-        return copie;
-    }
-
-    // A big-endian number of `octets` bytes, or -1 when the patch ends first.
-    std::int32_t champ(int octets)
-    {
-        std::uint8_t b[3];
-        if (lire(b, static_cast<std::size_t>(octets)) != static_cast<std::size_t>(octets)) return -1;
-        std::int32_t v = 0;
-        for (int i = 0; i < octets; ++i) v = (v << 8) | b[i];
-        return v;
-    }
-
-private:
-    bool remplir()
-    {
-        pos_ = 0;
-        fin_ = f_.read_raw(tampon_.data(), 1, tampon_.size());
-        return fin_ > 0;
-    }
-
-    Fichier& f_;
-    std::vector<std::uint8_t> tampon_;
-    std::size_t pos_ = 0;
-    std::size_t fin_ = 0;
+// One record of a patch: `taille` bytes at `offset`, taken from `donnees`
+// or, for an RLE record (donnees null), all equal to `valeur`.
+struct Record {
+    std::size_t offset;
+    std::size_t taille;
+    const std::uint8_t* donnees;
+    std::uint8_t valeur;
 };
 
+// What a whole reading of the patch found.
+struct Lecture {
+    bool correcte = false;
+    std::size_t portee = 0;     // the end of the furthest record (its offset for an empty one)
+    bool coupe = false;         // a length follows the trailer
+    std::size_t longueur = 0;   // that length
+};
+
+// Walks the records of the patch p (header already checked) up to the
+// trailer, giving each one to `record`; checks the bytes after the trailer.
+template <class F>
+Lecture parcourir(const std::vector<std::uint8_t>& p, F&& record)
+{
+    Lecture l;
+    std::size_t i = 5;
+    auto champ = [&](int octets, std::size_t& v) {
+        if (p.size() - i < static_cast<std::size_t>(octets)) return false;
+        v = 0;
+        for (int k = 0; k < octets; ++k) v = (v << 8) | p[i++];
+        return true;
+    };
+    for (;;) {
+        std::size_t offset = 0, taille = 0;
+        if (!champ(3, offset)) return l;
+        if (offset == fin_ips) break;
+        if (!champ(2, taille)) return l;
+        Record r{offset, taille, nullptr, 0};
+        if (taille > 0) {
+            if (p.size() - i < taille) return l;
+            r.donnees = p.data() + i;
+            i += taille;
+        } else {
+            std::size_t compte = 0, valeur = 0;
+            if (!champ(2, compte) || !champ(1, valeur)) return l;
+            r.taille = compte;
+            r.valeur = static_cast<std::uint8_t>(valeur);
+        }
+        l.portee = std::max(l.portee, r.offset + r.taille);
+        record(r);
+    }
+    // Nothing after the trailer, or the three bytes of the length the
+    // modified file was cut to.
+    if (p.size() - i == 3) {
+        l.coupe = true;
+        champ(3, l.longueur);
+    } else if (p.size() != i) {
+        return l;
+    }
+    l.correcte = true;
+    return l;
+}
+
 // The part of the target that records can reach (an offset of three bytes
-// plus a block of 65535), held in memory while the patch is read: records
-// become memory copies, and the file is written once at the end in a few
-// spans, instead of one seek and one small write per record.
+// plus a block of 65535), held in memory: records become memory copies, and
+// the file is written once at the end in a few spans, instead of one seek
+// and one small write per record.
 class Image {
 public:
     explicit Image(Fichier& f) : f_(f) {}
 
-    // The first bytes of the file, read on the first record only, so that a
-    // patch refused at its header costs nothing.
     void charger()
     {
-        if (octets_) return;
         taille_ = static_cast<std::size_t>(std::max<std::int32_t>(f_.refresh_size(), 0));
         octets_.reset(new std::uint8_t[portee]);
         f_.seek(0, 0);
@@ -86,18 +116,21 @@ public:
         if (lus < std::min(taille_, portee)) taille_ = lus;
     }
 
-    // A record may start at the current end of the file (it then grows), not beyond.
-    bool atteint(std::size_t offset) const { return offset <= taille_; }
+    std::size_t taille() const { return taille_; }
 
-    std::uint8_t* record(std::size_t offset, std::size_t n)
+    void appliquer(const Record& r)
     {
-        if (n > 0) {
-            spans_.push_back({offset, offset + n});
-            taille_ = std::max(taille_, offset + n);
-            // A patch of very many records keeps a bounded list.
-            if (spans_.size() >= 1 << 16) fusionner();
+        // A record past the end grows the file with zero bytes up to it.
+        if (r.offset > taille_) {
+            std::memset(octets_.get() + taille_, 0, r.offset - taille_);
+            marquer(taille_, r.offset);
         }
-        return octets_.get() + offset;
+        if (r.taille == 0) return;
+        if (r.donnees)
+            std::memcpy(octets_.get() + r.offset, r.donnees, r.taille);
+        else
+            std::memset(octets_.get() + r.offset, r.valeur, r.taille);
+        marquer(r.offset, r.offset + r.taille);
     }
 
     // Writes every span that records touched, in increasing order.
@@ -109,19 +142,22 @@ public:
             // each one starts within the file as already written.
             f_.seek(static_cast<std::int32_t>(span.first), 0);
             const std::size_t n = span.second - span.first;
-            if (f_.write_raw(octets_.get() + span.first, 1, n) != n || std::fflush(f_.stream()) != 0) {
-                *sortie << "Impossible d'écrire dans le fichier \"" << f_.chemin() << "\"\n";
-                spans_.clear();
-                return false;
-            }
+            if (f_.write_raw(octets_.get() + span.first, 1, n) != n || std::fflush(f_.stream()) != 0) return false;
         }
-        spans_.clear();
         return true;
     }
 
     static constexpr std::size_t portee = offset_max + 1 + bloc_max;
 
 private:
+    void marquer(std::size_t debut, std::size_t fin)
+    {
+        spans_.push_back({debut, fin});
+        taille_ = std::max(taille_, fin);
+        // A patch of very many records keeps a bounded list.
+        if (spans_.size() >= 1 << 16) fusionner();
+    }
+
     // Sorts the spans and joins those closer than `ecart`, which then go as
     // one write: the bytes between them are the file's own (read, or written
     // by an earlier record), and one write costs less than two system calls.
@@ -146,59 +182,28 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> spans_;
 };
 
-enum class Fin { complete, incorrecte, au_dela };
-
-// Applies the records to the image up to the trailer, a damaged record, or a
-// record that starts beyond the end of the file (its offset in au_dela).
-Fin lire_records(Image& image, Lecteur& lecteur, std::int32_t& au_dela)
+// The whole patch is read and checked before the first byte of the target
+// changes: an incorrect one leaves the target exactly as it was.
+bool appliquer_ips(Fichier& cible, const std::vector<std::uint8_t>& p)
 {
-    std::vector<std::uint8_t> bloc(bloc_max);
-    for (;;) {
-        const std::int32_t offset = lecteur.champ(3);
-        const std::int32_t taille = lecteur.champ(2);
-        if (offset == static_cast<std::int32_t>(fin_ips)) return Fin::complete;
-        if (offset < 0 || taille < 0) return Fin::incorrecte;
-        image.charger();
-        const std::size_t o = static_cast<std::size_t>(offset);
-        if (!image.atteint(o)) {
-            au_dela = offset;
-            return Fin::au_dela;
-        }
-        if (taille > 0) {
-            const std::size_t n = static_cast<std::size_t>(taille);
-            // Read aside first: a block cut short by the end of the patch is not written at all.
-            if (lecteur.lire(bloc.data(), n) != n) return Fin::incorrecte;
-            std::memcpy(image.record(o, n), bloc.data(), n);
-        } else {
-            const std::int32_t compte = lecteur.champ(2);
-            const std::int32_t valeur = lecteur.champ(1);
-            if (compte < 0 || valeur < 0) return Fin::incorrecte;
-            std::memset(image.record(o, static_cast<std::size_t>(compte)), valeur, static_cast<std::size_t>(compte));
-        }
-    }
-}
-
-bool appliquer(Fichier& cible, Fichier& patch)
-{
-    Lecteur lecteur(patch);
-    std::uint8_t entete[5];
-    if (lecteur.lire(entete, 5) != 5 || std::memcmp(entete, "PATCH", 5) != 0) {
+    const Lecture l = parcourir(p, [](const Record&) {});
+    const std::size_t avant = static_cast<std::size_t>(std::max<std::int32_t>(cible.refresh_size(), 0));
+    if (!l.correcte || (l.coupe && l.longueur > std::max(avant, l.portee))) {
         *sortie << incorrect;
         return false;
     }
+    if (l.portee == 0 && !l.coupe) return true;
     Image image(cible);
-    std::int32_t au_dela = 0;
-    const Fin fin = lire_records(image, lecteur, au_dela);
-    // Records applied before a damaged one stay applied.
-    if (!image.ecrire()) return false;
-    switch (fin) {
-    case Fin::complete: return true;
-    case Fin::incorrecte: *sortie << incorrect; return false;
-    case Fin::au_dela: break;
+    image.charger();
+    parcourir(p, [&](const Record& r) { image.appliquer(r); });
+    bool ecrit = image.ecrire();
+    if (ecrit && l.coupe && l.longueur < image.taille())
+        ecrit = ::ftruncate(::fileno(cible.stream()), static_cast<off_t>(l.longueur)) == 0;
+    if (!ecrit) {
+        *sortie << "Impossible d'écrire dans le fichier \"" << cible.chemin() << "\"\n";
+        return false;
     }
-    // The seek on the file as it now stands gives its own error.
-    cible.seek(au_dela, 0);
-    throw fseek_error("fseek_error : Le fichier \"" + cible.chemin() + "\" a changé pendant l'application du patch");
+    return true;
 }
 
 // ---- Creating ----
@@ -234,9 +239,15 @@ public:
         }
     }
 
-    std::vector<std::uint8_t> fin()
+    // The trailer; a modified file shorter than the source has its length
+    // after it, which readers that stop at the trailer never see.
+    std::vector<std::uint8_t> fin(bool coupe, std::size_t longueur)
     {
         octets_.insert(octets_.end(), {'E', 'O', 'F'});
+        if (coupe) {
+            if (longueur > offset_max) throw Hors_portee{longueur};
+            nombre(longueur, 3);
+        }
         return std::move(octets_);
     }
 
@@ -310,29 +321,6 @@ private:
     std::vector<std::uint8_t> octets_;
 };
 
-// Length of the run of equal bytes of a and b from i, up to m; 32 bytes at
-// a time while they all agree (most of two ROMs is equal), then word by word.
-std::size_t egaux(const std::uint8_t* a, const std::uint8_t* b, std::size_t i, std::size_t m)
-{
-    const std::size_t debut = i;
-    while (i + 32 <= m) {
-        std::uint64_t x[4], y[4];
-        std::memcpy(x, a + i, 32);
-        std::memcpy(y, b + i, 32);
-        if (((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) != 0) break;
-        i += 32;
-    }
-    while (i + 8 <= m) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y) break;
-        i += 8;
-    }
-    while (i < m && a[i] == b[i]) ++i;
-    return i - debut;
-}
-
 // Difference ranges as they are found, in increasing order, merged into
 // groups while the gap between them is at most 5 bytes; each group becomes
 // its records as soon as the next one starts.
@@ -393,7 +381,7 @@ std::vector<std::uint8_t> construire(Fichier& source, Fichier& modifie)
         const std::uint8_t* dp = d.get() + pos;
         for (std::size_t i = 0; i < ns;) {
             if (!ouverte) {
-                i += egaux(a.data(), dp, i, ns);
+                i += longueur_commune(a.data() + i, dp + i, ns - i);
                 if (i == ns) break;
                 ouverte = true;
                 debut = pos + i;
@@ -408,10 +396,103 @@ std::vector<std::uint8_t> construire(Fichier& source, Fichier& modifie)
         if (nd < voulu) taille_d = pos;
     }
     if (ouverte) groupes.ajouter(debut, std::min(taille_s, taille_d));
-    // Bytes past the source's end; a shorter modified file leaves no trace.
+    // Bytes past the source's end; a shorter modified file gives its length.
     if (taille_d > taille_s) groupes.ajouter(taille_s, taille_d);
     groupes.finir();
-    return redacteur.fin();
+    return redacteur.fin(taille_d < taille_s, taille_d);
+}
+
+// Removes the file of that name when it is a regular file (never a device
+// or a pipe named as the patch).
+void retirer(const char* chemin)
+{
+    struct stat st;
+    if (::stat(chemin, &st) == 0 && S_ISREG(st.st_mode)) std::remove(chemin);
+}
+
+// Writes the patch file whole. One that could not be written leaves no file
+// of its name: an older patch is removed rather than kept.
+bool ecrire_patch(const char* patch, const std::vector<std::uint8_t>& octets)
+{
+    try {
+        Remplacement f(patch);
+        f.ecrire(octets.data(), octets.size());
+        f.valider();
+        return true;
+    } catch (const fopen_error& e) {
+        *sortie << e << '\n';
+        return false;
+    } catch (const fwrite_error& e) {
+        retirer(patch);
+        *sortie << e << '\n';
+        return false;
+    }
+}
+
+// A patch file's name that asks for BPS: it ends in ".bps", in any case.
+bool nom_bps(const char* patch)
+{
+    const std::size_t n = std::strlen(patch);
+    if (n < 4) return false;
+    const char* e = patch + n - 4;
+    return e[0] == '.' && (e[1] | 0x20) == 'b' && (e[2] | 0x20) == 'p' && (e[3] | 0x20) == 's';
+}
+
+// Applies a BPS patch: the result replaces the file only when every check
+// passed, so a refused patch leaves it as it was.
+bool patcher_bps(Fichier& cible, const std::vector<std::uint8_t>& p, const char* fichier)
+{
+    Application_bps a;
+    {
+        const std::vector<std::uint8_t> octets = charger(cible);
+        cible.close();
+        a = appliquer_bps(p, octets.data(), octets.size());
+    }
+    char texte[160];
+    switch (a.issue) {
+    case Application_bps::reussie: break;
+    case Application_bps::incorrecte: *sortie << incorrect; return false;
+    case Application_bps::mauvaise_source:
+        std::snprintf(texte, sizeof texte, "\" n'est pas la source du patch (taille %llu au lieu de %llu, CRC %08X au lieu de %08X)\n",
+                      static_cast<unsigned long long>(a.taille), static_cast<unsigned long long>(a.taille_attendue),
+                      static_cast<unsigned>(a.crc), static_cast<unsigned>(a.crc_attendu));
+        *sortie << "Le fichier \"" << fichier << texte;
+        return false;
+    case Application_bps::mauvais_resultat:
+        std::snprintf(texte, sizeof texte, "Le résultat n'a pas le CRC attendu (%08X au lieu de %08X)\n",
+                      static_cast<unsigned>(a.crc), static_cast<unsigned>(a.crc_attendu));
+        *sortie << texte;
+        return false;
+    }
+    try {
+        Remplacement f(fichier);
+        f.ecrire(a.resultat.data(), a.resultat.size());
+        f.valider();
+        return true;
+    } catch (const error& e) {
+        *sortie << e << '\n';
+        return false;
+    }
+}
+
+// Both files whole, the BPS patch between them, written.
+bool creer_bps(const char* source, const char* modifie, const char* patch)
+{
+    std::vector<std::uint8_t> octets;
+    {
+        std::vector<std::uint8_t> s, d;
+        try {
+            Fichier a(source, "rb");
+            s = charger(a);
+            Fichier b(modifie, "rb");
+            d = charger(b);
+        } catch (const fopen_error& e) {
+            *sortie << e << '\n';
+            return false;
+        }
+        octets = encoder_bps(s.data(), s.size(), d.data(), d.size());
+    }
+    return ecrire_patch(patch, octets);
 }
 
 }  // namespace
@@ -419,19 +500,24 @@ std::vector<std::uint8_t> construire(Fichier& source, Fichier& modifie)
 bool patcher(const char* fichier, const char* patch)
 {
     Fichier cible;
-    Fichier ips;
+    std::vector<std::uint8_t> p;
     try {
         cible.open(fichier, "rb+");
-        ips.open(patch, "rb");
+        Fichier f(patch, "rb");
+        p = charger(f);
     } catch (const fopen_error& e) {
         *sortie << e << '\n';
         return false;
     }
-    return appliquer(cible, ips);
+    if (p.size() >= 5 && std::memcmp(p.data(), "PATCH", 5) == 0) return appliquer_ips(cible, p);
+    if (p.size() >= 4 && std::memcmp(p.data(), "BPS1", 4) == 0) return patcher_bps(cible, p, fichier);
+    *sortie << incorrect;
+    return false;
 }
 
 bool creer_patch(const char* source, const char* modifie, const char* patch)
 {
+    if (nom_bps(patch)) return creer_bps(source, modifie, patch);
     std::vector<std::uint8_t> octets;
     std::size_t hors_portee = 0;
     {
@@ -449,26 +535,15 @@ bool creer_patch(const char* source, const char* modifie, const char* patch)
             hors_portee = h.offset;
         }
     }
-    // Created only once both inputs are read. A refused patch leaves it
-    // empty, so that no earlier patch of that name passes for this one.
-    Fichier sortie_ips;
-    try {
-        sortie_ips.open(patch, "wb");
-    } catch (const fopen_error& e) {
-        *sortie << e << '\n';
-        return false;
-    }
+    // Created only once both inputs are read. A patch that cannot be made
+    // leaves no file of its name, so that an older patch cannot pass for it.
     if (hors_portee) {
+        retirer(patch);
         char position[32];
         std::snprintf(position, sizeof position, "0x%zX", hors_portee);
         *sortie << "Le patch ne peut pas être créé : les fichiers diffèrent au-delà de 16 Mio (position "
                 << position << "), hors de portée du format IPS...\n";
         return false;
     }
-    if (sortie_ips.write_raw(octets.data(), 1, octets.size()) != octets.size() ||
-        std::fflush(sortie_ips.stream()) != 0) {
-        *sortie << "Impossible d'écrire dans le fichier \"" << sortie_ips.chemin() << "\"\n";
-        return false;
-    }
-    return true;
+    return ecrire_patch(patch, octets);
 }

@@ -3,12 +3,13 @@
 // source file and its modified version. Both print their messages on
 // `sortie` and return false when the work could not be done.
 
-// Applies the patch to the file, record by record; records already applied
-// stay applied when a later one turns out incorrect. A record beyond the end
-// of the file leaves as fseek_error.
+// Applies the patch to the file. The whole patch is read and checked first:
+// an incorrect one leaves the file exactly as it was. Records past the end
+// grow the file with zero bytes up to them; a length after the trailer cuts
+// the file to it.
 bool patcher(const char* fichier, const char* patch);
 
-// Writes the patch that turns the source file into the modified file. A
-// modified file shorter than the source keeps the source's tail: IPS cannot
-// shorten a file.
+// Writes the patch that turns the source file into the modified file; a
+// shorter modified file has its length written after the trailer. A patch
+// that cannot be made leaves no file of its name.
 bool creer_patch(const char* source, const char* modifie, const char* patch);

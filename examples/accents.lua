@@ -4,24 +4,10 @@
 -- the same by hand.)
 dofile("glyphes.lua")
 
-local bmp = lire("police.bmp")
-
-local function u32(o)
-  local a, b, c, d = bmp:byte(o + 1, o + 4)
-  return a + 256 * (b + 256 * (c + 256 * d))
-end
-local debut, largeur, hauteur = u32(10), u32(18), u32(22)
-if hauteur >= 2 ^ 31 then hauteur = hauteur - 2 ^ 32 end
-local pas = math.floor((largeur + 31) / 32) * 4
-local colonnes = math.floor(largeur / 12)
-
--- Pixel rows as tables of bytes, so that single bits can be set.
-local octets = {}
-for i = 1, #bmp do octets[i] = bmp:byte(i) end
+local bmp = lire_bmp("police.bmp")
+local octets = bmp.octets
 local function encrer(x, y)
-  local ligne = hauteur > 0 and (hauteur - 1 - y) or y  -- bottom-up unless the height is negative
-  local i = debut + ligne * pas + math.floor(x / 8) + 1
-  local bit = 2 ^ (7 - x % 8)
+  local i, bit = pixel_bmp(bmp, x, y)
   if math.floor(octets[i] / bit) % 2 == 0 then octets[i] = octets[i] + bit end
 end
 
@@ -29,7 +15,7 @@ local codes = codes_table("jeu.tbl")
 local dessines = 0
 for lettre, g in pairs(accents) do
   local code = codes[lettre]
-  local x0, y0 = 12 * (code % colonnes), 12 * math.floor(code / colonnes)
+  local x0, y0 = origine_tuile(bmp, code)
   local pixels = pixels_glyphe(g)
   for y = 0, 11 do
     for x = 0, 11 do

@@ -13,7 +13,8 @@
 --   0x1000  8 KiB      dialogue text area (0x1000-0x2FFF): the strings, each
 --                      ended by FF; lines broken by FE; 2-byte control codes
 --                      F0 01 (hero's name), F0 02 (amount of gold), F1 00
---                      (pause); E0 is a sound effect with no table entry
+--                      (pause); F2 opens a new text box; E0 is a sound
+--                      effect with no table entry
 --   0x3000  1728 bytes font (0x3000-0x36BF): 96 tiles of 12x12 pixels, 1 bit
 --                      per pixel, 18 bytes per tile (rows top to bottom, each
 --                      row's 12 bits packed one after another, most
@@ -66,14 +67,16 @@ end
 
 -- The dialogue, in pointer order; the text area holds them in the order of
 -- `rangement` (strings 3 and 4 are swapped there).
+-- Each line fits the game's boxes (BOITE_LARGEUR pixels of the font's
+-- widths, BOITE_LIGNES lines; <BOITE> opens the next box).
 local dialogues = {
-  "Welcome, <NOM>!\nThis is the village of Tavrel.",
-  "The king awaits you\nin his castle.<PAUSE>\nHurry!",
-  "You found <OR> gold coins.",
-  "A dragon sleeps in the\nnorthern mountains.",
+  "Welcome, <NOM>!\nThis village is\ncalled Tavrel.",
+  "The king awaits\nyou in his\ncastle.<PAUSE><BOITE>\nHurry!",
+  "You found <OR>\ngold coins and\na Potion.",
+  "A dragon\nsleeps in the\nnorthern hills.<BOITE>\nOnly the king's\nSword can\nslay it.",
   "<E0>Roar!",
-  "Thank you, <NOM>.\nThe kingdom is saved!",
-  "Save your game?",
+  "Thank you, <NOM>.<BOITE>\nThe kingdom is\nsaved! Keep the\nRing.",
+  "Save your\ngame?",
 }
 local rangement = { 1, 2, 4, 3, 5, 6, 7 }
 

@@ -66,3 +66,37 @@ function codes_table(nom)
   end
   return codes
 end
+
+-- A font bitmap as tessil writes it (police.bmp): its bytes as numbers, where
+-- its pixel rows start, its size, the bytes per row and the tiles per row.
+function lire_bmp(nom)
+  local f = io.open(nom, "rb")
+  local s = f:read("*a")
+  f:close()
+  local function u32(o)
+    local a, b, c, d = s:byte(o + 1, o + 4)
+    return a + 256 * (b + 256 * (c + 256 * d))
+  end
+  local bmp = { octets = {}, debut = u32(10), largeur = u32(18), hauteur = u32(22) }
+  for i = 1, #s do bmp.octets[i] = s:byte(i) end
+  if bmp.hauteur >= 2 ^ 31 then bmp.hauteur = bmp.hauteur - 2 ^ 32 end
+  bmp.pas = math.floor((bmp.largeur + 31) / 32) * 4
+  bmp.colonnes = math.floor(bmp.largeur / 12)
+  return bmp
+end
+
+-- The byte (an index of bmp.octets) and the bit value of the pixel (x, y).
+function pixel_bmp(bmp, x, y)
+  local ligne = bmp.hauteur > 0 and (bmp.hauteur - 1 - y) or y  -- bottom-up unless the height is negative
+  return bmp.debut + ligne * bmp.pas + math.floor(x / 8) + 1, 2 ^ (7 - x % 8)
+end
+
+function encre_bmp(bmp, x, y)
+  local i, bit = pixel_bmp(bmp, x, y)
+  return math.floor(bmp.octets[i] / bit) % 2 == 1
+end
+
+-- The top left pixel of the tile of a code.
+function origine_tuile(bmp, code)
+  return 12 * (code % bmp.colonnes), 12 * math.floor(code / bmp.colonnes)
+end

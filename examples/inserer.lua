@@ -1,5 +1,5 @@
--- Insertion: the French dialogue with its new pointers, and the French item
--- names, into jeu_fr.rom, a copy of jeu.rom.
+-- Insertion: the French dialogue, rewrapped, with its new pointers, and the
+-- French item names, into jeu_fr.rom, a copy of jeu.rom.
 local SOURCE, CIBLE = "jeu.rom", "jeu_fr.rom"
 
 -- The copy of the image.
@@ -11,8 +11,10 @@ rom:open(CIBLE, "wb")
 rom:write(image)
 rom:close()
 
--- The translated text, encoded; one new pointer per marker.
-local code, pointeurs = coder_texte("texte_fr.txt", ROM_TAILLE_PT)
+-- The translation rewrapped to the game's boxes with the font's widths
+-- (jeu.fmt, which largeurs.lua writes), then encoded; one new pointer per marker.
+mettre_en_forme("texte_fr.txt", "texte_fr_boites.txt", "jeu.fmt", BOITE_LARGEUR, BOITE_LIGNES)
+local code, pointeurs = coder_texte("texte_fr_boites.txt", ROM_TAILLE_PT)
 
 if code:size() > ROM_TEXTE_TAILLE then
   error(string.format("Le texte traduit (%d octets) dépasse la zone de texte (%d octets)", code:size(), ROM_TEXTE_TAILLE))
@@ -42,4 +44,8 @@ rom:close()
 print(string.format("%s : %d octets de texte (%d octets libres), %d pointeurs", CIBLE, code:size(),
   ROM_TEXTE_TAILLE - code:size(), pointeurs:nb_pt()))
 
+-- The last name, Herbe, is written without its underscores: inserer_fixe
+-- reports it as too short and fills it with the code of "_", the game's
+-- padding, which is what a short name needs anyway.
 inserer_fixe(CIBLE, "jeu.tbl", "objets_fr.txt", ROM_NOMS, ROM_NB_NOMS, ROM_TAILLE_NOM)
+print("(Le mot 8, Herbe, est écrit sans ses « _ » : la notice est attendue, il est complété par le code de « _ ».)")

@@ -41,12 +41,18 @@ cat menu_en.txt
 tessil -e $POLICE jeu.rom police.bmp
 echo "police.bmp : $(wc -c < police.bmp) octets"
 
-etape "3. Insertion de la traduction dans une copie de l'image"
-tavrel -e inserer.lua
-tavrel -e inserer_menu.lua
-sompak -c $MENU jeu_fr.rom menu_fr.bin
+etape "3. Insertion de la traduction, mise en forme, dans une copie de l'image"
 # The French text needs accented letters, which the English font lacks.
 tavrel -e accents.lua
+# The formatter's table: the width of each character, read from the font.
+tavrel -e largeurs.lua
+cmp jeu.fmt "$here/jeu.fmt" && echo "jeu.fmt est identique à la table livrée dans examples/."
+# The translation is rewrapped to the boxes (texte_fr_boites.txt), then inserted.
+tavrel -e inserer.lua
+cat texte_fr_boites.txt
+tavrel -e verifier_boites.lua
+tavrel -e inserer_menu.lua
+sompak -c $MENU jeu_fr.rom menu_fr.bin
 tessil -i $POLICE jeu_fr.rom police_fr.bmp
 
 etape "4. Le résultat : le texte de la nouvelle image, extrait à nouveau"
@@ -55,6 +61,10 @@ sompak -d $MENU -s $MENU_TAILLE jeu_fr.rom menu_verif.bin
 tavrel -e verifier_menu.lua
 tavrel -e montrer_tuiles.lua
 
-etape "5. Le patch IPS de la traduction, appliqué à une copie de l'original"
+etape "5. Les patchs IPS et BPS de la traduction, appliqués à des copies de l'original"
 tavrel -e patch.lua
 cmp jeu_patche.rom jeu_fr.rom && echo "jeu_patche.rom est identique à jeu_fr.rom ($(wc -c < jeu_fr.ips) octets de patch)."
+cmp jeu_patche_bps.rom jeu_fr.rom && echo "jeu_patche_bps.rom est identique à jeu_fr.rom ($(wc -c < jeu_fr.bps) octets de patch)."
+
+etape "6. Compression du texte traduit : paires DTE et chaînes MTE"
+tavrel -e optimiser.lua

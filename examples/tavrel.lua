@@ -14,6 +14,13 @@ ROM_TAILLE_NOM   = 8
 ROM_TEXTE        = 0x1000  -- dialogue text area, up to 0x2FFF
 ROM_TEXTE_TAILLE = 0x2000
 FIN_TEXTE        = 0xFF    -- the end code of every string
+SAUT_LIGNE       = 0xFE    -- line break
+NOUVELLE_BOITE   = 0xF2    -- the next line opens a new text box
+
+-- The game's text boxes: 12 glyph cells wide, 3 lines high. The font is
+-- drawn proportionally (jeu.fmt holds the width of each character).
+BOITE_LARGEUR    = 144     -- pixels
+BOITE_LIGNES     = 3
 
 ROM_POLICE       = 0x3000  -- font: 96 tiles of 12x12 pixels, 1 bit per pixel
 ROM_NB_TUILES    = 96

@@ -2,7 +2,32 @@
 // The DTE optimiser: the pairs of adjacent characters whose replacement by
 // one byte saves the most, chosen one after the other.
 #include <cstdint>
+#include <functional>
+#include <string>
+
+struct Paire_dte {
+    unsigned char premier;
+    unsigned char second;
+    std::uint32_t apparitions;  // occurrences counted when it was chosen, overlaps included
+
+    bool operator==(const Paire_dte& o) const
+    {
+        return premier == o.premier && second == o.second && apparitions == o.apparitions;
+    }
+};
+
+// Every tag of the text (from '<' up to and including the next '>', or up to
+// the end when no '>' follows) made line feeds; zero bytes are ordinary bytes.
+void masquer_balises_dte(std::string& texte);
+
+// The n passes on a text whose tags are already masked: each pass hands its
+// pair to `choix`, in the order of choice, and makes the pair's occurrences
+// line feeds in texte (left to right, without overlap). A pair counts where
+// neither byte is a line feed. Ties go to the lowest first byte, then the
+// lowest second byte; a second byte 0 is only ever chosen as (0, 0), the
+// pair of a pass that finds nothing better.
+void choisir_paires_dte(std::string& texte, std::int32_t n, const std::function<void(const Paire_dte&)>& choix);
 
 // Writes the n pairs chosen in source to destination and their table on
-// sortie. False when a file cannot be opened.
+// sortie. False when a file cannot be opened (or written).
 bool optimiser_dte(const char* source, const char* destination, std::int32_t n);

@@ -1,6 +1,378 @@
 #include "format/mte.hpp"
 
-bool optimiser_mte(const char*, const char*, std::int16_t, std::int16_t, std::int32_t, std::int32_t)
+#include <divsufsort.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "data/buffer.hpp"
+#include "data/error.hpp"
+#include "data/echec.hpp"
+#include "data/fichier.hpp"
+#include "data/remplacement.hpp"
+#include "data/output.hpp"
+
+namespace {
+
+bool imprimable(char c)
 {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u > 0x1F && u != '<';
+}
+
+}  // namespace
+
+void compacter(std::string& t)
+{
+    const std::size_t n = t.size();
+    std::size_t i = 0, w = 0;
+    // The line feed that ends a run is written when the next run starts (or
+    // at the end): written at once it could land on the byte that stopped
+    // the run, a '<' not yet read.
+    bool saut = false;
+    while (n >= 3 && i <= n - 3) {
+        if (t[i] == '<') {
+            const std::size_t fin = t.find('>', i + 1);
+            i = fin == std::string::npos ? n : fin + 1;
+        } else if (imprimable(t[i]) && imprimable(t[i + 1]) && imprimable(t[i + 2])) {
+            if (saut) t[w++] = '\n';
+            while (i < n && imprimable(t[i])) t[w++] = t[i++];
+            saut = true;
+        } else {
+            ++i;
+        }
+    }
+    t.resize(w);
+    if (saut) t.push_back('\n');
+}
+
+bool chevauchent(std::string_view a, std::string_view b)
+{
+    const std::string_view s = a.size() <= b.size() ? a : b;
+    const std::string_view l = a.size() <= b.size() ? b : a;
+    if (s.empty()) return false;
+    if (l.find(s) != std::string_view::npos) return true;
+    for (std::size_t n = 1; n < s.size(); ++n)
+        if (s.substr(s.size() - n) == l.substr(0, n) || s.substr(0, n) == l.substr(l.size() - n)) return true;
     return false;
+}
+
+namespace {
+
+// The strings that one suffix-array interval stands for: those of lengths
+// bas..haut that start at pos, each counted `compte` times. score is that of
+// the longest; the shorter ones follow it, each compte less.
+struct Entree {
+    std::uint32_t score;
+    std::int32_t pos;
+    std::int32_t haut;
+    std::int32_t bas;
+    std::int32_t compte;
+};
+
+// a comes before b in a pass's order: higher score first (unsigned), then
+// ascending bytes, a string before its extensions.
+struct Avant {
+    const unsigned char* t;
+    bool operator()(const Entree& a, const Entree& b) const
+    {
+        if (a.score != b.score) return a.score > b.score;
+        const int c = std::memcmp(t + a.pos, t + b.pos, static_cast<std::size_t>(std::min(a.haut, b.haut)));
+        return c != 0 ? c < 0 : a.haut < b.haut;
+    }
+};
+
+// Counting every substring in an ordered map costs seconds and some
+// 400 MiB per pass on a 1 MiB script; the sorted suffixes of the text give
+// the same counts with arrays of a few bytes per text byte.
+//
+// Sorted suffixes of the text and, for each rank, the length its start
+// shares with the previous rank's, counted only inside a phrase and up to
+// m bytes: an interval of ranks whose shared length is h holds the
+// occurrences of strings up to h bytes long, one per rank. feuille: the
+// length of the rank's own suffix, to its phrase's end and at most m.
+struct Suffixes {
+    std::vector<std::int32_t> sa;
+    std::vector<std::uint16_t> lcp;
+    std::vector<std::uint16_t> feuille;
+};
+
+// The line feed that ends the phrase at i (the text's end when none does).
+std::int32_t fin_de_phrase(const std::string& texte, std::int32_t i)
+{
+    const std::size_t f = texte.find('\n', static_cast<std::size_t>(i));
+    return static_cast<std::int32_t>(f == std::string::npos ? texte.size() : f);
+}
+
+Suffixes trier(const std::string& texte, std::int32_t m)
+{
+    const auto* t = reinterpret_cast<const unsigned char*>(texte.data());
+    const std::int32_t n = static_cast<std::int32_t>(texte.size());
+    const auto at = [](std::int32_t i) { return static_cast<std::size_t>(i); };
+    Suffixes s;
+    s.sa.resize(at(n));
+    if (divsufsort(t, s.sa.data(), n) != 0) throw std::bad_alloc();
+
+    // In text order: first the previous rank's suffix (phi), then the shared
+    // length and the suffix's own length packed in one word, so that one
+    // gather by rank gives both. A suffix shares at least one byte less than
+    // the one before it in the text, so the scan is linear.
+    std::vector<std::int32_t> v(at(n));
+    v[at(s.sa[0])] = -1;
+    for (std::int32_t j = 1; j < n; ++j) v[at(s.sa[at(j)])] = s.sa[at(j - 1)];
+    std::int32_t h = 0, saut = -1;
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (saut < i) saut = fin_de_phrase(texte, i);
+        const std::int32_t borne = std::min(saut - i, m);
+        const std::int32_t p = v[at(i)];
+        if (p < 0) {
+            h = 0;
+        } else {
+            h = std::min(h, borne);
+            while (h < borne && p + h < n && t[i + h] == t[p + h]) ++h;
+        }
+        v[at(i)] = h | borne << 16;
+        if (h > 0) --h;
+    }
+    s.lcp.resize(at(n));
+    s.feuille.resize(at(n));
+    for (std::int32_t j = 0; j < n; ++j) {
+        const std::int32_t x = v[at(s.sa[at(j)])];
+        s.lcp[at(j)] = static_cast<std::uint16_t>(j > 0 ? x & 0xFFFF : 0);
+        s.feuille[at(j)] = static_cast<std::uint16_t>(x >> 16);
+    }
+    return s;
+}
+
+// Calls f(h, parent, first rank, count) for every interval of ranks whose
+// strings of lengths parent + 1 .. h all occur count times, single
+// suffixes included.
+template <class F>
+void intervalles(const Suffixes& s, F&& f)
+{
+    const std::int32_t n = static_cast<std::int32_t>(s.sa.size());
+    struct Ouvert {
+        std::int32_t h, debut;
+    };
+    std::vector<Ouvert> pile{{0, 0}};
+    for (std::int32_t j = 1; j <= n; ++j) {
+        const std::int32_t h = j < n ? s.lcp[static_cast<std::size_t>(j)] : 0;
+        std::int32_t debut = j - 1;
+        while (h < pile.back().h) {
+            const Ouvert o = pile.back();
+            pile.pop_back();
+            f(o.h, std::max(h, pile.back().h), o.debut, j - o.debut);
+            debut = o.debut;
+        }
+        if (h > pile.back().h) pile.push_back({h, debut});
+    }
+    for (std::int32_t j = 0; j < n; ++j) {
+        const std::int32_t l = s.feuille[static_cast<std::size_t>(j)];
+        const std::int32_t avant = s.lcp[static_cast<std::size_t>(j)];
+        const std::int32_t apres = j + 1 < n ? s.lcp[static_cast<std::size_t>(j + 1)] : 0;
+        if (l > std::max(avant, apres)) f(l, std::max(avant, apres), j, 1);
+    }
+}
+
+}  // namespace
+
+std::vector<Candidat> liste_choisie(const std::string& texte, std::int16_t k, std::int16_t m, std::int32_t r)
+{
+    std::vector<Candidat> choisis;
+    if (k < 1 || m <= r || texte.empty()) return choisis;
+    const Suffixes s = trier(texte, m);
+    const Avant avant{reinterpret_cast<const unsigned char*>(texte.data())};
+
+    // The k best intervals by their longest string. The first k candidates
+    // of the pass all come from them: an interval's longest string comes
+    // before its shorter ones, so an interval that gives one of the first k
+    // candidates has its longest among the first k heads.
+    const std::size_t q = static_cast<std::size_t>(k);
+    std::vector<Entree> tas;  // the worst of those kept on top
+    tas.reserve(q);
+    auto offrir = [&](const Entree& e) {
+        if (tas.size() < q) {
+            tas.push_back(e);
+            std::push_heap(tas.begin(), tas.end(), avant);
+        } else if (e.score >= tas.front().score && avant(e, tas.front())) {
+            std::pop_heap(tas.begin(), tas.end(), avant);
+            tas.back() = e;
+            std::push_heap(tas.begin(), tas.end(), avant);
+        }
+    };
+    intervalles(s, [&](std::int32_t h, std::int32_t parent, std::int32_t debut, std::int32_t compte) {
+        const std::int32_t bas = std::max(parent + 1, r + 1);
+        if (h < bas) return;
+        const std::int32_t pos = s.sa[static_cast<std::size_t>(debut)];
+        const std::uint64_t score = static_cast<std::uint64_t>(h - r) * static_cast<std::uint64_t>(compte);
+        if (score <= std::numeric_limits<std::uint32_t>::max()) {
+            offrir({static_cast<std::uint32_t>(score), pos, h, bas, compte});
+        } else {
+            // Scores past 32 bits wrap, so a longer string no longer scores
+            // higher: each length stands alone.
+            for (std::int32_t l = bas; l <= h; ++l)
+                offrir({static_cast<std::uint32_t>(static_cast<std::uint64_t>(l - r) * static_cast<std::uint64_t>(compte)),
+                        pos, l, l, compte});
+        }
+    });
+
+    // Merge the intervals' strings in order, best first.
+    auto apres = [&](const Entree& a, const Entree& b) { return avant(b, a); };
+    std::make_heap(tas.begin(), tas.end(), apres);
+    while (!tas.empty() && choisis.size() < q) {
+        std::pop_heap(tas.begin(), tas.end(), apres);
+        Entree e = tas.back();
+        tas.pop_back();
+        const std::string_view c(texte.data() + e.pos, static_cast<std::size_t>(e.haut));
+        for (const Candidat& d : choisis)
+            if (chevauchent(c, d.texte)) return choisis;
+        choisis.push_back({std::string(c), e.compte, static_cast<std::int32_t>(e.score)});
+        if (e.haut > e.bas) {
+            --e.haut;
+            e.score -= static_cast<std::uint32_t>(e.compte);
+            tas.push_back(e);
+            std::push_heap(tas.begin(), tas.end(), apres);
+        }
+    }
+    return choisis;
+}
+
+namespace {
+
+// On a compacted text: every occurrence of mot (from the start, going on
+// after each one) made line feeds, then compacted again. Done in one sweep:
+// only the phrases that hold an occurrence change, each cut into the pieces
+// around its occurrences, the pieces shorter than three bytes dropped.
+void retirer(std::string& t, const std::string& mot)
+{
+    const std::size_t l = mot.size();
+    std::size_t w = 0, lu = 0;  // t[lu..] is still to be written at t[w..]
+    auto garder = [&](std::size_t debut, std::size_t fin) {
+        if (fin - debut < 3) return;
+        std::memmove(&t[w], &t[debut], fin - debut);
+        w += fin - debut;
+        t[w++] = '\n';
+    };
+    std::size_t p = l ? t.find(mot) : std::string::npos;
+    while (p != std::string::npos) {
+        const std::size_t avant = t.rfind('\n', p);
+        const std::size_t phrase = avant == std::string::npos || avant < lu ? lu : avant + 1;
+        std::memmove(&t[w], &t[lu], phrase - lu);
+        w += phrase - lu;
+        std::size_t fin = t.find('\n', p);
+        if (fin == std::string::npos) fin = t.size();
+        std::size_t debut = phrase;
+        // Each piece is written before the next occurrence is looked for,
+        // always at or before its old place.
+        while (p != std::string::npos && p + l <= fin) {
+            garder(debut, p);
+            debut = p + l;
+            p = t.find(mot, debut);
+        }
+        garder(debut, fin);
+        lu = std::min(fin + 1, t.size());
+    }
+    std::memmove(&t[w], &t[lu], t.size() - lu);
+    t.resize(w + t.size() - lu);
+}
+
+}  // namespace
+
+Bilan_mte chercher_mte(std::string texte, std::int16_t k, std::int16_t m, std::int32_t b, std::int32_t r,
+                       const std::function<void(const Candidat&)>& prise)
+{
+    Bilan_mte bilan;
+    compacter(texte);
+    if (texte.empty()) {
+        bilan.vide = true;
+        return bilan;
+    }
+    std::int32_t u = 0;
+    std::uint32_t total = 0;
+    while (k > 0 && u < b) {
+        const std::vector<Candidat> choisis = liste_choisie(texte, k, m, r);
+        if (choisis.empty()) break;
+        for (const Candidat& c : choisis) {
+            if (k <= 0) break;
+            const std::int32_t l = static_cast<std::int32_t>(c.texte.size());
+            if (static_cast<std::int64_t>(u) + l + 1 > b) {
+                // Too long for what is left of the library: later passes
+                // look only at strings that still fit.
+                m = static_cast<std::int16_t>(b - u - 1);
+                break;
+            }
+            retirer(texte, c.texte);
+            if (prise) prise(c);
+            bilan.prises.push_back(c);
+            total += static_cast<std::uint32_t>(c.score);
+            --k;
+            u += l + 1;
+        }
+        // No room for a string of r + 1 bytes and its terminating byte.
+        if (static_cast<std::int64_t>(b) - u - 1 <= r) break;
+    }
+    bilan.score_total = static_cast<std::int32_t>(total);
+    bilan.bibliotheque = u;
+    return bilan;
+}
+
+bool optimiser_mte(const char* source, const char* destination, std::int16_t k, std::int16_t m,
+                   std::int32_t b, std::int32_t r)
+{
+    if (r != 1 && r != 2) {
+        std::printf("Erreur, la taille de la mte dans la rom doit être 1 ou 2\n");
+        signaler_echec();
+        return false;
+    }
+    *sortie << "Taille mte : " << r << '\n';
+    if (k < 1) {
+        *sortie << "Erreur, le nombre de MTE indiqué est incorrect\n";
+        signaler_echec();
+        return false;
+    }
+    if (m <= r) {
+        *sortie << "Erreur, la taille maximale d'une MTE doit être supérieure à " << r << '\n';
+        signaler_echec();
+        return false;
+    }
+    try {
+        // The source is read whole before the destination is created, so
+        // that the same name given twice does not empty the text first.
+        std::string texte;
+        {
+            Fichier in(source, "rb");
+            Buffer tampon;
+            in.load_text(tampon);
+            texte.assign(reinterpret_cast<const char*>(tampon.data()), tampon.length());
+        }
+        // Replaced only by a finished run: a failure leaves the old file.
+        Remplacement out(destination, "w");
+        const Bilan_mte bilan = chercher_mte(std::move(texte), k, m, b, r, [&](const Candidat& c) {
+            char debut[96];
+            std::snprintf(debut, sizeof debut, "Taille : %8i  Apparitions : %8i  Score : %8i   \"",
+                          static_cast<int>(c.texte.size()), static_cast<int>(c.apparitions),
+                          static_cast<int>(c.score));
+            *sortie << debut << c.texte << "\"\n";
+            const std::string ligne = c.texte + '\n';
+            out.ecrire(ligne.data(), ligne.size());
+        });
+        if (bilan.vide) {
+            *sortie << "Le texte est vide\n";
+            out.valider();
+            return true;
+        }
+        *sortie << "Score total : " << bilan.score_total << '\n';
+        *sortie << "Taille bibliothèque : " << bilan.bibliotheque << '\n';
+        out.valider();
+        return true;
+    } catch (const fopen_error& e) {
+        signaler_echec(e);
+        return false;
+    } catch (const fwrite_error& e) {
+        signaler_echec(e);
+        return false;
+    }
 }

@@ -2,6 +2,52 @@
 // The MTE optimiser: the strings of a text whose replacement by a reference
 // of r bytes saves the most, within k strings and a library of b bytes.
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One scored string: score = (length - r) * apparitions, the bytes saved by
+// replacing every counted occurrence (32-bit arithmetic, compared unsigned).
+struct Candidat {
+    std::string texte;
+    std::int32_t apparitions = 0;
+    std::int32_t score = 0;
+};
+
+inline bool operator==(const Candidat& a, const Candidat& b)
+{
+    return a.texte == b.texte && a.apparitions == b.apparitions && a.score == b.score;
+}
+
+// Rewrites the text as its phrases: every run of at least three bytes above
+// 0x1F and other than '<', each followed by one line feed. Tags ('<' up to
+// the next '>', or to the end when none follows) and control bytes only
+// separate runs.
+void compacter(std::string& texte);
+
+// True when one string contains the other or a tail of one is a head of the other.
+bool chevauchent(std::string_view a, std::string_view b);
+
+// The candidates that one pass over a compacted text tries, in order: the
+// substrings of r + 1 to m bytes inside its phrases, best score first (equal
+// scores in ascending byte order), as long as none overlaps an earlier one,
+// and at most k of them. Empty when nothing is counted.
+std::vector<Candidat> liste_choisie(const std::string& texte, std::int16_t k, std::int16_t m, std::int32_t r);
+
+// What a search chose: the strings in the order taken, the total score and
+// the library size. vide: the text had no phrase (no totals are due).
+struct Bilan_mte {
+    std::vector<Candidat> prises;
+    std::int32_t score_total = 0;
+    std::int32_t bibliotheque = 0;
+    bool vide = false;
+};
+
+// The whole search on a text read in memory (compacted here first); prise,
+// when given, is called for each string as it is taken.
+Bilan_mte chercher_mte(std::string texte, std::int16_t k, std::int16_t m, std::int32_t b, std::int32_t r,
+                       const std::function<void(const Candidat&)>& prise = {});
 
 // The whole run (its lines on sortie, the strings to destination). False
 // when it was refused (k, m) or a file cannot be opened. r is 1 or 2.

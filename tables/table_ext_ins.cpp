@@ -13,12 +13,18 @@ bool extraction_stricte(int mode) { return mode == 0 || mode == 1; }
 bool insertion_stricte(int mode) { return mode == 0 || mode == 2; }
 
 void signaler_conflit(Output& messages, const Octets& code_present, const std::string& texte_present,
-                      std::string_view cle, std::string_view valeur, const char* cas)
+                      const std::string& ligne, const char* cas)
 {
     messages << "Attention, il existe déjà une entrée : \"" << code_present.en_hexa() << "="
              << coder_sauts(texte_present) << "\"\n";
-    messages << "L'entrée \"" << std::string(cle) << "=" << std::string(valeur) << "\" sera ignorée en cas d'"
-             << cas << "\n";
+    messages << "L'entrée \"" << ligne << "\" sera ignorée en cas d'" << cas << "\n";
+}
+
+bool hexadecimal(std::string_view cle)
+{
+    for (const char c : cle)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
 }
 
 void lister(Output& o, const Octets& code, const std::string& texte)
@@ -36,6 +42,7 @@ Table_ext_ins::Table_ext_ins()
         const std::uint8_t octet = static_cast<std::uint8_t>(b);
         const auto r = insertion_.emplace_hint(insertion_.end(), texte, Octets(&octet, 1));
         index_insertion_.emplace(r->first, r);
+        arbre_textes_.ajouter(reinterpret_cast<const std::uint8_t*>(r->first.data()), r->first.size(), &r->second);
     }
 }
 
@@ -48,33 +55,58 @@ void Table_ext_ins::ouvrir(const char* chemin, int mode, Output& messages)
         f.load_text(b);
         contenu.assign(reinterpret_cast<const char*>(b.data()), b.length());
     }
-    charger(contenu, mode, messages);
+    // A table saved in UTF-16 would give a notice a line and no right entry:
+    // it is refused whole, as a table that cannot be opened is.
+    if (contenu.size() >= 2 && ((contenu[0] == '\xFF' && contenu[1] == '\xFE') ||
+                                (contenu[0] == '\xFE' && contenu[1] == '\xFF')))
+        throw fopen_error(std::string("Le fichier \"") + chemin +
+                          "\" est en UTF-16 : enregistrez la table en UTF-8 ou en octets");
+    if (charger(contenu, mode, messages) == 0)
+        messages << "Aucune entrée n'a été lue dans la table \"" << chemin << "\"\n";
 }
 
-void Table_ext_ins::charger(std::string_view contenu, int mode, Output& messages)
+std::size_t Table_ext_ins::charger(std::string_view contenu, int mode, Output& messages)
 {
     // One entry a line at most: sized once, the indexes never rehash while loading.
     const std::size_t lignes = static_cast<std::size_t>(std::count(contenu.begin(), contenu.end(), '\n')) + 1;
     index_extraction_.reserve(index_extraction_.size() + lignes);
     index_insertion_.reserve(index_insertion_.size() + lignes);
+    std::size_t lues = 0;
     std::size_t position = 0;
     while (position < contenu.size()) {
         const std::string ligne = lire_ligne(contenu.data(), '\n', contenu.size(), position);
-        const std::size_t egal = ligne.find('=');
-        if (egal == std::string::npos) {
+        // Tables written for other tools: "/XX=text" marks an end code, which
+        // is the entry XX=text; "*XX" is a line-break code, the entry XX with
+        // a line feed, and "*XX=text" the text followed by a line feed.
+        std::string_view entree(ligne);
+        const bool saut = !ligne.empty() && ligne[0] == '*';
+        if (!ligne.empty() && (ligne[0] == '/' || saut)) entree.remove_prefix(1);
+        const std::size_t egal = entree.find('=');
+        if (egal == std::string_view::npos && !saut) {
+            // "#" and ";" lines without "=" are comments.
+            if (!ligne.empty() && (ligne[0] == '#' || ligne[0] == ';')) continue;
             messages << "Une entrée vide a été detectée\n";
             continue;
         }
-        const std::string_view cle(ligne.data(), egal);
-        const std::string_view valeur(ligne.data() + egal + 1, ligne.size() - egal - 1);
-        if (cle.empty() || valeur.empty()) {
+        const std::string_view cle = entree.substr(0, egal);
+        const std::string_view valeur = egal == std::string_view::npos ? std::string_view() : entree.substr(egal + 1);
+        // A bad digit would make a code the file never wrote (a 00 byte),
+        // which could take over the insertion of a real text.
+        if (!cle.empty() && !hexadecimal(cle)) {
+            messages << "Une entrée dont le code n'est pas hexadécimal a été ignorée (\"" << ligne << "\")\n";
+            continue;
+        }
+        if (cle.empty() || (valeur.empty() && !saut)) {
             messages << "Une entrée vide a été detectée (" << ligne << ")\n";
             continue;
         }
         std::string texte(valeur);
         decoder_sauts(texte);
-        stocker(Octets(cle), texte, cle, valeur, mode, messages);
+        if (saut) texte += '\n';
+        stocker(Octets(cle), texte, ligne, mode, messages);
+        ++lues;
     }
+    return lues;
 }
 
 namespace {
@@ -90,17 +122,18 @@ typename Map::iterator inserer(Map& m, const K& cle, const V& valeur)
 
 }  // namespace
 
-void Table_ext_ins::stocker(const Octets& code, const std::string& texte, std::string_view cle,
-                            std::string_view valeur, int mode, Output& messages)
+void Table_ext_ins::stocker(const Octets& code, const std::string& texte, const std::string& ligne, int mode,
+                            Output& messages)
 {
     // Presence is asked of the hash indexes, which spares a tree descent.
     const auto e = index_extraction_.find(code.vue());
     if (e != index_extraction_.end() && extraction_stricte(mode)) {
-        signaler_conflit(messages, e->second->first, e->second->second, cle, valeur, "extraction");
+        signaler_conflit(messages, e->second->first, e->second->second, ligne, "extraction");
     } else {
         if (e == index_extraction_.end()) {
             const auto n = inserer(extraction_, code, texte);
             index_extraction_.emplace(n->first.vue(), n);
+            arbre_codes_.ajouter(n->first.data(), n->first.taille(), &n->second);
         } else {
             e->second->second = texte;
         }
@@ -109,11 +142,12 @@ void Table_ext_ins::stocker(const Octets& code, const std::string& texte, std::s
 
     const auto i = index_insertion_.find(texte);
     if (i != index_insertion_.end() && insertion_stricte(mode)) {
-        signaler_conflit(messages, i->second->second, i->second->first, cle, valeur, "insertion");
+        signaler_conflit(messages, i->second->second, i->second->first, ligne, "insertion");
     } else {
         if (i == index_insertion_.end()) {
             const auto n = inserer(insertion_, texte, code);
             index_insertion_.emplace(n->first, n);
+            arbre_textes_.ajouter(reinterpret_cast<const std::uint8_t*>(n->first.data()), n->first.size(), &n->second);
         } else {
             i->second->second = code;
         }
@@ -126,6 +160,8 @@ void Table_ext_ins::fermer()
 {
     index_extraction_.clear();
     index_insertion_.clear();
+    arbre_codes_.vider();
+    arbre_textes_.vider();
     extraction_.clear();
     insertion_.clear();
     taille_max_texte_ = 0;

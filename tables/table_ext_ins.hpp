@@ -1,8 +1,9 @@
 #pragma once
 // A character table in both directions: codes to texts for extraction, texts
 // to codes for insertion. The ordered maps hold the entries (listings follow
-// their order); hash indexes over the same keys serve the lookups, which the
-// longest-match walks of extraction and insertion make at every position.
+// their order); hash indexes over the same keys serve the exact lookups, and
+// a prefix tree of each side the longest-match walks of extraction and
+// insertion, which look up every position.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "data/output.hpp"
 #include "tables/octets.hpp"
+#include "tables/prefixes.hpp"
 
 class Table_ext_ins {
 public:
@@ -27,11 +29,14 @@ public:
     Table_ext_ins(const Table_ext_ins&) = delete;
     Table_ext_ins& operator=(const Table_ext_ins&) = delete;
 
-    // Adds the entries of a table file; throws fopen_error (table unchanged).
-    // Empty entries and conflicts are reported on messages, never fatal.
+    // Adds the entries of a table file; throws fopen_error (table unchanged)
+    // when the file cannot be opened or is in UTF-16. Empty entries, bad
+    // codes, conflicts and a file without any entry are reported on
+    // messages, never fatal.
     void ouvrir(const char* chemin, int mode = deux_sens, Output& messages = *sortie);
-    // The same on the text of a file already loaded (line ends made line feeds).
-    void charger(std::string_view contenu, int mode = deux_sens, Output& messages = *sortie);
+    // The same on the text of a file already loaded (line ends made line
+    // feeds); returns the number of entries read, conflicts included.
+    std::size_t charger(std::string_view contenu, int mode = deux_sens, Output& messages = *sortie);
     // Empties both sides, the raw-byte entries included; both maxima become 0.
     void fermer();
     // The listing of both sides.
@@ -44,6 +49,19 @@ public:
     const Octets* chercher_code(const std::string& texte) const;
     const Octets* chercher_code(const char* texte, std::size_t n) const;
 
+    // Longest match at a position of a walk: the text of the longest code
+    // that begins the n bytes at p (the code of the longest text that begins
+    // the n characters at p), its length in k; nullptr and k 0 when none.
+    // The same as trying every length from n down with the exact lookups.
+    const std::string* texte_du_plus_long_code(const std::uint8_t* p, std::size_t n, std::size_t& k) const
+    {
+        return arbre_codes_.plus_long(p, n, k);
+    }
+    const Octets* code_du_plus_long_texte(const char* p, std::size_t n, std::size_t& k) const
+    {
+        return arbre_textes_.plus_long(reinterpret_cast<const std::uint8_t*>(p), n, k);
+    }
+
     // Longest code of the extraction side, longest text of the insertion
     // side: the windows of the longest-match walks. They only grow until fermer.
     std::uint32_t taille_max_code() const { return taille_max_code_; }
@@ -53,8 +71,9 @@ public:
     const Cote_insertion& insertion() const { return insertion_; }
 
 private:
-    void stocker(const Octets& code, const std::string& texte, std::string_view cle,
-                 std::string_view valeur, int mode, Output& messages);
+    // ligne: the entry as the file wrote it, for the conflict messages.
+    void stocker(const Octets& code, const std::string& texte, const std::string& ligne, int mode,
+                 Output& messages);
 
     Cote_extraction extraction_;
     Cote_insertion insertion_;
@@ -63,4 +82,7 @@ private:
     // Views of the map keys (map nodes never move) to their entries.
     std::unordered_map<std::string_view, Cote_extraction::iterator> index_extraction_;
     std::unordered_map<std::string_view, Cote_insertion::iterator> index_insertion_;
+    // The same entries again, by prefix, for the walks.
+    Arbre_prefixes<const std::string*> arbre_codes_;
+    Arbre_prefixes<const Octets*> arbre_textes_;
 };

@@ -19,69 +19,6 @@ void ecrire_tel_quel(Output& o, const std::string& s)
 
 namespace {
 
-// The walks try every window length at every position, longest first. These
-// per-call indexes answer the short lengths from arrays and skip the lengths
-// that no entry beginning with the current byte can have; the lengths that
-// remain go to the table's own exact lookups, so every answer is the table's.
-struct Index_codes {
-    const std::string* un[256] = {};
-    std::vector<const std::string*> deux;  // 65536 slots, empty without 2-byte codes
-    std::uint32_t plus_long[256] = {};     // longest code beginning with each byte
-
-    explicit Index_codes(const Table_ext_ins& table)
-    {
-        for (const auto& [code, texte] : table.extraction()) {
-            const std::uint32_t n = code.taille();
-            if (n == 0) continue;
-            const std::uint8_t premier = code.octet(0);
-            plus_long[premier] = std::max(plus_long[premier], n);
-            if (n == 1) {
-                un[premier] = &texte;
-            } else if (n == 2) {
-                if (deux.empty()) deux.assign(65536, nullptr);
-                deux[premier << 8 | code.octet(1)] = &texte;
-            }
-        }
-    }
-
-    const std::string* chercher(const Table_ext_ins& table, const std::uint8_t* p, std::uint32_t k) const
-    {
-        if (k == 1) return un[p[0]];
-        if (k == 2) return deux.empty() ? nullptr : deux[p[0] << 8 | p[1]];
-        return table.chercher_texte(p, k);
-    }
-};
-
-struct Index_textes {
-    const Octets* un[256] = {};
-    std::vector<const Octets*> deux;
-    std::uint32_t plus_long[256] = {};
-
-    explicit Index_textes(const Table_ext_ins& table)
-    {
-        for (const auto& [texte, code] : table.insertion()) {
-            const std::size_t n = texte.size();
-            if (n == 0) continue;
-            const std::uint8_t premier = static_cast<std::uint8_t>(texte[0]);
-            plus_long[premier] = std::max<std::uint32_t>(plus_long[premier], static_cast<std::uint32_t>(n));
-            if (n == 1) {
-                un[premier] = &code;
-            } else if (n == 2) {
-                if (deux.empty()) deux.assign(65536, nullptr);
-                deux[premier << 8 | static_cast<std::uint8_t>(texte[1])] = &code;
-            }
-        }
-    }
-
-    const Octets* chercher(const Table_ext_ins& table, const char* p, std::uint32_t k) const
-    {
-        const auto* u = reinterpret_cast<const std::uint8_t*>(p);
-        if (k == 1) return un[u[0]];
-        if (k == 2) return deux.empty() ? nullptr : deux[u[0] << 8 | u[1]];
-        return table.chercher_code(p, k);
-    }
-};
-
 // What a candidate must look like to be a marker of the format: it begins
 // with the literal text before the first "%d" and its length lies between
 // the shortest and the longest match of the format. Only such candidates go
@@ -179,7 +116,6 @@ void Ext_ins::extraire(const Buffer& entree, const Table_ext_ins& table, Output&
     const Buffer& octets = a_lire(entree, ecrit_dans(o, entree), copie);
     pointeurs.trier_val();
     const std::uint32_t L = table.taille_max_code();
-    const Index_codes index(table);
     const std::uint8_t* d = octets.data();
     const std::size_t taille = octets.length();
     const std::size_t nb = pointeurs.nb_pt();
@@ -199,12 +135,8 @@ void Ext_ins::extraire(const Buffer& entree, const Table_ext_ins& table, Output&
         }
 
         const std::size_t n = std::min<std::size_t>(L, taille - p);
-        const std::uint32_t depart = std::min<std::uint32_t>(static_cast<std::uint32_t>(n), index.plus_long[d[p]]);
-        const std::string* texte = nullptr;
-        std::uint32_t k = depart;
-        for (; k >= 1; --k)
-            if ((texte = index.chercher(table, d + p, k)) != nullptr) break;
-
+        std::size_t k = 0;
+        const std::string* texte = table.texte_du_plus_long_code(d + p, n, k);
         if (texte) {
             lot.texte(*texte);
             p += k;
@@ -225,7 +157,6 @@ void Ext_ins::inserer(const Buffer& entree, const Table_ext_ins& table, Output& 
     const Buffer& texte = a_lire(entree, ecrit_dans(o, entree) || ecrit_dans(messages, entree), copie);
     const std::uint32_t M = table.taille_max_texte();
     const std::size_t W = std::max<std::uint32_t>(M, 10);
-    const Index_textes index(table);
     const Forme_marque forme(pointeurs.lire_format());
     const std::int32_t s = pointeurs.taille_pt();
     const char* t = reinterpret_cast<const char*>(texte.data());
@@ -235,19 +166,17 @@ void Ext_ins::inserer(const Buffer& entree, const Table_ext_ins& table, Output& 
 
     for (std::size_t p = 0; p < taille;) {
         const std::size_t n = std::min(W, taille - p);
-        const bool marque_possible = forme.commence(t + p, n);
-        std::size_t depart = std::min<std::size_t>(n, index.plus_long[static_cast<std::uint8_t>(t[p])]);
-        if (marque_possible) depart = std::max(depart, std::min(n, forme.long_));
-
-        std::size_t k = depart;
+        std::size_t k = 0;
+        const Octets* code = table.code_du_plus_long_texte(t + p, n, k);
+        // The longest candidate wins, a marker over a text of its length.
         std::int32_t numero = -1;
-        const Octets* code = nullptr;
-        for (; k >= 1; --k) {
-            if (marque_possible && k >= forme.court && k <= forme.long_) {
-                numero = pointeurs.lire_marque(std::string_view(t + p, k));
-                if (numero != -1) break;
-            }
-            if ((code = index.chercher(table, t + p, static_cast<std::uint32_t>(k))) != nullptr) break;
+        if (forme.commence(t + p, n)) {
+            const std::size_t plus_court = std::max(k, forme.court);
+            for (std::size_t j = std::min(n, forme.long_); j >= plus_court; --j)
+                if ((numero = pointeurs.lire_marque(std::string_view(t + p, j))) != -1) {
+                    k = j;
+                    break;
+                }
         }
 
         if (numero != -1) {

@@ -86,10 +86,8 @@ void extraire_mots(const std::vector<std::uint8_t>& bloc, const Table_ext_ins& t
                 return;
             }
             const std::size_t n = std::min<std::size_t>(L, bloc.size() - q);
-            const std::string* texte = nullptr;
-            std::size_t k = n;
-            for (; k >= 1; --k)
-                if ((texte = table.chercher_texte(bloc.data() + q, k)) != nullptr) break;
+            std::size_t k = 0;
+            const std::string* texte = table.texte_du_plus_long_code(bloc.data() + q, n, k);
             if (texte) {
                 // Written as a file sink writes a string: up to a zero byte.
                 resultat.ajouter(texte->c_str());
@@ -193,10 +191,8 @@ private:
         bool fin_de_ligne = false;
         while (u < taille && p < texte_.size()) {
             const std::size_t n = std::min<std::size_t>(M_, texte_.size() - p);
-            const Octets* code = nullptr;
-            std::size_t k = n;
-            for (; k >= 1; --k)
-                if ((code = table_.chercher_code(texte_.data() + p, k)) != nullptr) break;
+            std::size_t k = 0;
+            const Octets* code = table_.code_du_plus_long_texte(texte_.data() + p, n, k);
             if ((code == nullptr || k < 2) && texte_[p] == '\n') {
                 fin_de_ligne = true;
                 break;

@@ -57,13 +57,14 @@ std::string encadrer(const std::string& texte, const std::vector<std::size_t>& p
 
 namespace {
 
-// The words of the list, one per line; a carriage return that ends a line is
+// The words of the list, one per line, after a byte-order mark; a carriage return that ends a line is
 // not part of its word; empty lines are skipped (an empty word would match
 // everywhere and never advance).
 std::vector<std::string> lire_mots(Fichier& f)
 {
     std::string brut(static_cast<std::size_t>(f.recorded_size() > 0 ? f.recorded_size() : 0), '\0');
     brut.resize(f.read_raw(&brut[0], 1, brut.size()));
+    if (brut.compare(0, 3, "\xEF\xBB\xBF") == 0) brut.erase(0, 3);  // a UTF-8 byte-order mark
     std::vector<std::string> mots;
     std::size_t debut = 0;
     while (debut < brut.size()) {

@@ -180,6 +180,15 @@ TEST(Fichier, LoadTextNormalisesLineEnds)
         {"A\r\nB\r", "A\nB"},        // CRLF file ending in a CR: the CR is dropped
         {"A\r\n\r\r\nB", "A\n\r\nB"}, // the byte after a CR stays whatever it is
         {"A\rB\r\nC", "A\nB\n\nC"},  // CR convention: every CR becomes a line feed
+        // A UTF-8 byte-order mark (Windows editors) is left out; only a whole
+        // one, and only at the start, once.
+        {"\xEF\xBB\xBF" "41=A\r\n42=B\r\n", "41=A\n42=B\n"},
+        {"\xEF\xBB\xBF" "\rA\r", "\nA\n"},
+        {"\xEF\xBB\xBF", ""},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "A", "\xEF\xBB\xBF" "A"},
+        {"\xEF\xBB" "A", "\xEF\xBB" "A"},
+        {"A\xEF\xBB\xBF", "A\xEF\xBB\xBF"},
+        {std::string("\xFF\xFE" "A\0", 4), std::string("\xFF\xFE" "A\0", 4)},  // other marks are bytes like any
     };
     for (const Cas& c : cas) {
         const std::string chemin = fichier_temp("texte", c.entree);
@@ -251,9 +260,10 @@ struct Modele {
     }
 };
 
-// The line ends as load_text makes them, written plainly.
-std::string normaliser(const std::string& s)
+// The text as load_text makes it, written plainly: no byte-order mark, line ends made line feeds.
+std::string normaliser(std::string s)
 {
+    if (s.compare(0, 3, "\xEF\xBB\xBF") == 0) s.erase(0, 3);
     char convention = 'L';
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\n') break;
@@ -300,6 +310,7 @@ TEST(FichierTampon, MatchesAPlainModelOnRandomOperations)
         };
         const bool ajout = graine % 10 == 7;
         std::string initial = octets(tirer(longueur_max));
+        if (graine % 6 == 0) initial = "\xEF\xBB\xBF" + initial;
         std::ofstream(chemin, std::ios::binary | std::ios::trunc) << initial;
 
         Modele m;

@@ -185,15 +185,24 @@ Octets modele_creer(const Octets& s, const Octets& d)
             l -= n;
         }
     }
+    patch = patch + texte("EOF");
+    // A shorter modified file: its length after the trailer.
+    if (d.size() < s.size()) {
+        if (d.size() > 0xFFFFFF) trop_loin = true;
+        patch = patch + nombre(d.size(), 3);
+    }
     if (trop_loin) return {};
-    return patch + texte("EOF");
+    return patch;
 }
 
-enum class Issue { complet, incorrect, hors_fichier };
+enum class Issue { complet, incorrect };
 
-// The reader, as every patcher applies a patch.
-Issue modele_appliquer(Octets& f, const Octets& p)
+// The reader, as every patcher applies a patch: records past the end grow
+// the file with zeros, a length after the trailer cuts it. An incorrect patch
+// leaves f as it was.
+Issue modele_appliquer(Octets& cible, const Octets& p)
 {
+    Octets f = cible;
     std::size_t i = 0;
     auto champ = [&](int n) -> long {
         if (i + n > p.size()) return -1;
@@ -206,9 +215,12 @@ Issue modele_appliquer(Octets& f, const Octets& p)
     for (;;) {
         const long o = champ(3);
         const long n = champ(2);
-        if (o == 0x454F46) return Issue::complet;
+        if (o == 0x454F46) {
+            i -= n < 0 ? 0 : 2;  // no size after the trailer
+            break;
+        }
         if (o < 0 || n < 0) return Issue::incorrect;
-        if (static_cast<std::size_t>(o) > f.size()) return Issue::hors_fichier;
+        if (static_cast<std::size_t>(o) > f.size()) f.resize(o, 0);
         Octets bloc;
         if (n > 0) {
             if (i + n > p.size()) return Issue::incorrect;
@@ -223,6 +235,15 @@ Issue modele_appliquer(Octets& f, const Octets& p)
         if (f.size() < o + bloc.size()) f.resize(o + bloc.size());
         std::copy(bloc.begin(), bloc.end(), f.begin() + o);
     }
+    if (i + 3 == p.size()) {
+        const long longueur = champ(3);
+        if (static_cast<std::size_t>(longueur) > f.size()) return Issue::incorrect;
+        f.resize(longueur);
+    } else if (i != p.size()) {
+        return Issue::incorrect;
+    }
+    cible = f;
+    return Issue::complet;
 }
 
 // ---- Running ours ----
@@ -260,15 +281,6 @@ Application appliquer(const Octets& cible, const Octets& patch)
     return {ok, messages, lire(chemin("cible"))};
 }
 
-// What a patch made from source and modified gives on the source: the
-// modified file, followed by the source's tail when it is the shorter one.
-Octets attendu(const Octets& source, const Octets& modifie)
-{
-    Octets r = modifie;
-    if (source.size() > r.size()) r.insert(r.end(), source.begin() + r.size(), source.end());
-    return r;
-}
-
 // Creates the patch, checks its bytes against the model, then applies it with
 // ours and with the model reader.
 void aller_retour(const Octets& source, const Octets& modifie)
@@ -280,12 +292,12 @@ void aller_retour(const Octets& source, const Octets& modifie)
 
     Octets par_modele = source;
     EXPECT_EQ(modele_appliquer(par_modele, c.patch), Issue::complet);
-    EXPECT_EQ(par_modele, attendu(source, modifie));
+    EXPECT_EQ(par_modele, modifie);
 
     const Application a = appliquer(source, c.patch);
     EXPECT_TRUE(a.ok) << a.messages;
     EXPECT_EQ(a.messages, "");
-    EXPECT_EQ(a.fichier, attendu(source, modifie));
+    EXPECT_EQ(a.fichier, modifie);
 }
 
 }  // namespace
@@ -321,7 +333,9 @@ TEST(Ips, CreatedPatchBytes)
         {"gap of 5 merges", zeros32, ecart5, debut + literal(10, {1, 1, 0, 0, 0, 0, 0, 1, 1}) + eof},
         {"gap of 6 does not", zeros32, ecart6, debut + literal(10, {1, 1}) + literal(18, {1, 1}) + eof},
         {"3 bytes longer", texte("abcd"), texte("abcdxyz"), debut + literal(4, texte("xyz")) + eof},
-        {"shorter: common part only", court, court_mod, debut + literal(1, texte("X")) + eof},
+        {"shorter: its length after the trailer", court, court_mod, debut + literal(1, texte("X")) + eof + hex("000004")},
+        {"shorter, equal start", texte("abcdefgh"), texte("abc"), debut + eof + hex("000003")},
+        {"shorter, empty", texte("abc"), {}, debut + eof + hex("000000")},
         {"longer, merged with a close difference", texte("abcdef"), texte("abXdefgh"),
          debut + literal(2, texte("Xdefgh")) + eof},
         {"70000 bytes: 65535 then 4465", grand_src, grand_mod,
@@ -452,13 +466,22 @@ TEST(Ips, DifferencesBeyond16MiBAreRefused)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(creer_patch(chemin("source").c_str(), chemin("modifie").c_str(), chemin("patch.ips").c_str()));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), refus("0x1000000"));
-    EXPECT_EQ(lire(chemin("patch.ips")), Octets{});
+    EXPECT_FALSE(existe(chemin("patch.ips")));
 
     // Bytes appended past 16 MiB are as far.
     const Creation ajout = creer(repete(seize + 2, 0), repete(seize + 3, 0) + Octets{1});
     EXPECT_FALSE(ajout.ok);
     EXPECT_EQ(ajout.messages, refus("0x1000002"));
-    EXPECT_EQ(ajout.patch, Octets{});
+    EXPECT_FALSE(existe(chemin("patch.ips")));
+
+    // So is a shorter modified file whose length needs more than three bytes.
+    const Creation court = creer(source, repete(seize + 5, 0));
+    EXPECT_FALSE(court.ok);
+    EXPECT_EQ(court.messages, refus("0x1000005"));
+    EXPECT_FALSE(existe(chemin("patch.ips")));
+    // The longest length that three bytes hold.
+    EXPECT_EQ(creer(source, repete(seize - 1, 0)).patch, debut + eof + hex("FFFFFF"));
+    aller_retour(source, repete(seize - 1, 0));
 
     // A record at the last offset of three bytes may run past it.
     Octets limite = source;
@@ -506,6 +529,10 @@ TEST(Ips, AppliesPatchesExactly)
         std::copy(d.begin(), d.end(), r.begin() + o);
         return r;
     };
+    auto tete = [](Octets o, std::size_t n) {
+        o.resize(n);
+        return o;
+    };
     const Octets grand = sans_serie(65535, 7);
     struct Cas {
         const char* nom;
@@ -526,20 +553,43 @@ TEST(Ips, AppliesPatchesExactly)
         {"split RLE run", debut + rle(0, 65535, 4) + rle(65535, 4465, 4) + eof, true, repete(70000, 4)},
         {"overlapping records, last wins", debut + rle(0, 10, 1) + literal(5, {2}) + eof, true,
          avec(0, Octets(repete(5, 1)) + Octets{2} + repete(4, 1))},
-        {"anything after the trailer is ignored", debut + literal(0, {1}) + eof + texte("garbage") + literal(1, {2}),
-         true, avec(0, {1})},
+        // Other patchers write records past the end when the file grows with a gap.
+        {"literal past the end: zeros up to it", debut + literal(103, {1, 2}) + eof, true,
+         avec(100, {0, 0, 0, 1, 2})},
+        {"RLE past the end", debut + rle(102, 3, 7) + eof, true, avec(100, {0, 0, 7, 7, 7})},
+        {"gap filled by a later record", debut + literal(110, {1}) + literal(104, {2}) + eof, true,
+         avec(100, {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 1})},
+        {"records before and after the gap", debut + literal(2, {9}) + literal(0x1000, {1}) + eof, true,
+         avec(2, {9}) + Octets(0x1000 - 100, 0) + Octets{1}},
+        // And the length of a shorter modified file after the trailer.
+        {"length after the trailer cuts the file", debut + literal(3, {1}) + eof + hex("000040"), true,
+         tete(avec(3, {1}), 0x40)},
+        {"length of the file as it is", debut + eof + hex("000064"), true, cible},
+        {"length 0", debut + literal(3, {1}) + eof + hex("000000"), true, {}},
+        {"length reaching a grown end", debut + literal(120, {5}) + eof + hex("000079"), true,
+         avec(120, {5})},
+        {"length inside a grown gap", debut + literal(120, {5}) + eof + hex("00006E"), true,
+         avec(100, Octets(10, 0))},
+        {"length beyond the patched file", debut + literal(3, {1}) + eof + hex("000065"), false, cible},
+        {"length beyond a grown end", debut + literal(120, {5}) + eof + hex("00007A"), false, cible},
+        {"one byte after the trailer", debut + literal(0, {1}) + eof + hex("00"), false, cible},
+        {"two bytes after the trailer", debut + literal(0, {1}) + eof + hex("0000"), false, cible},
+        {"four bytes after the trailer", debut + literal(0, {1}) + eof + hex("00000000"), false, cible},
+        {"records after the trailer", debut + literal(0, {1}) + eof + literal(1, {2}), false, cible},
         {"header only", debut, false, cible},
         {"short header", texte("PATC"), false, cible},
         {"wrong header", texte("PATCX") + eof, false, cible},
         {"empty file", {}, false, cible},
-        {"missing trailer: records stay applied", debut + literal(3, {1}) + rle(4, 2, 2), false, avec(3, {1, 2, 2})},
-        {"cut trailer", debut + literal(3, {1}) + texte("EO"), false, avec(3, {1})},
-        {"cut offset", debut + literal(3, {1}) + hex("0000"), false, avec(3, {1})},
-        {"cut size", debut + literal(3, {1}) + hex("000005 00"), false, avec(3, {1})},
-        {"cut data block: nothing of it written", debut + literal(3, {1}) + hex("000010 0004 AABBCC"), false,
-         avec(3, {1})},
-        {"cut RLE count", debut + literal(3, {1}) + hex("000010 0000 00"), false, avec(3, {1})},
-        {"cut RLE value", debut + literal(3, {1}) + hex("000010 0000 0005"), false, avec(3, {1})},
+        // Nothing of an incorrect patch is applied.
+        {"missing trailer", debut + literal(3, {1}) + rle(4, 2, 2), false, cible},
+        {"missing trailer after a gap", debut + literal(300, {1}), false, cible},
+        {"cut trailer", debut + literal(3, {1}) + texte("EO"), false, cible},
+        {"cut offset", debut + literal(3, {1}) + hex("0000"), false, cible},
+        {"cut size", debut + literal(3, {1}) + hex("000005 00"), false, cible},
+        {"cut data block", debut + literal(3, {1}) + hex("000010 0004 AABBCC"), false, cible},
+        {"data block running into the trailer", debut + hex("000010 0008 AABBCC") + eof, false, cible},
+        {"cut RLE count", debut + literal(3, {1}) + hex("000010 0000 00"), false, cible},
+        {"cut RLE value", debut + literal(3, {1}) + hex("000010 0000 0005"), false, cible},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -566,7 +616,8 @@ TEST(Ips, RandomPatchesApplyAsTheModelReader)
         Octets patch = debut;
         std::size_t taille = cible.size();
         for (int r = alea() % 40; r > 0; --r) {
-            const std::size_t o = alea() % 4 == 0 ? taille : alea() % (taille + 1);
+            // Offsets within the file, at its end, or past it (a gap).
+            const std::size_t o = alea() % 4 == 0 ? taille + alea() % 3 * (alea() % 5000) : alea() % (taille + 1);
             const std::size_t n = alea() % 3 == 0 ? alea() % 70000 : alea() % 300;
             if (alea() % 3 == 0) {
                 patch = patch + rle(o, std::min<std::size_t>(n, 65535), static_cast<std::uint8_t>(alea()));
@@ -580,11 +631,12 @@ TEST(Ips, RandomPatchesApplyAsTheModelReader)
             }
         }
         patch = patch + eof;
+        // A length after the trailer, sometimes beyond the patched file.
+        if (alea() % 3 == 0) patch = patch + nombre(alea() % (taille + taille / 8 + 2), 3);
         if (alea() % 3 == 0) patch.resize(alea() % patch.size());
 
         Octets attendu_f = cible;
         const Issue issue = modele_appliquer(attendu_f, patch);
-        ASSERT_NE(issue, Issue::hors_fichier);
         const Application a = appliquer(cible, patch);
         EXPECT_EQ(a.ok, issue == Issue::complet);
         EXPECT_EQ(a.messages, issue == Issue::complet ? "" : incorrect);
@@ -609,21 +661,6 @@ TEST(Ips, AppliesToFilesLongerThanRecordsReach)
     nettoyer();
 }
 
-TEST(Ips, RecordBeyondTheEndLeavesAsSeekErrorAfterTheRecordsBefore)
-{
-    ecrire(chemin("cible"), repete(10, 0));
-    ecrire(chemin("p.ips"), debut + literal(0, {1}) + literal(11, {2}) + eof);
-    try {
-        patcher(chemin("cible").c_str(), chemin("p.ips").c_str());
-        FAIL() << "no exception";
-    } catch (const fseek_error& e) {
-        EXPECT_EQ(std::string(e.message()),
-                  "fseek_error : Impossible d'atteindre la position demandée dans le fichier \"" + chemin("cible") +
-                      "\"");
-    }
-    EXPECT_EQ(lire(chemin("cible")), Octets{1} + repete(9, 0));
-}
-
 TEST(Ips, ApplicationOpenErrors)
 {
     ecrire(chemin("present"), texte("abc"));
@@ -643,5 +680,19 @@ TEST(Ips, ApplicationOpenErrors)
         EXPECT_FALSE(existe(chemin("absent")));
     }
     EXPECT_EQ(lire(chemin("present")), texte("abc"));
+    nettoyer();
+}
+
+// A patch that cannot be written whole is reported with its name as given.
+TEST(Ips, FailedWriteOfThePatch)
+{
+    if (!existe("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ecrire(chemin("source"), texte("abc"));
+    ecrire(chemin("modifie"), texte("abd"));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(creer_patch(chemin("source").c_str(), chemin("modifie").c_str(), "/dev/full"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Impossible d'écrire dans le fichier \"/dev/full\"\n");
+    // The device itself is never removed.
+    EXPECT_TRUE(existe("/dev/full"));
     nettoyer();
 }

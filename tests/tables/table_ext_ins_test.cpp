@@ -78,7 +78,8 @@ TEST(TableExtIns, FormatDuFichier)
               "Une entrée vide a été detectée\n"
               "Une entrée vide a été detectée (=A)\n"
               "Une entrée vide a été detectée (43=)\n"
-              "Une entrée vide a été detectée\n");
+              "Une entrée vide a été detectée\n"
+              "Une entrée dont le code n'est pas hexadécimal a été ignorée (\"44 =z\")\n");
     EXPECT_EQ(*texte(t, "41"), "A");
     EXPECT_EQ(*texte(t, "8140"), " ");
     EXPECT_EQ(*texte(t, "00"), "\n");
@@ -86,7 +87,8 @@ TEST(TableExtIns, FormatDuFichier)
     EXPECT_EQ(*texte(t, "42"), "a=b");
     EXPECT_EQ(*texte(t, "0041"), "x");
     EXPECT_EQ(*texte(t, "04"), "y");
-    EXPECT_EQ(*texte(t, "0400"), "z");  // "44 " is 04 then "4 " as 00
+    EXPECT_EQ(texte(t, "0400"), nullptr);  // "44 " is not made of hexadecimal digits
+    EXPECT_EQ(code(t, "z"), "absent");
     EXPECT_EQ(*texte(t, "45"), "fin  \t");
     EXPECT_EQ(*texte(t, "46"), "\\\n");
     EXPECT_EQ(*texte(t, "47"), "dernier");
@@ -98,10 +100,112 @@ TEST(TableExtIns, FormatDuFichier)
     EXPECT_EQ(liste(t),
               "Table extraction\n----------------\n"
               "00\t\"\\n\"\n04\t\"y\"\n3D\t\"=\"\n41\t\"A\"\n42\t\"a=b\"\n45\t\"fin  \t\"\n46\t\"\\\\n\"\n"
-              "47\t\"dernier\"\n0041\t\"x\"\n0400\t\"z\"\n8140\t\" \"\n"
+              "47\t\"dernier\"\n0041\t\"x\"\n8140\t\" \"\n"
               "Table insertion\n---------------\n"
               "00\t\"\\n\"\n8140\t\" \"\n3D\t\"=\"\n41\t\"A\"\n46\t\"\\\\n\"\n42\t\"a=b\"\n47\t\"dernier\"\n"
-              "45\t\"fin  \t\"\n0041\t\"x\"\n04\t\"y\"\n0400\t\"z\"\n");
+              "45\t\"fin  \t\"\n0041\t\"x\"\n04\t\"y\"\n");
+}
+
+// Lines of tables written for other tools and by hand: each case is one
+// line, with the notice it gives and the entry it stores (none for "").
+TEST(TableExtIns, LignesDAutresOutils)
+{
+    const std::string non_hexa = "Une entrée dont le code n'est pas hexadécimal a été ignorée (\"";
+    struct Cas {
+        std::string ligne, messages, code, texte;
+    } cas[] = {
+        {"41 = A", non_hexa + "41 = A\")\n", "", ""},
+        {"41 =A", non_hexa + "41 =A\")\n", "", ""},
+        {"; C0= ", non_hexa + "; C0= \")\n", "", ""},
+        {"FF**=", non_hexa + "FF**=\")\n", "", ""},
+        {"FF**=x", non_hexa + "FF**=x\")\n", "", ""},
+        {"0x41=A", non_hexa + "0x41=A\")\n", "", ""},
+        {"zz=", non_hexa + "zz=\")\n", "", ""},
+        {"*G1", non_hexa + "*G1\")\n", "", ""},
+        {"/4 1=A", non_hexa + "/4 1=A\")\n", "", ""},
+        {"#41=A", non_hexa + "#41=A\")\n", "", ""},
+        // Odd counts of digits keep their meaning; values keep every character.
+        {"123=x", "", "0123", "x"},
+        {"a=x", "", "0A", "x"},
+        {"41= A", "", "41", " A"},
+        {"41=A ", "", "41", "A "},
+        // End codes and line-break codes.
+        {"/FF=<END>", "", "FF", "<END>"},
+        {"/ff=\\n", "", "FF", "\n"},
+        {"*FE", "", "FE", "\n"},
+        {"*FE=", "", "FE", "\n"},
+        {"*FD=<LINE>", "", "FD", "<LINE>\n"},
+        {"*FD=a=b", "", "FD", "a=b\n"},
+        {"/FF", "Une entrée vide a été detectée\n", "", ""},
+        {"/FF=", "Une entrée vide a été detectée (/FF=)\n", "", ""},
+        {"/=A", "Une entrée vide a été detectée (/=A)\n", "", ""},
+        {"*", "Une entrée vide a été detectée (*)\n", "", ""},
+        {"*=x", "Une entrée vide a été detectée (*=x)\n", "", ""},
+        // Comments: "#" or ";" first and no "=" anywhere.
+        {"# table de test", "", "", ""},
+        {";commentaire", "", "", ""},
+        {"#", "", "", ""},
+        {";", "", "", ""},
+        {" # pas au début", "Une entrée vide a été detectée\n", "", ""},
+        {";=", non_hexa + ";=\")\n", "", ""},
+    };
+    for (const Cas& c : cas) {
+        Table_ext_ins t;
+        t.fermer();
+        EXPECT_EQ(charger(t, c.ligne + "\n"), c.messages) << c.ligne;
+        if (c.code.empty()) {
+            EXPECT_TRUE(t.extraction().empty()) << c.ligne;
+            EXPECT_TRUE(t.insertion().empty()) << c.ligne;
+            continue;
+        }
+        ASSERT_EQ(t.extraction().size(), 1u) << c.ligne;
+        EXPECT_EQ(t.extraction().begin()->first.en_hexa(), c.code) << c.ligne;
+        EXPECT_EQ(t.extraction().begin()->second, c.texte) << c.ligne;
+        EXPECT_EQ(code(t, c.texte), c.code) << c.ligne;
+    }
+}
+
+// The conflict messages quote such lines as the file wrote them.
+TEST(TableExtIns, ConflitsDesLignesDeSaut)
+{
+    Table_ext_ins t;
+    EXPECT_EQ(charger(t, "0A=\\n\n*FE\n/0A=fin\n"),
+              "Attention, il existe déjà une entrée : \"0A=\\n\"\n"
+              "L'entrée \"*FE\" sera ignorée en cas d'insertion\n"
+              "Attention, il existe déjà une entrée : \"0A=\\n\"\n"
+              "L'entrée \"/0A=fin\" sera ignorée en cas d'extraction\n");
+    EXPECT_EQ(*texte(t, "FE"), "\n");
+    EXPECT_EQ(code(t, "\n"), "0A");
+    EXPECT_EQ(code(t, "fin"), "0A");
+}
+
+// A whole table as a hand-made one for other tools looks.
+TEST(TableExtIns, TableAvecCommentaires)
+{
+    Table_ext_ins t;
+    t.fermer();
+    const std::string messages = charger(t,
+        "# Table du jeu\n"
+        ";; lettres\n"
+        "41=A\n"
+        "; C0= \n"
+        "42 = B\n"
+        "8140= \n"
+        "FF**=\n"
+        "/FF=<END>\n"
+        "*FE\n");
+    EXPECT_EQ(messages, "Une entrée dont le code n'est pas hexadécimal a été ignorée (\"; C0= \")\n"
+                        "Une entrée dont le code n'est pas hexadécimal a été ignorée (\"42 = B\")\n"
+                        "Une entrée dont le code n'est pas hexadécimal a été ignorée (\"FF**=\")\n");
+    EXPECT_EQ(liste(t), "Table extraction\n----------------\n"
+                        "41\t\"A\"\nFE\t\"\\n\"\nFF\t\"<END>\"\n8140\t\" \"\n"
+                        "Table insertion\n---------------\n"
+                        "FE\t\"\\n\"\n8140\t\" \"\nFF\t\"<END>\"\n41\t\"A\"\n");
+    // No 00 code was made from the bad keys.
+    EXPECT_EQ(texte(t, "00"), nullptr);
+    EXPECT_EQ(texte(t, "0000"), nullptr);
+    EXPECT_EQ(t.taille_max_code(), 2u);
+    EXPECT_EQ(t.taille_max_texte(), 5u);
 }
 
 TEST(TableExtIns, UnSautFinalNeFaitPasDeLigne)
@@ -234,6 +338,97 @@ TEST(TableExtIns, LignesLongues)
     EXPECT_EQ(t.taille_max_code(), 200u);
     EXPECT_EQ(t.taille_max_texte(), 1000u);
     EXPECT_EQ(*t.chercher_texte(Octets(cle)), valeur);
+}
+
+// A file of the given bytes under a name of this process only.
+struct Fichier_temp {
+    std::string chemin;
+    explicit Fichier_temp(const std::string& contenu)
+    {
+        char modele[] = "/tmp/table_ext_insXXXXXX";
+        const int fd = mkstemp(modele);
+        chemin = modele;
+        if (fd < 0) return;
+        const bool ok = write(fd, contenu.data(), contenu.size()) == static_cast<ssize_t>(contenu.size());
+        close(fd);
+        if (!ok) chemin.clear();
+    }
+    ~Fichier_temp() { std::remove(chemin.c_str()); }
+};
+
+// What Windows editors save: a UTF-8 byte-order mark, CR LF line ends.
+TEST(TableExtIns, OuvrirSansLaMarqueUtf8)
+{
+    const Fichier_temp f("\xEF\xBB\xBF" "C001=A\r\n8140=\xC3\xA9\r\n");
+    ASSERT_FALSE(f.chemin.empty());
+    Table_ext_ins t;
+    Output_buffer o;
+    t.ouvrir(f.chemin.c_str(), 0, o);
+    EXPECT_EQ(texte_de(o), "");
+    ASSERT_NE(texte(t, "C001"), nullptr);
+    EXPECT_EQ(*texte(t, "C001"), "A");
+    EXPECT_EQ(*texte(t, "8140"), "\xC3\xA9");
+    EXPECT_EQ(t.extraction().size(), 2u);
+    EXPECT_EQ(t.taille_max_code(), 2u);
+}
+
+// Notepad's "Unicode" (UTF-16 LE) and its big-endian form: refused whole.
+TEST(TableExtIns, OuvrirRefuseLUtf16)
+{
+    std::string le = "\xFF\xFE", be = "\xFE\xFF";
+    for (const char c : std::string("41=A\r\n42=B\r\n")) {
+        le += c;
+        le += '\0';
+        be += '\0';
+        be += c;
+    }
+    for (const std::string& contenu : {le, be, std::string("\xFF\xFE"), std::string("\xFE\xFF\n41=A\n")}) {
+        const Fichier_temp f(contenu);
+        ASSERT_FALSE(f.chemin.empty());
+        Table_ext_ins t;
+        Output_buffer o;
+        std::string message;
+        try {
+            t.ouvrir(f.chemin.c_str(), 0, o);
+        } catch (const fopen_error& e) {
+            message = e.texte();
+        }
+        EXPECT_EQ(message, "Le fichier \"" + f.chemin + "\" est en UTF-16 : enregistrez la table en UTF-8 ou en octets");
+        EXPECT_EQ(texte_de(o), "");
+        EXPECT_TRUE(t.extraction().empty());
+        EXPECT_EQ(t.insertion().size(), 256u);
+        EXPECT_EQ(t.taille_max_texte(), 4u);
+    }
+}
+
+TEST(TableExtIns, OuvrirSignaleUneTableSansEntree)
+{
+    struct Cas {
+        std::string contenu, messages;
+    } cas[] = {
+        {"", ""},
+        {"\xEF\xBB\xBF", ""},
+        {"\n\n", "Une entrée vide a été detectée\nUne entrée vide a été detectée\n"},
+        {"# rien\r\n; rien\r\n", ""},
+        {"41 = A\n=B\n", "Une entrée dont le code n'est pas hexadécimal a été ignorée (\"41 = A\")\n"
+                           "Une entrée vide a été detectée (=B)\n"},
+    };
+    for (const Cas& c : cas) {
+        const Fichier_temp f(c.contenu);
+        ASSERT_FALSE(f.chemin.empty());
+        Table_ext_ins t;
+        Output_buffer o;
+        t.ouvrir(f.chemin.c_str(), 0, o);
+        EXPECT_EQ(texte_de(o), c.messages + "Aucune entrée n'a été lue dans la table \"" + f.chemin + "\"\n")
+            << c.contenu;
+    }
+    // Entries refused as conflicts were read: no notice.
+    const Fichier_temp f("0A=<0A>\n");
+    Table_ext_ins t;
+    Output_buffer o;
+    t.ouvrir(f.chemin.c_str(), 0, o);
+    EXPECT_EQ(texte_de(o), "Attention, il existe déjà une entrée : \"0A=<0A>\"\n"
+                           "L'entrée \"0A=<0A>\" sera ignorée en cas d'insertion\n");
 }
 
 TEST(TableExtIns, Ouvrir)

@@ -245,6 +245,87 @@ TEST(Inserer, MatchesModelOnRandomTablesAndTexts)
     }
 }
 
+// Long entries, runs of one value and entries that lengthen one another: the
+// walks still give what trying every length from the longest down gives.
+Modele modele_long(std::mt19937& rng, int entrees, std::vector<Bytes>& codes, std::vector<std::string>& textes)
+{
+    Modele m;
+    const std::string lettres = "ab<PT0>\n";
+    for (int e = 0; e < entrees; ++e) {
+        Bytes code;
+        std::string texte;
+        if (rng() % 3 == 0 && !codes.empty()) {
+            code = codes[rng() % codes.size()];
+            texte = textes[rng() % textes.size()];
+            for (int i = 1 + rng() % 3; i > 0; --i) code.push_back(static_cast<std::uint8_t>(rng() % 3));
+            for (int i = 1 + rng() % 3; i > 0; --i) texte += lettres[rng() % lettres.size()];
+        } else {
+            code.assign(1 + (rng() % 2 ? rng() % 150 : rng() % 3), static_cast<std::uint8_t>(rng() % 3));
+            for (auto& o : code) o = rng() % 4 == 0 ? static_cast<std::uint8_t>(rng() % 3) : o;
+            for (int i = 1 + (rng() % 2 ? rng() % 150 : rng() % 3); i > 0; --i)
+                texte += lettres[rng() % lettres.size()];
+        }
+        if (m.extraction.count(code) || m.insertion.count(texte)) continue;
+        m.ajouter(code, texte);
+        codes.push_back(code);
+        textes.push_back(texte);
+    }
+    return m;
+}
+
+TEST(ExtraireInserer, MatchModelWithLongEntries)
+{
+    std::mt19937 rng(1113);
+    for (int essai = 0; essai < 150; ++essai) {
+        std::vector<Bytes> codes;
+        std::vector<std::string> textes;
+        const Modele m = modele_long(rng, rng() % 25, codes, textes);
+        Table table(m.lignes());
+        ASSERT_EQ(contenu(table.messages), "");
+
+        Bytes b;
+        for (int i = rng() % 60; i > 0; --i) {
+            if (rng() % 2 && !codes.empty()) {
+                const Bytes& c = codes[rng() % codes.size()];
+                b.insert(b.end(), c.begin(), c.begin() + 1 + rng() % c.size());
+            } else {
+                b.push_back(static_cast<std::uint8_t>(rng() % 4));
+            }
+        }
+        Table_pointeurs pts;
+        for (int i = rng() % 8; i > 0; --i) pts.ajouter(Pointeur(1 + rng() % 30, rng() % (b.size() + 2), 4));
+        Buffer buffer;
+        buffer.push(b.data(), b.size());
+        Output_buffer o;
+        Ext_ins::extraire(buffer, table.t, o, pts);
+        ASSERT_EQ(contenu(o), extraire_modele(m, b, pts.pointeurs())) << "essai " << essai;
+
+        std::string t;
+        for (int i = rng() % 60; i > 0; --i) {
+            const int forme = rng() % 4;
+            if (forme == 0 && !textes.empty()) {
+                const std::string& x = textes[rng() % textes.size()];
+                t += x.substr(0, 1 + rng() % x.size());
+            } else if (forme == 1) {
+                t += "<PT" + std::string(1 + rng() % 12, '0') + ">\n";
+            } else {
+                t += "ab<PT0>\n"[rng() % 8];
+            }
+        }
+        Table_pointeurs nouveaux;
+        Output_buffer octets, messages;
+        Ext_ins::inserer(tampon(t), table.t, octets, nouveaux, messages);
+        const Resultat_insertion r = inserer_modele(m, t, "<PT%d>\n", 4);
+        ASSERT_EQ(contenu(octets), r.octets) << "essai " << essai;
+        ASSERT_EQ(contenu(messages), r.messages) << "essai " << essai;
+        ASSERT_EQ(nouveaux.nb_pt(), r.pointeurs.size()) << "essai " << essai;
+        for (std::size_t i = 0; i < nouveaux.nb_pt(); ++i) {
+            EXPECT_EQ(nouveaux.pointeur(i).numero, r.pointeurs[i][0]);
+            EXPECT_EQ(nouveaux.pointeur(i).valeur, r.pointeurs[i][1]);
+        }
+    }
+}
+
 // Texts that parse one way only ("[n]" tokens, raw-byte tags, markers) make
 // extraction then insertion give back the bytes and the marked pointers.
 TEST(ExtraireInserer, RoundTripOnRandomData)

@@ -5,6 +5,7 @@
 #include "tests/text/fichiers.hpp"
 
 #include <fstream>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 
@@ -174,6 +175,63 @@ TEST(InsererFixe, LargeListsGoBackUnchanged)
     EXPECT_EQ(texte, attendu);
     EXPECT_EQ(lire(f.rom), rom);
     EXPECT_EQ(console.find("Le mot"), std::string::npos);
+}
+
+// Files as Windows editors save them. A table in UTF-16 is reported as a
+// table that cannot be opened, and nothing is done; a byte-order mark before
+// UTF-8 is no part of the table or of the text.
+TEST(Fixe, TablesAndTextsOfOtherEditors)
+{
+    const Fichiers f("fixe_editeurs_" + std::to_string(::getpid()));
+    const std::string utf16 = std::string("\xFF\xFE" "4\0" "1\0" "=\0" "A\0" "\r\0\n\0", 12);
+    const std::string refus =
+        "Le fichier \"" + f.table + "\" est en UTF-16 : enregistrez la table en UTF-8 ou en octets\n";
+    ecrire(f.table, utf16);
+    ecrire(f.rom, "AAAA");
+    std::remove(f.texte.c_str());
+    ::testing::internal::CaptureStdout();
+    extraire_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 2);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), debut_extraction(f) + refus + fin_extraction);
+    EXPECT_FALSE(std::ifstream(f.texte).good());
+
+    ecrire(f.texte, "AA\nAA\n");
+    ::testing::internal::CaptureStdout();
+    inserer_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 2);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), debut_insertion(f) + refus + fin_insertion);
+    EXPECT_EQ(lire(f.rom), "AAAA");
+
+    ecrire(f.table, "\xEF\xBB\xBF" "41=A\r\n42=B\r\n5F=_\r\n");
+    ecrire(f.texte, "\xEF\xBB\xBF" "AB\r\nB\r\n");
+    ::testing::internal::CaptureStdout();
+    inserer_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 2);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), debut_insertion(f) + "Le mot 2 est trop court\n" + fin_insertion);
+    EXPECT_EQ(lire(f.rom), "ABB_");
+    ::testing::internal::CaptureStdout();
+    extraire_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 2);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), debut_extraction(f) + fin_extraction);
+    EXPECT_EQ(lire(f.texte), "AB\nB_\n");
+    for (const std::string& nom : {f.rom, f.table, f.texte}) std::remove(nom.c_str());
+}
+
+// A code of 200 bytes among one-byte codes: the longest match wins on both sides.
+TEST(Fixe, LongEntries)
+{
+    const Fichiers f("fixe_long_" + std::to_string(::getpid()));
+    std::string cle;
+    for (int i = 0; i < 200; ++i) cle += "41";
+    ecrire(f.table, "41=A\n" + cle + "=L\n" + cle.substr(0, 398) + "=M\n");
+    ecrire(f.rom, std::string(300, 'A'));
+    ::testing::internal::CaptureStdout();
+    extraire_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 150);
+    const std::string extrait = lire(f.texte);
+    // A ROM just large enough for the encoded block.
+    ecrire(f.rom, std::string(403, '.'));
+    ecrire(f.texte, "LA\nMAA\n");
+    inserer_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 3);
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(extrait, "L" + std::string(100, 'A') + "\n");
+    EXPECT_EQ(lire(f.rom), std::string(201, 'A') + std::string(1, '\0') + std::string(201, 'A')) << console;
+    for (const std::string& nom : {f.rom, f.table, f.texte}) std::remove(nom.c_str());
 }
 
 }  // namespace

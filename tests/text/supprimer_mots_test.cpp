@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -142,6 +143,22 @@ TEST(SupprimerMots, OutputThatIsTheInput)
     supprimer_mots(in.c_str(), in.c_str(), liste.c_str());
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(lire(in), "la <tour>\n");
+}
+
+// A word list and a text saved with a UTF-8 byte-order mark: the mark is no
+// part of the first word, nor of the text.
+TEST(SupprimerMots, ByteOrderMarks)
+{
+    const std::string base = ::testing::TempDir() + "sm_marque_" + std::to_string(::getpid());
+    const std::string in = base + "_in.txt", out = base + "_out.txt", liste = base + "_liste.txt";
+    ecrire(in, "\xEF\xBB\xBF" "tour la\r\n");
+    ecrire(liste, "\xEF\xBB\xBF" "tour\r\nla\r\n");
+    ::testing::internal::CaptureStdout();
+    supprimer_mots(in.c_str(), out.c_str(), liste.c_str());
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lire(out), "<tour> <la>\n");
+    EXPECT_NE(console.find("Mot :       tour   Taille :  4   Apparitions : 1\n"), std::string::npos) << console;
+    for (const std::string& nom : {in, out, liste}) std::remove(nom.c_str());
 }
 
 }  // namespace

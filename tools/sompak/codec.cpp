@@ -389,12 +389,13 @@ std::size_t decompressData(const std::uint8_t* compressed, std::size_t available
         size,
         [&](std::uint8_t* to, std::size_t most) {
             const std::size_t n = std::min(most, available - given);
-            std::memcpy(to, compressed + given, n);
+            // An empty stream or output may come as a null pointer.
+            if (n) std::memcpy(to, compressed + given, n);
             given += n;
             return n;
         },
         [&](const std::uint8_t* from, std::size_t n) {
-            std::memcpy(output + made, from, n);
+            if (n) std::memcpy(output + made, from, n);
             made += n;
             return true;
         });

@@ -28,10 +28,19 @@ print(pcall(creer_patch, "source.bin", "modifie.bin"))
 print(pcall(creer_patch, "source.bin", {}, "x.ips"))
 creer_patch(1, 2, 3)
 
--- differences past 16 MiB: refused, and the patch left empty
+-- a shorter modified file: its length after the trailer
+ecrire("court.bin", "\0\0AB")
+creer_patch("source.bin", "court.bin", "court.ips")
+print(hex(lire("court.ips")))
+ecrire("copie.bin", source)
+patcher("copie.bin", "court.ips")
+print(lire("copie.bin") == "\0\0AB")
+
+-- differences past 16 MiB: refused, and an older patch of that name removed
+ecrire("grand.ips", "PATCHEOF")
 local grand = string.rep("\0", 16777226)
 ecrire("grand.bin", grand)
 ecrire("grand_mod.bin", grand:sub(1, 16777217) .. "\1" .. grand:sub(16777219))
 creer_patch("grand.bin", "grand_mod.bin", "grand.ips")
-print(#lire("grand.ips"))
+print(io.open("grand.ips", "rb"))
 os.remove("grand.bin") os.remove("grand_mod.bin")

@@ -1,4 +1,5 @@
--- The table file format: empty entries, keys and values as written, line ends,
+-- The table file format: empty entries, keys and values as written, bad codes,
+-- comments, other tools' forms, line ends,
 -- long lines, a file that cannot be opened, and argument errors.
 local function charger(nom)
   print("== " .. nom)
@@ -14,6 +15,18 @@ charger("formes.tbl")
 charger("mixte.tbl")
 charger("crlf.tbl")
 charger("long.tbl")
+-- Files as other tools save them: a byte-order mark, comments, end and
+-- line-break codes, spaces around "="; a table without any entry.
+charger("windows.tbl")
+charger("vide.tbl")
+charger("commentaires.tbl")
+-- A table in UTF-16 is refused and loads nothing.
+print("== utf16")
+local t16 = Table_ext_ins.new()
+t16:fermer()
+print(pcall(t16.ouvrir, t16, "utf16le.tbl"))
+print(pcall(t16.ouvrir, t16, "utf16be.tbl", 1))
+t16:afficher()
 
 print("== erreurs")
 local t = charger("vides.tbl")

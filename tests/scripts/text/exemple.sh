@@ -6,7 +6,13 @@ bash "$source/examples/run.sh" "$bin" "$PWD/travail" > journal.txt 2>&1
 echo "status $?"
 cd travail
 cat texte_en.txt objets_en.txt texte_verif.txt objets_verif.txt
-cmp texte_verif.txt texte_fr.txt && echo "texte identique"
+cmp texte_verif.txt texte_fr_boites.txt && echo "texte identique"
+# The formatter's table written from the font is the one shipped; every line
+# of the rewrapped text fits the boxes, where the translation as written does not.
+cmp jeu.fmt "$source/examples/jeu.fmt" && echo "table identique"
+tavrel -e verifier_boites.lua texte_en.txt texte_fr_boites.txt
+tavrel -e verifier_boites.lua texte_fr.txt
+echo "status $?"
 grep -c "est trop court" ../journal.txt
 # The new pointers (least significant byte first) and names, as bytes.
 od -An -tx1 -j256 -N14 jeu_fr.rom
@@ -17,3 +23,7 @@ cmp menu_verif.txt menu_fr.txt && echo "menu identique"
 od -An -tx1 -j$((0x3000 + 0x47 * 18)) -N18 jeu.rom
 od -An -tx1 -j$((0x3000 + 0x47 * 18)) -N18 jeu_fr.rom
 cmp jeu_patche.rom jeu_fr.rom && echo "patch identique"
+cmp jeu_patche_bps.rom jeu_fr.rom && echo "patch BPS identique"
+# The optimisers on the protected translation: the item names are tags.
+grep -c "<Épée>\|<Potion>\|<Anneau>" texte_fr_protege.txt
+sed -n '/^=== 6/,$p' ../journal.txt

@@ -1,0 +1,522 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "data/bps.hpp"
+#include "data/ips.hpp"
+
+namespace {
+
+using Octets = std::vector<std::uint8_t>;
+
+const std::string incorrect = "Le patch est incorrect...\n";
+
+// ---- Files ----
+
+// Names of this process only: other builds may run this suite at the same time.
+std::string chemin(const std::string& nom)
+{
+    return testing::TempDir() + "tavrel_bps_" + std::to_string(::getpid()) + "_" + nom;
+}
+
+void ecrire(const std::string& p, const Octets& o)
+{
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(o.data()), static_cast<std::streamsize>(o.size()));
+}
+
+Octets lire(const std::string& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return Octets(std::istreambuf_iterator<char>(f), {});
+}
+
+bool existe(const std::string& p) { return std::ifstream(p).good(); }
+
+void nettoyer()
+{
+    for (const char* nom : {"source", "modifie", "p.bps", "cible", "vieux.ips"}) std::remove(chemin(nom).c_str());
+}
+
+// ---- The format, as its description reads ----
+
+// The CRC bit by bit.
+std::uint32_t crc_modele(const Octets& d)
+{
+    std::uint32_t c = 0xFFFFFFFF;
+    for (std::uint8_t b : d) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320 : c >> 1;
+    }
+    return c ^ 0xFFFFFFFF;
+}
+
+void nombre(Octets& o, std::uint64_t v)
+{
+    for (;;) {
+        const std::uint8_t x = v & 0x7F;
+        v >>= 7;
+        if (v == 0) {
+            o.push_back(0x80 | x);
+            return;
+        }
+        o.push_back(x);
+        --v;
+    }
+}
+
+void crc_le(Octets& o, std::uint32_t c)
+{
+    for (int k = 0; k < 4; ++k) o.push_back(static_cast<std::uint8_t>(c >> (8 * k)));
+}
+
+// A patch written by hand, action by action, as other patchers may write it.
+struct Ecriture {
+    Octets octets{'B', 'P', 'S', '1'};
+
+    Ecriture(std::size_t ns, std::size_t nt, const std::string& meta = "")
+    {
+        nombre(octets, ns);
+        nombre(octets, nt);
+        nombre(octets, meta.size());
+        octets.insert(octets.end(), meta.begin(), meta.end());
+    }
+    Ecriture& source_read(std::size_t l)
+    {
+        nombre(octets, (l - 1) << 2 | 0);
+        return *this;
+    }
+    Ecriture& target_read(const Octets& d)
+    {
+        nombre(octets, (d.size() - 1) << 2 | 1);
+        octets.insert(octets.end(), d.begin(), d.end());
+        return *this;
+    }
+    Ecriture& copie(int genre, std::size_t l, long delta)
+    {
+        nombre(octets, (l - 1) << 2 | static_cast<std::uint64_t>(genre));
+        nombre(octets, static_cast<std::uint64_t>(delta < 0 ? -delta : delta) << 1 | (delta < 0 ? 1 : 0));
+        return *this;
+    }
+    Ecriture& source_copy(std::size_t l, long delta) { return copie(2, l, delta); }
+    Ecriture& target_copy(std::size_t l, long delta) { return copie(3, l, delta); }
+    Octets fin(const Octets& s, const Octets& t)
+    {
+        Octets o = octets;
+        crc_le(o, crc_modele(s));
+        crc_le(o, crc_modele(t));
+        crc_le(o, crc_modele(o));
+        return o;
+    }
+};
+
+enum class Lu { bon, incorrect, source, resultat };
+
+// The reader, byte by byte; r receives the target.
+Lu modele_lire(const Octets& p, const Octets& s, Octets& r)
+{
+    if (p.size() < 19 || p[0] != 'B' || p[1] != 'P' || p[2] != 'S' || p[3] != '1') return Lu::incorrect;
+    auto le = [&](std::size_t at) {
+        return std::uint32_t(p[at]) | std::uint32_t(p[at + 1]) << 8 | std::uint32_t(p[at + 2]) << 16 |
+               std::uint32_t(p[at + 3]) << 24;
+    };
+    if (crc_modele(Octets(p.begin(), p.end() - 4)) != le(p.size() - 4)) return Lu::incorrect;
+    const std::size_t fin = p.size() - 12;
+    std::size_t i = 4;
+    bool ok = true;
+    auto lire_nombre = [&]() -> std::uint64_t {
+        std::uint64_t d = 0, sh = 1;
+        for (int k = 0; k < 10; ++k) {
+            if (i >= fin) break;
+            const std::uint8_t b = p[i++];
+            d += (b & 0x7F) * sh;
+            if (b & 0x80) return d;
+            sh <<= 7;
+            d += sh;
+        }
+        ok = false;
+        return 0;
+    };
+    const std::uint64_t ns = lire_nombre(), nt = lire_nombre(), nm = lire_nombre();
+    if (!ok || nm > fin - i) return Lu::incorrect;
+    i += nm;
+    if (ns != s.size() || crc_modele(s) != le(fin)) return Lu::source;
+    if (nt > (1u << 31)) return Lu::incorrect;
+    Octets t;
+    long long sr = 0, tr = 0;
+    while (t.size() < nt) {
+        const std::uint64_t a = lire_nombre();
+        if (!ok) return Lu::incorrect;
+        const std::uint64_t l = (a >> 2) + 1;
+        if (l > nt - t.size()) return Lu::incorrect;
+        const int genre = a & 3;
+        if (genre == 0) {
+            for (std::uint64_t k = 0; k < l; ++k) {
+                if (t.size() >= s.size()) return Lu::incorrect;
+                t.push_back(s[t.size()]);
+            }
+        } else if (genre == 1) {
+            for (std::uint64_t k = 0; k < l; ++k) {
+                if (i >= fin) return Lu::incorrect;
+                t.push_back(p[i++]);
+            }
+        } else {
+            const std::uint64_t d = lire_nombre();
+            if (!ok) return Lu::incorrect;
+            long long& rel = genre == 2 ? sr : tr;
+            rel += (d & 1) ? -static_cast<long long>(d >> 1) : static_cast<long long>(d >> 1);
+            for (std::uint64_t k = 0; k < l; ++k) {
+                const std::size_t n = genre == 2 ? s.size() : t.size();
+                if (rel < 0 || static_cast<std::size_t>(rel) >= n) return Lu::incorrect;
+                t.push_back(genre == 2 ? s[rel] : t[rel]);
+                ++rel;
+            }
+        }
+    }
+    if (i != fin) return Lu::incorrect;
+    if (crc_modele(t) != le(fin + 4)) return Lu::resultat;
+    r = t;
+    return Lu::bon;
+}
+
+// ---- Running ours through the files ----
+
+struct Course {
+    bool ok;
+    std::string messages;
+};
+
+Course creer(const Octets& s, const Octets& t, const std::string& nom = "p.bps")
+{
+    ecrire(chemin("source"), s);
+    ecrire(chemin("modifie"), t);
+    std::remove(chemin(nom).c_str());
+    testing::internal::CaptureStdout();
+    const bool ok = creer_patch(chemin("source").c_str(), chemin("modifie").c_str(), chemin(nom).c_str());
+    return {ok, testing::internal::GetCapturedStdout()};
+}
+
+Course appliquer(const Octets& cible, const Octets& patch)
+{
+    ecrire(chemin("cible"), cible);
+    ecrire(chemin("p.bps"), patch);
+    testing::internal::CaptureStdout();
+    const bool ok = patcher(chemin("cible").c_str(), chemin("p.bps").c_str());
+    return {ok, testing::internal::GetCapturedStdout()};
+}
+
+// Creates the patch of s to t, reads it with the model, applies it with ours;
+// returns its size.
+std::size_t aller_retour(const Octets& s, const Octets& t)
+{
+    const Course c = creer(s, t);
+    EXPECT_TRUE(c.ok) << c.messages;
+    EXPECT_EQ(c.messages, "");
+    const Octets p = lire(chemin("p.bps"));
+    Octets r;
+    EXPECT_EQ(modele_lire(p, s, r), Lu::bon);
+    EXPECT_EQ(r, t);
+    // No metadata.
+    EXPECT_GE(p.size(), 4u);
+    const Course a = appliquer(s, p);
+    EXPECT_TRUE(a.ok) << a.messages;
+    EXPECT_EQ(a.messages, "");
+    EXPECT_EQ(lire(chemin("cible")), t);
+    return p.size();
+}
+
+Octets aleatoire(std::mt19937& alea, std::size_t n, int alphabet = 256)
+{
+    Octets o(n);
+    for (auto& x : o) x = static_cast<std::uint8_t>(alea() % alphabet);
+    return o;
+}
+
+}  // namespace
+
+TEST(Bps, Crc32AsTheBitwiseDefinition)
+{
+    std::mt19937 alea(32);
+    EXPECT_EQ(crc32(reinterpret_cast<const std::uint8_t*>("123456789"), 9), 0xCBF43926u);
+    EXPECT_EQ(crc32(nullptr, 0), 0u);
+    // Every length around the block sizes of the fast paths, and long ones.
+    for (std::size_t n = 0; n < 300; ++n) {
+        const Octets d = aleatoire(alea, n);
+        ASSERT_EQ(crc32(d.data(), d.size()), crc_modele(d)) << n;
+    }
+    for (std::size_t n : {4096u, 65537u, 1000003u}) {
+        const Octets d = aleatoire(alea, n);
+        EXPECT_EQ(crc32(d.data(), d.size()), crc_modele(d)) << n;
+        // Continued over two parts.
+        EXPECT_EQ(crc32(d.data() + 1000, n - 1000, crc32(d.data(), 1000)), crc_modele(d)) << n;
+    }
+}
+
+// Seeded pairs of every kind, read back by the model and by ours.
+TEST(Bps, RoundTripsOnRandomPairs)
+{
+    std::mt19937 alea(1414);
+    for (int essai = 0; essai < 120; ++essai) {
+        SCOPED_TRACE(essai);
+        const int alphabet = essai % 3 == 0 ? 4 : essai % 3 == 1 ? 26 : 256;
+        const Octets s = aleatoire(alea, alea() % 5000, alphabet);
+        Octets t = s;
+        switch (essai % 6) {
+        case 0:  // scattered changes
+            for (int k = alea() % 20; k > 0 && !t.empty(); --k) {
+                const std::size_t at = alea() % t.size();
+                for (std::size_t i = at; i < std::min(t.size(), at + 1 + alea() % 40); ++i)
+                    t[i] = static_cast<std::uint8_t>(alea());
+            }
+            break;
+        case 1:  // strings grown, everything after them shifted
+            for (int k = alea() % 30; k > 0; --k) {
+                const std::size_t at = t.empty() ? 0 : alea() % t.size();
+                const Octets ajout = aleatoire(alea, 1 + alea() % 3, alphabet);
+                t.insert(t.begin() + static_cast<long>(at), ajout.begin(), ajout.end());
+            }
+            break;
+        case 2:  // bytes taken out
+            for (int k = alea() % 10; k > 0 && t.size() > 10; --k) {
+                const std::size_t at = alea() % (t.size() - 10);
+                t.erase(t.begin() + static_cast<long>(at), t.begin() + static_cast<long>(at + 1 + alea() % 10));
+            }
+            break;
+        case 3: {  // growth, with repeats of what was just written
+            const Octets ajout = aleatoire(alea, 1 + alea() % 300);
+            for (int k = 1 + alea() % 5; k > 0; --k) t.insert(t.end(), ajout.begin(), ajout.end());
+            t.resize(t.size() + alea() % 500, static_cast<std::uint8_t>(alea()));
+            break;
+        }
+        case 4:  // shrink
+            t.resize(t.size() / (2 + alea() % 3));
+            break;
+        default: {  // blocks moved about
+            if (t.size() > 100) {
+                const std::size_t a = alea() % (t.size() / 2), n = 1 + alea() % (t.size() / 2);
+                Octets bloc(t.begin() + static_cast<long>(a), t.begin() + static_cast<long>(a + n));
+                t.erase(t.begin() + static_cast<long>(a), t.begin() + static_cast<long>(a + n));
+                const std::size_t b = alea() % (t.size() + 1);
+                t.insert(t.begin() + static_cast<long>(b), bloc.begin(), bloc.end());
+            }
+            break;
+        }
+        }
+        aller_retour(s, t);
+        if (HasFailure()) break;
+    }
+    for (const auto& [s, t] : std::vector<std::pair<Octets, Octets>>{
+             {{}, {}}, {{}, {1, 2, 3}}, {{1, 2, 3}, {}}, {{7}, {7}}, {Octets(1000, 0), Octets(3000, 0)}}) {
+        aller_retour(s, t);
+    }
+    nettoyer();
+}
+
+// What moved costs about what was added, not the rest of the block.
+TEST(Bps, ShiftedStringsCostWhatWasAdded)
+{
+    std::mt19937 alea(77);
+    const std::vector<std::string> mots = {"le ", "chevalier ", "entre ", "dans ", "la ", "salle ", "du ", "trone ", "et "};
+    Octets s, t;
+    std::size_t ajoute = 0, chaines = 0;
+    while (s.size() < 200000) {
+        std::string c;
+        for (int n = 1 + alea() % 5; n > 0; --n) c += mots[alea() % mots.size()];
+        s.insert(s.end(), c.begin(), c.end());
+        s.push_back(0);
+        const std::size_t n = 1 + alea() % 3;
+        c.insert(alea() % c.size(), std::string(n, static_cast<char>('A' + alea() % 26)));
+        t.insert(t.end(), c.begin(), c.end());
+        t.push_back(0);
+        ajoute += n;
+        ++chaines;
+    }
+    const std::size_t taille = aller_retour(s, t);
+    // The added bytes, and a few bytes of actions per string.
+    EXPECT_LT(taille, ajoute + 5 * chaines);
+    // Scattered changes in random data: the changed bytes and a few more.
+    Octets a = aleatoire(alea, 300000), b = a;
+    std::size_t change = 0;
+    for (int k = 0; k < 300; ++k) {
+        const std::size_t n = 1 + alea() % 40, at = alea() % (a.size() - n);
+        for (std::size_t i = at; i < at + n; ++i) b[i] = static_cast<std::uint8_t>(alea());
+        change += n;
+    }
+    EXPECT_LT(aller_retour(a, b), change + 6 * 300);
+    nettoyer();
+}
+
+// Patches as others write them: every action, metadata, cursors moving both ways.
+TEST(Bps, AppliesPatchesOfOtherPatchers)
+{
+    const Octets s = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    struct Cas {
+        const char* nom;
+        Octets patch;
+        Octets t;
+    };
+    auto cas_de = [&](const char* nom, Ecriture e, const Octets& t) { return Cas{nom, e.fin(s, t), t}; };
+    const Octets tout = {'a', 'b', 'X', 'Y', 'f', 'g', 'h', 'c', 'd', 'X', 'Y', 'f', 'g', 'X'};
+    const Cas cas[] = {
+        cas_de("every action", Ecriture(8, 14).source_read(2).target_read({'X', 'Y'}).source_copy(3, 5).source_copy(2, -6)
+                                  .target_copy(4, 2).target_copy(1, -4), tout),
+        cas_de("metadata skipped", Ecriture(8, 3, "<meta>titre</meta>").source_read(3), {'a', 'b', 'c'}),
+        cas_de("empty target", Ecriture(8, 0), {}),
+        cas_de("run by a copy of itself", Ecriture(8, 9).target_read({'z'}).target_copy(8, 0), Octets(9, 'z')),
+        cas_de("pattern of three repeated", Ecriture(8, 10).target_read({1, 2, 3}).target_copy(7, 0),
+               {1, 2, 3, 1, 2, 3, 1, 2, 3, 1}),
+        cas_de("source copy from the end backwards", Ecriture(8, 2).source_copy(1, 7).source_copy(1, -2), {'h', 'g'}),
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Octets r;
+        ASSERT_EQ(modele_lire(c.patch, s, r), Lu::bon);
+        ASSERT_EQ(r, c.t);
+        const Course a = appliquer(s, c.patch);
+        EXPECT_TRUE(a.ok);
+        EXPECT_EQ(a.messages, "");
+        EXPECT_EQ(lire(chemin("cible")), c.t);
+    }
+    nettoyer();
+}
+
+// Every refusal leaves the file exactly as it was.
+TEST(Bps, RefusedPatchesLeaveTheFileAsItWas)
+{
+    const Octets s = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    const Octets t = {'a', 'b', 'c', 'Z'};
+    const Octets bon = Ecriture(8, 4).source_read(3).target_read({'Z'}).fin(s, t);
+    auto avec_crc = [](Octets p) {  // the patch's own CRC made right again
+        p.resize(p.size() - 4);
+        crc_le(p, crc_modele(p));
+        return p;
+    };
+    Octets abime = bon;
+    abime[9] ^= 1;
+    Octets mauvais_resultat = bon;
+    mauvais_resultat[mauvais_resultat.size() - 8] ^= 1;
+    auto pas_la_source = [&](const Octets& f) {
+        char texte[200];
+        std::snprintf(texte, sizeof texte, "\" n'est pas la source du patch (taille %zu au lieu de 8, CRC %08X au lieu de %08X)\n",
+                      f.size(), crc_modele(f), crc_modele(s));
+        return "Le fichier \"" + chemin("cible") + texte;
+    };
+    const Octets court(s.begin(), s.end() - 1), autre = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'X'};
+
+    struct Cas {
+        const char* nom;
+        Octets fichier, patch;
+        std::string messages;
+    } cas[] = {
+        {"damaged", s, abime, incorrect},
+        {"cut", s, Octets(bon.begin(), bon.end() - 1), incorrect},
+        {"cut to its header", s, Octets(bon.begin(), bon.begin() + 4), incorrect},
+        {"cut before the CRCs, CRC made right", s, avec_crc(Octets(bon.begin(), bon.end() - 5)), incorrect},
+        {"source read past the source", s, Ecriture(8, 10).source_read(10).fin(s, Octets(10, 0)), incorrect},
+        {"source copy past the source", s, Ecriture(8, 3).source_copy(3, 6).fin(s, {'g', 'h', 0}), incorrect},
+        {"source copy before the source", s, Ecriture(8, 1).source_copy(1, -1).fin(s, {0}), incorrect},
+        {"target copy of what is not written", s, Ecriture(8, 2).target_read({'a'}).target_copy(1, 1).fin(s, {'a', 'a'}),
+         incorrect},
+        {"target copy at the start", s, Ecriture(8, 1).target_copy(1, 0).fin(s, {0}), incorrect},
+        {"target not filled", s, Ecriture(8, 4).source_read(3).fin(s, t), incorrect},
+        {"action past the target", s, Ecriture(8, 4).source_read(3).target_read({'Z', 'Y'}).fin(s, t), incorrect},
+        {"actions after the target is full", s, Ecriture(8, 4).source_read(3).target_read({'Z'}).source_read(1).fin(s, t),
+         incorrect},
+        {"target read running into the CRCs", s, avec_crc(Ecriture(8, 40).target_read(Octets(1, 'Z')).fin(s, t)),
+         incorrect},
+        {"metadata past the end", s, avec_crc(Ecriture(8, 4, std::string(50, 'm')).fin(s, t)), incorrect},
+        {"a number running past the end", s, avec_crc(Octets{'B', 'P', 'S', '1', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                             0, 0, 0, 0}),
+         incorrect},
+        {"wrong size", court, bon, pas_la_source(court)},
+        {"wrong bytes", autre, bon, pas_la_source(autre)},
+        {"the target given for the source", t, bon, pas_la_source(t)},
+        {"result with another CRC", s, avec_crc(mauvais_resultat), ""},
+    };
+    for (Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        if (c.messages.empty()) {
+            char attendu[100];
+            std::snprintf(attendu, sizeof attendu, "Le résultat n'a pas le CRC attendu (%08X au lieu de %08X)\n",
+                          crc_modele(t), crc_modele(t) ^ 1);
+            c.messages = attendu;
+        }
+        const Course a = appliquer(c.fichier, c.patch);
+        EXPECT_FALSE(a.ok);
+        EXPECT_EQ(a.messages, c.messages);
+        EXPECT_EQ(lire(chemin("cible")), c.fichier);
+        Octets r;
+        EXPECT_NE(modele_lire(c.patch, c.fichier, r), Lu::bon);
+    }
+    nettoyer();
+}
+
+// Past 16 MiB, where IPS cannot reach: a patch built by hand applies.
+TEST(Bps, FilesPast16MiB)
+{
+    const std::size_t n = (std::size_t(17) << 20) + 3;
+    std::mt19937 alea(17);
+    const Octets s = aleatoire(alea, n);
+    Octets t = s;
+    t.push_back(1);
+    t[n - 2] = 9;
+    const Octets p = Ecriture(n, n + 1).source_read(n - 2).target_read({9}).source_read(1).target_read({1}).fin(s, t);
+    const Course a = appliquer(s, p);
+    EXPECT_TRUE(a.ok) << a.messages;
+    EXPECT_EQ(lire(chemin("cible")), t);
+    nettoyer();
+}
+
+// BPS for names ending in .bps in any case; IPS for any other.
+TEST(Bps, FormatChosenByTheName)
+{
+    const Octets s = {1, 2, 3}, t = {1, 5, 3};
+    for (const char* nom : {"p.bps", "p.BPS", "p.Bps"}) {
+        SCOPED_TRACE(nom);
+        EXPECT_TRUE(creer(s, t, nom).ok);
+        const Octets p = lire(chemin(nom));
+        ASSERT_GE(p.size(), 4u);
+        EXPECT_EQ(std::string(p.begin(), p.begin() + 4), "BPS1");
+        std::remove(chemin(nom).c_str());
+    }
+    for (const char* nom : {"p.ips", "p.bpsx", "bps"}) {
+        SCOPED_TRACE(nom);
+        EXPECT_TRUE(creer(s, t, nom).ok);
+        const Octets p = lire(chemin(nom));
+        ASSERT_GE(p.size(), 5u);
+        EXPECT_EQ(std::string(p.begin(), p.begin() + 5), "PATCH");
+        std::remove(chemin(nom).c_str());
+    }
+    // The 16 MiB limit is IPS's alone.
+    const std::size_t grand = (std::size_t(16) << 20) + 100;
+    Octets a(grand, 0), b(grand, 0);
+    b[grand - 1] = 1;
+    EXPECT_TRUE(creer(a, b).ok);
+    Octets r;
+    EXPECT_EQ(modele_lire(lire(chemin("p.bps")), a, r), Lu::bon);
+    EXPECT_EQ(r, b);
+    nettoyer();
+}
+
+TEST(Bps, OpenErrors)
+{
+    ecrire(chemin("source"), {1, 2});
+    const std::string ouvrir = "fopen_error : Impossible d'ouvrir le fichier \"";
+    const std::string absent = chemin("absent");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(creer_patch(absent.c_str(), chemin("source").c_str(), chemin("p.bps").c_str()));
+    EXPECT_FALSE(creer_patch(chemin("source").c_str(), absent.c_str(), chemin("p.bps").c_str()));
+    EXPECT_FALSE(creer_patch(chemin("source").c_str(), chemin("source").c_str(), chemin("pas/la.bps").c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              ouvrir + absent + "\"\n" + ouvrir + absent + "\"\n" + ouvrir + chemin("pas/la.bps") + "\"\n");
+    EXPECT_FALSE(existe(chemin("p.bps")));
+    nettoyer();
+}

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sortie_test.hpp"
+#include "tables/table_ext_ins.hpp"
+
+namespace {
+
+// The walks as the algorithm reads: every length from the window down, with
+// the exact lookups, the first found wins.
+const std::string* texte_litteral(const Table_ext_ins& t, const std::uint8_t* p, std::size_t n, std::size_t& k)
+{
+    for (k = n; k >= 1; --k)
+        if (const std::string* texte = t.chercher_texte(p, k)) return texte;
+    k = 0;
+    return nullptr;
+}
+
+const Octets* code_litteral(const Table_ext_ins& t, const char* p, std::size_t n, std::size_t& k)
+{
+    for (k = n; k >= 1; --k)
+        if (const Octets* code = t.chercher_code(p, k)) return code;
+    k = 0;
+    return nullptr;
+}
+
+// Keys drawn from a three-letter alphabet, often long and often prefixes of
+// one another: runs of one letter, copies of a stored key lengthened or cut.
+std::string cle_aleatoire(std::mt19937& rng, const std::vector<std::string>& deja, const char* lettres)
+{
+    std::string cle;
+    const int forme = rng() % 4;
+    if (forme == 0 && !deja.empty()) {
+        cle = deja[rng() % deja.size()];
+        if (rng() % 2 && cle.size() > 1) cle.resize(1 + rng() % (cle.size() - 1));
+        else for (int i = 1 + rng() % 4; i > 0; --i) cle += lettres[rng() % 3];
+    } else if (forme == 1) {
+        cle.assign(1 + rng() % 160, lettres[rng() % 3]);
+    } else {
+        for (int i = 1 + (rng() % 3 == 0 ? rng() % 120 : rng() % 4); i > 0; --i) cle += lettres[rng() % 3];
+    }
+    return cle;
+}
+
+std::string en_hexa(const std::string& octets)
+{
+    static const char chiffres[] = "0123456789ABCDEF";
+    std::string r;
+    for (unsigned char c : octets) {
+        r += chiffres[c >> 4];
+        r += chiffres[c & 15];
+    }
+    return r;
+}
+
+TEST(PlusLongueCorrespondance, MatchesTheLiteralWalkOnRandomTables)
+{
+    std::mt19937 rng(1311);
+    const char octets[] = {'\0', '\x41', '\xFF'};
+    const char lettres[] = {'a', '<', '\n'};
+    std::size_t longs = 0;  // matches of more than 40 bytes: the inputs do reach long keys
+    for (int essai = 0; essai < 80; ++essai) {
+        Table_ext_ins t;
+        if (rng() % 4 == 0) t.fermer();
+        Output_buffer messages;
+        std::vector<std::string> codes, textes;
+        // Several loads under several modes: replacements and refusals alike.
+        for (int charge = 1 + rng() % 3; charge > 0; --charge) {
+            std::string lignes;
+            for (int e = rng() % 30; e > 0; --e) {
+                const std::string code = cle_aleatoire(rng, codes, octets);
+                const std::string texte = cle_aleatoire(rng, textes, lettres);
+                codes.push_back(code);
+                textes.push_back(texte);
+                std::string valeur;
+                for (char c : texte) valeur += c == '\n' ? std::string("\\n") : std::string(1, c);
+                lignes += en_hexa(code) + "=" + valeur + "\n";
+            }
+            t.charger(lignes, static_cast<int>(rng() % 4), messages);
+        }
+
+        std::string flux;
+        for (int i = rng() % 300; i > 0; --i) {
+            if (rng() % 8 == 0 && !codes.empty()) flux += codes[rng() % codes.size()];
+            else flux += octets[rng() % 3];
+        }
+        const auto* d = reinterpret_cast<const std::uint8_t*>(flux.data());
+        for (std::size_t p = 0; p < flux.size(); ++p) {
+            const std::size_t n = std::min<std::size_t>(t.taille_max_code(), flux.size() - p);
+            std::size_t k = 99, k_ref = 99;
+            ASSERT_EQ(t.texte_du_plus_long_code(d + p, n, k), texte_litteral(t, d + p, n, k_ref)) << essai << " " << p;
+            ASSERT_EQ(k, k_ref);
+            longs += k > 40;
+            // A window shorter than the longest key stops the walk.
+            const std::size_t court = n / 2;
+            ASSERT_EQ(t.texte_du_plus_long_code(d + p, court, k), texte_litteral(t, d + p, court, k_ref));
+            ASSERT_EQ(k, k_ref);
+        }
+
+        std::string texte;
+        for (int i = rng() % 300; i > 0; --i) {
+            if (rng() % 8 == 0 && !textes.empty()) texte += textes[rng() % textes.size()];
+            else if (rng() % 16 == 0) texte += "<41>";
+            else texte += lettres[rng() % 3];
+        }
+        for (std::size_t p = 0; p < texte.size(); ++p) {
+            const std::size_t n = std::min<std::size_t>(std::max<std::uint32_t>(t.taille_max_texte(), 10), texte.size() - p);
+            std::size_t k = 99, k_ref = 99;
+            ASSERT_EQ(t.code_du_plus_long_texte(texte.data() + p, n, k), code_litteral(t, texte.data() + p, n, k_ref))
+                << essai << " " << p;
+            ASSERT_EQ(k, k_ref);
+            longs += k > 40;
+        }
+    }
+    EXPECT_GT(longs, 1000u);
+}
+
+TEST(PlusLongueCorrespondance, EmptiedAndReloadedTables)
+{
+    Table_ext_ins t;
+    Output_buffer messages;
+    t.charger("41=A\n414243=ABC\n", 0, messages);
+    const std::uint8_t rom[] = {0x41, 0x42, 0x43, 0x44};
+    std::size_t k = 0;
+    EXPECT_EQ(*t.texte_du_plus_long_code(rom, 4, k), "ABC");
+    EXPECT_EQ(k, 3u);
+    EXPECT_EQ(*t.texte_du_plus_long_code(rom, 2, k), "A");  // the window holds only 41 42
+    EXPECT_EQ(k, 1u);
+    EXPECT_EQ(t.texte_du_plus_long_code(rom, 0, k), nullptr);
+    EXPECT_EQ(k, 0u);
+    EXPECT_EQ(t.code_du_plus_long_texte("<41>x", 5, k)->en_hexa(), "41");
+    EXPECT_EQ(k, 4u);
+
+    t.fermer();
+    EXPECT_EQ(t.texte_du_plus_long_code(rom, 4, k), nullptr);
+    EXPECT_EQ(t.code_du_plus_long_texte("<41>x", 5, k), nullptr);
+    EXPECT_EQ(k, 0u);
+    // Lenient replacement: the walks see the new text and code.
+    t.charger("4142=x\n4142=y\n", 3, messages);
+    EXPECT_EQ(*t.texte_du_plus_long_code(rom, 4, k), "y");
+    EXPECT_EQ(k, 2u);
+    EXPECT_EQ(t.code_du_plus_long_texte("yz", 2, k)->en_hexa(), "4142");
+    EXPECT_EQ(t.code_du_plus_long_texte("xz", 2, k)->en_hexa(), "4142");
+}
+
+}  // namespace
