@@ -140,23 +140,18 @@ std::size_t Fichier::systeme_ecrire(const std::uint8_t* src, std::size_t n, std:
     return fait;
 }
 
-// The file's length as the system gives it: one look for a regular file, the
-// end of a device; -1 for a stream without one (a pipe, a terminal). A
-// change since the last look drops the bytes read ahead.
+// The file's length as the system gives it, in one call; -1 for a stream
+// without one (a pipe, a terminal). The end is asked by a seek rather than
+// by the file's status: asking for the status (its times among them) makes
+// the system stamp the next write anew, which costs more than the write. A
+// length changed since the last look drops the bytes read ahead.
 std::int64_t Fichier::taille_systeme()
 {
-    std::int64_t n = -1;
-    if (regulier) {
-        struct stat st;
-        if (::fstat(fd, &st) != 0) return -1;
-        n = st.st_size;
-        if (n != vu_taille || st.st_mtim.tv_sec != vu_date.tv_sec || st.st_mtim.tv_nsec != vu_date.tv_nsec) {
-            if (etat == Etat::lecture) etat = Etat::libre;
-            vu_taille = n;
-            vu_date = st.st_mtim;
-        }
-    } else if (positionnable) {
-        n = ::lseek(fd, 0, SEEK_END);
+    if (!positionnable) return -1;
+    const std::int64_t n = ::lseek(fd, 0, SEEK_END);
+    if (n != vu_taille) {
+        if (etat == Etat::lecture) etat = Etat::libre;
+        vu_taille = n;
     }
     return n;
 }

@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -128,10 +127,9 @@ private:
     std::size_t plein = 0;
     std::unique_ptr<std::uint8_t[]> tampon;
     std::uint64_t lu_a = 0;  // the process's count of writes when the bytes were read
-    // The file's length and change time at the last look, to see a change
-    // made behind the object's back.
+    // The file's length at the last look, to see a change made behind the
+    // object's back.
     std::int64_t vu_taille = -1;
-    std::timespec vu_date{};
     // The objects that hold bytes to write (or a loss to report), linked.
     Fichier* suivant = nullptr;
     Fichier* precedent = nullptr;
