@@ -39,8 +39,8 @@ public:
 
     // Writes report a failure with fwrite_error when the object finds it:
     // the write that does not fit in its buffer, close, a read after writes,
-    // a seek on a device or a pipe (anything but a regular file, where a seek
-    // sends what it was given as a stream would).
+    // or a seek on anything but a regular file (a device or a pipe is a
+    // stream: a seek sends it what it was given).
     int get();                 // 0..255, or -1 at end of file
     void put(std::int32_t v);  // low 8 bits
     std::int32_t tell();
