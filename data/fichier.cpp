@@ -1,81 +1,238 @@
 #include "data/fichier.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 
-#include <stdio_ext.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "data/echec.hpp"
 
 namespace {
 
 const char* const pas_ouvert = "Le fichier n'est pas ouvert";
 
-// Length of the stream by seeking to its end; the position is restored.
-// -1 when the stream has none (a pipe, a terminal), -2 when it is too long
-// for 32-bit positions.
-long longueur(std::FILE* f)
+// Bytes read ahead or held for writing. A transfer at least this large goes
+// straight to the file.
+constexpr std::size_t capacite = 1 << 16;
+
+constexpr std::int64_t position_max = std::numeric_limits<std::int32_t>::max();
+
+// Counts the writes of the whole process: bytes read ahead before another
+// write (by any object, to any file) are read again.
+std::uint64_t ecritures = 1;
+
+// The objects that hold bytes to write, for the flushes that the tools,
+// open and the exit make.
+Fichier* premier = nullptr;
+
+}  // namespace
+
+// What is still held when the process ends (the end of main, os.exit, any
+// call of exit) is written then; a loss is printed and fails the run.
+struct Sortie_du_processus {
+    static void installer()
+    {
+        static bool fait = false;
+        if (!fait) fait = ::on_exit(executer, nullptr) == 0;
+    }
+
+    static void executer(int statut, void*)
+    {
+        bool perte = false;
+        while (premier) {
+            try {
+                premier->vider();
+            } catch (const error& e) {
+                signaler_echec(e);
+                perte = true;
+            }
+        }
+        if (perte && statut == 0) {
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
+    }
+};
+
+void Fichier::inscrire()
 {
-    const long p = std::ftell(f);
-    if (p < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
-    const long n = std::ftell(f);
-    std::fseek(f, p, SEEK_SET);
-    if (n < 0) return -1;
-    if (n > std::numeric_limits<std::int32_t>::max()) return -2;
+    if (inscrit) return;
+    Sortie_du_processus::installer();
+    precedent = nullptr;
+    suivant = premier;
+    if (premier) premier->precedent = this;
+    premier = this;
+    inscrit = true;
+}
+
+void Fichier::desinscrire()
+{
+    if (!inscrit) return;
+    if (precedent)
+        precedent->suivant = suivant;
+    else
+        premier = suivant;
+    if (suivant) suivant->precedent = precedent;
+    suivant = precedent = nullptr;
+    inscrit = false;
+}
+
+void vider_fichiers()
+{
+    ++ecritures;
+    bool echec = false;
+    std::string premier_message;
+    while (premier) {
+        try {
+            premier->vider();
+        } catch (const error& e) {
+            if (!echec) premier_message = e.texte();
+            echec = true;
+        }
+    }
+    if (echec) throw fwrite_error(premier_message);
+}
+
+void envoyer_fichiers()
+{
+    ++ecritures;
+    for (Fichier* f = premier; f;) {
+        Fichier* suivant = f->suivant;
+        f->envoyer();
+        f = suivant;
+    }
+}
+
+// ---- The system's side ----
+
+std::size_t Fichier::systeme_lire(std::uint8_t* dest, std::size_t n, std::int64_t depuis)
+{
+    std::size_t fait = 0;
+    while (fait < n) {
+        const ssize_t r = positionnable ? ::pread(fd, dest + fait, n - fait, depuis + std::int64_t(fait))
+                                        : ::read(fd, dest + fait, n - fait);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        fait += static_cast<std::size_t>(r);
+    }
+    return fait;
+}
+
+// A file opened to append takes every write at its end, wherever it is sent.
+std::size_t Fichier::systeme_ecrire(const std::uint8_t* src, std::size_t n, std::int64_t vers)
+{
+    ++ecritures;
+    std::size_t fait = 0;
+    while (fait < n) {
+        const ssize_t r = positionnable && !ajout ? ::pwrite(fd, src + fait, n - fait, vers + std::int64_t(fait))
+                                                  : ::write(fd, src + fait, n - fait);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        fait += static_cast<std::size_t>(r);
+    }
+    return fait;
+}
+
+// The file's length as the system gives it, in one call; -1 for a stream
+// without one (a pipe, a terminal). The end is asked by a seek rather than
+// by the file's status: asking for the status (its times among them) makes
+// the system stamp the next write anew, which costs more than the write. A
+// length changed since the last look drops the bytes read ahead.
+std::int64_t Fichier::taille_systeme()
+{
+    if (!positionnable) return -1;
+    const std::int64_t n = ::lseek(fd, 0, SEEK_END);
+    if (n != vu_taille) {
+        if (etat == Etat::lecture) etat = Etat::libre;
+        vu_taille = n;
+    }
     return n;
 }
 
-}  // namespace
+// ---- Opening and closing ----
 
 void Fichier::open(const char* chemin_, const char* mode)
 {
     close();
+    envoyer_fichiers();
     // A directory opens on some systems but reads nothing: refuse it here.
     // So is a mode with a character set (",ccs=" of the C library): files
     // are bytes here, and such a stream can even hang in its seeks.
     std::error_code ec;
     const bool refuse = std::strchr(mode, ',') != nullptr || std::filesystem::is_directory(chemin_, ec);
     std::FILE* f = refuse ? nullptr : std::fopen(chemin_, mode);
-    long n = 0;
     if (f) {
-        n = longueur(f);
-        if (n == -2) {
+        prendre(f, chemin_);
+        const std::int64_t n = taille_systeme();
+        if (n > position_max) {
+            // Too long for 32-bit positions.
             std::fclose(f);
+            file = nullptr;
+            path.clear();
             f = nullptr;
+        } else {
+            // A stream without a length (a pipe, a terminal) is taken as empty.
+            size = static_cast<std::int32_t>(std::max<std::int64_t>(n, 0));
         }
-        // A stream without a length (a pipe, a terminal) is taken as empty.
-        if (n < 0) n = 0;
     }
     if (!f)
         throw fopen_error(std::string("fopen_error : Impossible d'ouvrir le fichier \"") + chemin_ + "\"");
-    file = f;
-    path = chemin_;
-    size = static_cast<std::int32_t>(n);
-    std::fseek(file, 0, SEEK_SET);
 }
 
 void Fichier::adopter(std::FILE* f, const std::string& nom)
 {
     close();
+    envoyer_fichiers();
+    prendre(f, nom);
+}
+
+void Fichier::prendre(std::FILE* f, const std::string& nom)
+{
     file = f;
     path = nom;
     size = 0;
     ecrit = false;
+    perdu = false;
+    fd = ::fileno(f);
+    const int drapeaux = ::fcntl(fd, F_GETFL);
+    inscriptible = drapeaux >= 0 && (drapeaux & O_ACCMODE) != O_RDONLY;
+    ajout = drapeaux >= 0 && (drapeaux & O_APPEND) != 0;
+    struct stat st;
+    regulier = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    positionnable = ::lseek(fd, 0, SEEK_CUR) >= 0;
+    terminal = ::isatty(fd) != 0;
+    etat = Etat::libre;
+    pos = 0;
+    base = 0;
+    plein = 0;
+    vu_taille = -1;
+    if (!tampon) tampon.reset(new std::uint8_t[capacite]);
 }
 
 void Fichier::close()
 {
     if (!file) return;
-    const bool perdu = std::fclose(file) != 0 && ecrit;
-    file = nullptr;
-    ecrit = false;
-    if (perdu) {
-        const std::string nom = std::move(path);
-        path.clear();
-        throw fwrite_error::pour(nom);
+    bool perte = false;
+    try {
+        vider();
+    } catch (const error&) {
+        perte = true;
     }
+    perte = (std::fclose(file) != 0 && ecrit) || perte;
+    file = nullptr;
+    fd = -1;
+    ecrit = false;
+    etat = Etat::libre;
+    const std::string nom = std::move(path);
     path.clear();
+    if (perte) throw fwrite_error::pour(nom);
 }
 
 void Fichier::fermer_sans_erreur()
@@ -86,62 +243,205 @@ void Fichier::fermer_sans_erreur()
     }
 }
 
-// The bytes that did not reach the file are reported once and dropped, so
-// that the stream can seek and be closed again.
-void Fichier::echec_ecriture()
-{
-    __fpurge(file);
-    std::clearerr(file);
-    ecrit = false;
-    throw fwrite_error::pour(path);
-}
-
-void Fichier::vider()
-{
-    if (!file || !ecrit) return;
-    ecrit = false;
-    if (std::fflush(file) != 0) echec_ecriture();
-}
-
 void Fichier::require_open() const
 {
     if (!file) throw error(pas_ouvert);
 }
 
+// ---- The buffer ----
+
+// The bytes of a failed write are reported once and dropped.
+void Fichier::envoyer() noexcept
+{
+    if (etat == Etat::ecriture) {
+        etat = Etat::libre;
+        const std::size_t n = plein;
+        plein = 0;
+        if (systeme_ecrire(tampon.get(), n, base) != n) perdu = true;
+    }
+    if (!perdu) desinscrire();
+}
+
+void Fichier::vider()
+{
+    if (!file) {
+        desinscrire();
+        return;
+    }
+    envoyer();
+    if (perdu) {
+        perdu = false;
+        desinscrire();
+        throw fwrite_error::pour(path);
+    }
+}
+
+bool Fichier::fenetre_valide() const
+{
+    return etat == Etat::lecture && lu_a == ecritures && pos >= base && pos < base + std::int64_t(plein);
+}
+
+// A stream not opened for writing refuses bytes at once, as the C library's would.
+void Fichier::refuser_ecriture()
+{
+    throw fwrite_error::pour(path);
+}
+
 int Fichier::get()
 {
     require_open();
-    const int c = std::getc(file);
-    return c == EOF ? -1 : c;
+    if (fenetre_valide()) return tampon[static_cast<std::size_t>(pos++ - base)];
+    return get_lent();
+}
+
+int Fichier::get_lent()
+{
+    vider();
+    etat = Etat::lecture;
+    base = pos;
+    plein = systeme_lire(tampon.get(), capacite, pos);
+    lu_a = ecritures;
+    if (plein == 0) return -1;
+    return tampon[static_cast<std::size_t>(pos++ - base)];
 }
 
 void Fichier::put(std::int32_t v)
 {
-    require_open();
-    ecrit = true;
-    if (std::putc(static_cast<unsigned char>(v & 0xFF), file) == EOF) echec_ecriture();
+    const std::uint8_t c = static_cast<std::uint8_t>(v & 0xFF);
+    // The common case: within the bytes held, or right after them.
+    if (file && etat == Etat::ecriture && !ajout && !terminal && pos >= base && pos <= base + std::int64_t(plein) &&
+        std::size_t(pos - base) < capacite) {
+        const std::size_t i = static_cast<std::size_t>(pos++ - base);
+        tampon[i] = c;
+        if (i == plein) ++plein;
+        return;
+    }
+    ecrire(&c, 1);
 }
+
+void Fichier::ecrire(const void* src, std::size_t n)
+{
+    require_open();
+    if (n == 0) return;
+    if (!inscriptible) refuser_ecriture();
+    ecrit = true;
+    const std::uint8_t* p = static_cast<const std::uint8_t*>(src);
+    // Within what the buffer holds, or right after it, while it has room.
+    const std::int64_t fin = base + std::int64_t(plein);
+    if (etat == Etat::ecriture && !perdu && pos >= base && pos <= fin && (!ajout || pos == fin) &&
+        std::size_t(pos - base) + n <= capacite) {
+        std::memcpy(tampon.get() + (pos - base), p, n);
+        pos += std::int64_t(n);
+        plein = std::max(plein, std::size_t(pos - base));
+        if (terminal) finir_ligne(p, n);
+        return;
+    }
+    vider();
+    etat = Etat::libre;
+    if (ajout) pos = std::max<std::int64_t>(taille_systeme(), 0);
+    if (n >= capacite) {
+        const std::size_t fait = systeme_ecrire(p, n, pos);
+        pos += std::int64_t(fait);
+        if (fait != n) throw fwrite_error::pour(path);
+        return;
+    }
+    std::memcpy(tampon.get(), p, n);
+    etat = Etat::ecriture;
+    base = pos;
+    plein = n;
+    pos += std::int64_t(n);
+    inscrire();
+    if (terminal) finir_ligne(p, n);
+}
+
+// A terminal shows each line as it ends, as the C library's streams do.
+void Fichier::finir_ligne(const std::uint8_t* p, std::size_t n)
+{
+    if (std::memchr(p, '\n', n)) vider();
+}
+
+std::size_t Fichier::write_raw(const void* src, std::size_t elem, std::size_t count)
+{
+    require_open();
+    if (elem == 0 || count == 0) return 0;
+    if (!inscriptible) return 0;
+    ecrit = true;
+    try {
+        vider();
+    } catch (const error&) {
+        return 0;
+    }
+    etat = Etat::libre;
+    if (ajout) pos = std::max<std::int64_t>(taille_systeme(), 0);
+    const std::size_t fait = systeme_ecrire(static_cast<const std::uint8_t*>(src), elem * count, pos);
+    pos += std::int64_t(fait);
+    return fait / elem;
+}
+
+// Up to n bytes from the current position: first what was read ahead, then
+// straight into dest for a large rest, or through the buffer.
+std::size_t Fichier::lire(std::uint8_t* dest, std::size_t n)
+{
+    std::size_t fait = 0;
+    if (fenetre_valide()) {
+        fait = std::min(n, std::size_t(base + std::int64_t(plein) - pos));
+        std::memcpy(dest, tampon.get() + (pos - base), fait);
+        pos += std::int64_t(fait);
+        if (fait == n) return fait;
+    } else {
+        vider();
+    }
+    if (n - fait >= capacite) {
+        etat = Etat::libre;
+        const std::size_t k = systeme_lire(dest + fait, n - fait, pos);
+        pos += std::int64_t(k);
+        return fait + k;
+    }
+    etat = Etat::lecture;
+    base = pos;
+    plein = systeme_lire(tampon.get(), capacite, pos);
+    lu_a = ecritures;
+    const std::size_t k = std::min(n - fait, plein);
+    std::memcpy(dest + fait, tampon.get(), k);
+    pos += std::int64_t(k);
+    return fait + k;
+}
+
+std::size_t Fichier::read_raw(void* dest, std::size_t elem, std::size_t count)
+{
+    require_open();
+    if (elem == 0 || count == 0) return 0;
+    if (count > std::numeric_limits<std::size_t>::max() / elem) count = std::numeric_limits<std::size_t>::max() / elem;
+    // Whole elements only, as fread counts them; a part read is kept in the
+    // destination and the position is after it, as with fread.
+    return lire(static_cast<std::uint8_t*>(dest), elem * count) / elem;
+}
+
+// ---- Positions ----
 
 std::int32_t Fichier::tell()
 {
     require_open();
-    return static_cast<std::int32_t>(std::ftell(file));
+    return static_cast<std::int32_t>(pos);
 }
 
 std::int32_t Fichier::refresh_size()
 {
     require_open();
-    vider();
-    const long n = longueur(file);
-    if (n >= 0) size = static_cast<std::int32_t>(n);
+    std::int64_t n = taille_systeme();
+    if (n >= 0) {
+        if (etat == Etat::ecriture) n = std::max(n, base + std::int64_t(plein));
+        if (n <= position_max) size = static_cast<std::int32_t>(n);
+    }
     return size;
 }
 
 void Fichier::seek(std::int32_t offset, int origin)
 {
     require_open();
-    vider();
-    const std::int64_t p = std::ftell(file);
+    // A device or a pipe is a stream: what it was given goes out first.
+    if (!regulier || perdu) vider();
+    const std::int64_t p = pos;
     refresh_size();
     std::int64_t cible;
     switch (origin) {
@@ -152,7 +452,7 @@ void Fichier::seek(std::int32_t offset, int origin)
     }
     if (cible < 0 || cible > size)
         throw fseek_error("fseek_error : Impossible d'atteindre la position demandée dans le fichier \"" + path + "\"");
-    std::fseek(file, static_cast<long>(cible), SEEK_SET);
+    if (positionnable) pos = cible;
 }
 
 bool Fichier::at_end()
@@ -160,23 +460,7 @@ bool Fichier::at_end()
     return tell() >= size;
 }
 
-std::size_t Fichier::read_raw(void* dest, std::size_t elem, std::size_t count)
-{
-    require_open();
-    return std::fread(dest, elem, count, file);
-}
-
-std::size_t Fichier::write_raw(const void* src, std::size_t elem, std::size_t count)
-{
-    require_open();
-    ecrit = true;
-    return std::fwrite(src, elem, count, file);
-}
-
-void Fichier::ecrire(const void* src, std::size_t n)
-{
-    if (n > 0 && write_raw(src, 1, n) != n) echec_ecriture();
-}
+// ---- Blocks ----
 
 std::int32_t Fichier::read(Buffer& b, std::int32_t count)
 {
@@ -187,7 +471,7 @@ std::int32_t Fichier::read(Buffer& b, std::int32_t count)
     const std::size_t avant = v.size();
     v.resize(avant + static_cast<std::size_t>(n));
     // A file cut shorter since it was opened gives fewer bytes: keep only those read.
-    const std::size_t lus = std::fread(v.data() + avant, 1, static_cast<std::size_t>(n), file);
+    const std::size_t lus = lire(v.data() + avant, static_cast<std::size_t>(n));
     v.resize(avant + lus);
     return static_cast<std::int32_t>(lus);
 }
@@ -205,10 +489,23 @@ std::string Fichier::load_normalised()
 {
     require_open();
     vider();
-    const long n = longueur(file);
-    std::fseek(file, 0, SEEK_SET);
-    std::string brut(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    brut.resize(std::fread(&brut[0], 1, brut.size(), file));
+    etat = Etat::libre;
+    const std::int64_t n = taille_systeme();
+    std::string brut;
+    if (n >= 0) {
+        brut.resize(static_cast<std::size_t>(n));
+        brut.resize(systeme_lire(reinterpret_cast<std::uint8_t*>(&brut[0]), brut.size(), 0));
+    } else {
+        // A stream without a length: all that it gives.
+        std::size_t k;
+        do {
+            const std::size_t avant = brut.size();
+            brut.resize(avant + capacite);
+            k = systeme_lire(reinterpret_cast<std::uint8_t*>(&brut[avant]), capacite, 0);
+            brut.resize(avant + k);
+        } while (k > 0);
+    }
+    pos = std::int64_t(brut.size());
     // The byte-order mark that Windows editors put before UTF-8 text is no
     // part of the text (its bytes would become the first key's digits).
     if (brut.compare(0, 3, "\xEF\xBB\xBF") == 0) brut.erase(0, 3);
@@ -241,7 +538,6 @@ std::string Fichier::load_normalised()
             // A carriage return that ends the file is dropped.
         }
     }
-    std::fseek(file, 0, SEEK_END);
     return texte;
 }
 
@@ -265,10 +561,24 @@ void Fichier::load_text(Buffer& b)
 void Fichier::printf(const char* format, ...)
 {
     require_open();
+    char court[256];
     va_list args;
     va_start(args, format);
-    ecrit = true;
-    const int n = std::vfprintf(file, format, args);
+    va_list copie;
+    va_copy(copie, args);
+    const int n = std::vsnprintf(court, sizeof court, format, args);
     va_end(args);
-    if (n < 0) echec_ecriture();
+    if (n < 0) {
+        va_end(copie);
+        throw fwrite_error::pour(path);
+    }
+    if (static_cast<std::size_t>(n) < sizeof court) {
+        va_end(copie);
+        ecrire(court, static_cast<std::size_t>(n));
+        return;
+    }
+    std::string long_(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(&long_[0], long_.size(), format, copie);
+    va_end(copie);
+    ecrire(long_.data(), static_cast<std::size_t>(n));
 }

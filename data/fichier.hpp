@@ -2,9 +2,18 @@
 // A file over a standard stream: the opened path, the file's recorded length,
 // byte and block reads and writes, a checked seek, and whole-text loading with
 // line ends made line feeds.
+//
+// Reads and writes go through a buffer of the object's own, so that a seek
+// costs one look at the file's length and no write. Bytes written wait in
+// that buffer until close, a switch between reading and writing, a write
+// that does not fit, or a call to vider_fichiers() (made by every tool of the
+// script library) or to open (of any Fichier), so that a tool or another
+// handle on the same file sees them; what is still held at exit, os.exit
+// included, is written then.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "data/buffer.hpp"
@@ -20,20 +29,24 @@ public:
     Fichier(const Fichier&) = delete;
     Fichier& operator=(const Fichier&) = delete;
 
-    // Throws fopen_error; the object is closed after a failure.
+    // Throws fopen_error; the object is closed after a failure. The bytes
+    // that other Fichier objects hold are written first.
     void open(const char* path, const char* mode);
     // Throws fwrite_error when bytes written could not all reach the file;
     // the object is closed either way.
     void close();
     bool is_open() const { return file != nullptr; }
 
-    // Writes report a failure with fwrite_error when the stream finds it:
-    // the write that fills its buffer, a seek, close.
+    // Writes report a failure with fwrite_error when the object finds it:
+    // the write that does not fit in its buffer, close, a read after writes,
+    // or a seek on anything but a regular file (a device or a pipe is a
+    // stream: a seek sends it what it was given).
     int get();                 // 0..255, or -1 at end of file
     void put(std::int32_t v);  // low 8 bits
     std::int32_t tell();
     // Origin 0 start, 1 current position, 2 end; throws fseek_error when the
-    // target lies outside 0..size or the origin is unknown.
+    // target lies outside 0..size or the origin is unknown. The size is
+    // looked up anew, bytes held past the file's end included.
     void seek(std::int32_t offset, int origin);
     std::int32_t refresh_size();
     bool at_end();
@@ -41,6 +54,8 @@ public:
     const std::string& chemin() const { return path; }
 
     std::size_t read_raw(void* dest, std::size_t elem, std::size_t count);
+    // Straight to the file, after what the buffer holds; returns the number
+    // of elements written (fewer when the file refused bytes).
     std::size_t write_raw(const void* src, std::size_t elem, std::size_t count);
     // Writes n bytes or throws fwrite_error.
     void ecrire(const void* src, std::size_t n);
@@ -58,7 +73,12 @@ public:
 
     void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    // The stream, null when closed (for sinks that write to it directly).
+    // Sends the bytes the buffer holds to the file; throws fwrite_error
+    // (those bytes are then dropped).
+    void vider();
+
+    // The stream, null when closed: for calls on its descriptor (fsync).
+    // The bytes the object holds are not in it: vider() first.
     std::FILE* stream() const { return file; }
 
 protected:
@@ -66,15 +86,61 @@ protected:
     // Takes an open stream, shown under the given name in messages.
     void adopter(std::FILE* f, const std::string& nom);
     void fermer_sans_erreur();
-    // Sends the bytes held by the stream to the file; throws fwrite_error.
-    void vider();
 
 private:
+    friend void vider_fichiers();
+    friend void envoyer_fichiers();
+
+    enum class Etat : unsigned char { libre, lecture, ecriture };
+
+    void prendre(std::FILE* f, const std::string& nom);
     std::string load_normalised();
-    [[noreturn]] void echec_ecriture();
+    void envoyer() noexcept;
+    void inscrire();
+    void desinscrire();
+    int get_lent();
+    bool fenetre_valide() const;
+    std::size_t lire(std::uint8_t* dest, std::size_t n);
+    void refuser_ecriture();
+    void finir_ligne(const std::uint8_t* p, std::size_t n);
+    std::int64_t taille_systeme();
+    std::size_t systeme_lire(std::uint8_t* dest, std::size_t n, std::int64_t depuis);
+    std::size_t systeme_ecrire(const std::uint8_t* src, std::size_t n, std::int64_t vers);
 
     std::FILE* file = nullptr;
     std::string path;
     std::int32_t size = 0;
-    bool ecrit = false;  // bytes written since the last flush
+    bool ecrit = false;  // bytes written since the file was opened
+
+    int fd = -1;
+    bool positionnable = false;  // read and written at positions (not a pipe)
+    bool regulier = false;       // a regular file, whose seeks keep the buffer
+    bool ajout = false;          // opened to append: every write goes to the end
+    bool terminal = false;       // written line by line
+    bool inscriptible = false;   // opened for writing
+    bool perdu = false;          // bytes that a flush made elsewhere could not write
+    Etat etat = Etat::libre;
+    std::int64_t pos = 0;        // where the next byte is read or written
+    // The buffer holds the file's bytes from `base` (read ahead), or bytes
+    // to be written at `base`, every one of them (no gaps).
+    std::int64_t base = 0;
+    std::size_t plein = 0;
+    std::unique_ptr<std::uint8_t[]> tampon;
+    std::uint64_t lu_a = 0;  // the process's count of writes when the bytes were read
+    // The file's length at the last look, to see a change made behind the
+    // object's back.
+    std::int64_t vu_taille = -1;
+    // The objects that hold bytes to write (or a loss to report), linked.
+    Fichier* suivant = nullptr;
+    Fichier* precedent = nullptr;
+    bool inscrit = false;
 };
+
+// Sends the bytes that every Fichier holds to its file, so that a tool or
+// another reader sees them; throws fwrite_error for the first that fails
+// (all are tried; the failed ones' bytes are dropped). What objects read
+// afterwards comes from the files again.
+void vider_fichiers();
+// The same without a word: a failure is reported by the next call on the
+// object that held the bytes (or by its close, or at exit).
+void envoyer_fichiers();

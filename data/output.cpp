@@ -63,12 +63,12 @@ namespace {
 
 void inserer(Fichier& f, std::int32_t n)
 {
-    if (f.stream()) f.printf("%d", n);
+    if (f.is_open()) f.printf("%d", n);
 }
 
 void inserer(Fichier& f, const char* p, std::size_t n)
 {
-    if (f.stream()) f.ecrire(p, n);
+    if (f.is_open()) f.ecrire(p, n);
 }
 
 }  // namespace

@@ -293,12 +293,15 @@ int output_get_fichier(lua_State* L)
 }
 
 // ---- IPS patches ----
+// Each tool first sends what Fichier objects still hold to their files, so
+// that it reads them as the script left them.
 
 int script_patcher(lua_State* L)
 {
     const char* fichier = luaL_checklstring(L, 1, nullptr);
     const char* patch = luaL_checklstring(L, 2, nullptr);
     return guard(L, [&] {
+        vider_fichiers();
         *sortie << "Application du patch '" << patch << "' sur le fichier '" << fichier << "'...\n";
         if (patcher(fichier, patch))
             *sortie << "Patch appliqué !\n\n";
@@ -314,6 +317,7 @@ int script_creer_patch(lua_State* L)
     const char* modifie = luaL_checklstring(L, 2, nullptr);
     const char* patch = luaL_checklstring(L, 3, nullptr);
     return guard(L, [&] {
+        vider_fichiers();
         *sortie << "Création du patch '" << patch << "' : fichier source '" << source
                 << "' - fichier modifié '" << modifie << "'...\n";
         if (creer_patch(source, modifie, patch))
@@ -322,6 +326,75 @@ int script_creer_patch(lua_State* L)
             signaler_echec();
         return 0;
     });
+}
+
+// ---- Lua's own files and programs ----
+
+int script_vider(lua_State* L)
+{
+    return guard(L, [] {
+        vider_fichiers();
+        return 0;
+    });
+}
+
+int script_envoyer(lua_State*)
+{
+    envoyer_fichiers();
+    return 0;
+}
+
+// Lua's own ways to open a file or to start a program come after the bytes
+// that Fichier objects hold, so that what they see is what the script wrote:
+// an open sends them (a failure is reported by the Fichier that held them),
+// a program runs only once they are written. The original function is
+// called from a closure of this chunk under its own name, and an error it
+// raises loses this chunk's position for the caller's, so that messages read
+// as before ("x.lua:3: bad argument #1 to 'open' ...").
+const char* const enveloppes = R"(
+local vider, envoyer = ...
+local select, pcall, error, type, unpack, find, sub = select, pcall, error, type, unpack, string.find, string.sub
+local loadstring = loadstring
+local function pack(...) return {n = select("#", ...), ...} end
+local function fin(r)
+  if r[1] then return unpack(r, 2, r.n) end
+  local e = r[2]
+  if type(e) == "string" then
+    local _, k = find(e, "^%[tavrel%]:%d+: ")
+    if k then return error(sub(e, k + 1), 3) end
+  end
+  return error(e, 0)
+end
+-- t[nom] runs avant first and apres after (when given).
+local function envelopper(t, nom, avant, apres)
+  local f = t and t[nom]
+  if not f then return end
+  local appel = loadstring("local " .. nom .. ", unpack = ... " ..
+    "return function(a, n) return " .. nom .. "(unpack(a, 1, n)) end", "=[tavrel]")(f, unpack)
+  t[nom] = function(...)
+    avant()
+    local r = pack(pcall(appel, {...}, select("#", ...)))
+    if apres then apres() end
+    return fin(r)
+  end
+end
+for _, nom in ipairs({"open", "lines", "input", "output"}) do envelopper(io, nom, envoyer) end
+envelopper(io, "popen", vider)
+-- A program may change the files: what is read after it comes from them.
+envelopper(os, "execute", vider, envoyer)
+envelopper(_G, "dofile", envoyer)
+envelopper(_G, "loadfile", envoyer)
+)";
+
+void envelopper_io(lua_State* L)
+{
+    if (luaL_loadbuffer(L, enveloppes, std::strlen(enveloppes), "=[tavrel]") != 0) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushcfunction(L, script_vider);
+    lua_pushcfunction(L, script_envoyer);
+    if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
 }
 
 const luaL_Reg buffer_methodes[] = {
@@ -347,6 +420,7 @@ void register_data(lua_State* L)
     enregistrer_classe(L, "Buffer", buffer_mt, buffer_methodes, buffer_new_reg);
     enregistrer_classe(L, "Fichier", fichier_mt, fichier_methodes, fichier_new_reg);
     enregistrer_classe(L, "Output", output_mt, output_methodes, output_new_reg);
+    envelopper_io(L);
 }
 
 void register_data_tools(lua_State* L)

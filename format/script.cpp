@@ -1,10 +1,13 @@
 // Script face of the formatter and the optimisers: the global functions
 // optimiser_dte, optimiser_mte and mettre_en_forme. Each prints its start
 // line and its end line itself, on standard output, around the native run.
+// Each tool first sends what Fichier objects still hold to their files, so
+// that it reads them as the script left them.
 #include "format/script.hpp"
 
 #include <cstdio>
 
+#include "data/fichier.hpp"
 #include "format/dte.hpp"
 #include "format/formateur.hpp"
 #include "format/mte.hpp"
@@ -19,6 +22,7 @@ int l_optimiser_dte(lua_State* L)
     const char* destination = luaL_checkstring(L, 2);
     const std::int32_t n = arg_entier(L, 3);
     return guard(L, [&] {
+        vider_fichiers();
         std::printf("Optimisation DTE du fichier '%s'\n", source);
         optimiser_dte(source, destination, n);
         std::printf("Optimisation DTE terminée !\n\n");
@@ -36,6 +40,7 @@ int l_optimiser_mte(lua_State* L)
     const std::int32_t b = arg_entier(L, 5);
     const std::int32_t r = lua_gettop(L) >= 6 ? arg_entier(L, 6) : 2;
     return guard(L, [&] {
+        vider_fichiers();
         if (r != 1 && r != 2) {
             std::printf("Erreur, la taille de la mte dans la rom doit être 1 ou 2\n");
             return 0;
@@ -57,6 +62,7 @@ int l_mettre_en_forme(lua_State* L)
     const std::int32_t largeur = arg_entier(L, 4);
     const std::int32_t lignes = arg_entier(L, 5);
     return guard(L, [&] {
+        vider_fichiers();
         std::printf("Mise en forme du fichier '%s'...\n", source);
         mettre_en_forme(source, destination, table, largeur, lignes);
         std::printf("Mise en forme terminée !\n\n");

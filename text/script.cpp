@@ -1,8 +1,11 @@
 // Script face of the text tools: the module Ext_ins and the global functions
 // extraire_fixe, inserer_fixe and supprimer_mots.
+// Each tool first sends what Fichier objects still hold to their files, so
+// that it reads them as the script left them.
 #include "text/script.hpp"
 
 #include "data/buffer.hpp"
+#include "data/fichier.hpp"
 #include "data/output.hpp"
 #include "host/bind.hpp"
 #include "tables/pointeurs.hpp"
@@ -60,6 +63,7 @@ int l_fixe(lua_State* L)
     const std::int32_t nombre = arg_entier(L, 5);
     const std::int32_t taille = arg_entier(L, 6);
     return guard(L, [&] {
+        vider_fichiers();
         outil(rom, table, texte, offset, nombre, taille);
         return 0;
     });
@@ -71,6 +75,7 @@ int l_supprimer_mots(lua_State* L)
     const char* sortie_texte = luaL_checkstring(L, 2);
     const char* liste = luaL_checkstring(L, 3);
     return guard(L, [&] {
+        vider_fichiers();
         supprimer_mots(entree, sortie_texte, liste);
         return 0;
     });

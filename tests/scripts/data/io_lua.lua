@@ -1,0 +1,21 @@
+-- Lua's own io, os.execute, dofile and loadfile, which see first what
+-- Fichier objects hold, answer and fail as the stock ones do.
+print(pcall(function() io.open(5, {}) end))
+print(pcall(function() io.lines({}) end))
+print(pcall(function() os.execute({}) end))
+print(pcall(function() dofile("absent.lua") end))
+print(pcall(function() return loadfile("absent.lua") end))
+print(pcall(function() io.input("absent.txt") end))
+print(io.open("absent.txt"))
+print(select("#", io.open("absent.txt")))
+local w = io.open("y.lua", "w") w:write("return 1, nil, 3, nil") w:close()
+print(dofile("y.lua"))
+print(select("#", dofile("y.lua")))
+w = io.open("z.lua", "w") w:write("error({code = 7})") w:close()
+local ok, e = pcall(dofile, "z.lua") print(ok, type(e), e.code)
+w = io.open("z.lua", "w") w:write("error('boum')") w:close()
+print(pcall(dofile, "z.lua"))
+for l in io.lines("y.lua") do print(l) end
+print(os.execute("exit 3"))
+io.open(5, {})
+print("not reached")
