@@ -4,19 +4,15 @@
 #include <cstring>
 #include <memory>
 
+#include "bind/bind.hpp"
 #include "data/buffer.hpp"
 #include "data/echec.hpp"
 #include "data/fichier.hpp"
 #include "data/ips.hpp"
 #include "data/output.hpp"
 #include "data/registre.hpp"
-#include "host/bind.hpp"
 
 namespace {
-
-const char* const buffer_mt = "Buffer.mt";
-const char* const fichier_mt = "Fichier.mt";
-const char* const output_mt = "Output.mt";
 
 Buffer* tobuffer(lua_State* L, int n) { return arg_objet<Buffer>(L, n, buffer_mt); }
 Fichier* tofichier(lua_State* L, int n) { return arg_objet<Fichier>(L, n, fichier_mt); }

@@ -7,11 +7,11 @@
 
 #include <cstdio>
 
+#include "bind/bind.hpp"
 #include "data/fichier.hpp"
 #include "format/dte.hpp"
 #include "format/formateur.hpp"
 #include "format/mte.hpp"
-#include "host/bind.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host/bind.hpp"
+#include "bind/bind.hpp"
 
 namespace {
 

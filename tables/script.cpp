@@ -6,17 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "bind/bind.hpp"
 #include "data/fichier.hpp"
-#include "host/bind.hpp"
 #include "tables/pointeurs.hpp"
 #include "tables/table_ext_ins.hpp"
 
 namespace {
-
-const char* const pointeur_mt = "Pointeur.mt";
-const char* const table_pointeurs_mt = "Table_pointeurs.mt";
-const char* const table_ext_ins_mt = "Table_ext_ins.mt";
-const char* const fichier_mt = "Fichier.mt";
 
 Pointeur* topointeur(lua_State* L, int n) { return arg_objet<Pointeur>(L, n, pointeur_mt); }
 Table_pointeurs* totable(lua_State* L, int n) { return arg_objet<Table_pointeurs>(L, n, table_pointeurs_mt); }

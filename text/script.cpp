@@ -4,10 +4,10 @@
 // that it reads them as the script left them.
 #include "text/script.hpp"
 
+#include "bind/bind.hpp"
 #include "data/buffer.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
-#include "host/bind.hpp"
 #include "tables/pointeurs.hpp"
 #include "tables/table_ext_ins.hpp"
 #include "text/ext_ins.hpp"
@@ -27,10 +27,10 @@ struct Arguments {
 Arguments arguments(lua_State* L)
 {
     Arguments a;
-    a.buffer = arg_objet<Buffer>(L, 1, "Buffer.mt");
-    a.table = arg_objet<Table_ext_ins>(L, 2, "Table_ext_ins.mt");
-    a.sortie = arg_objet<Output>(L, 3, "Output.mt");
-    a.pointeurs = arg_objet<Table_pointeurs>(L, 4, "Table_pointeurs.mt");
+    a.buffer = arg_objet<Buffer>(L, 1, buffer_mt);
+    a.table = arg_objet<Table_ext_ins>(L, 2, table_ext_ins_mt);
+    a.sortie = arg_objet<Output>(L, 3, output_mt);
+    a.pointeurs = arg_objet<Table_pointeurs>(L, 4, table_pointeurs_mt);
     return a;
 }
 

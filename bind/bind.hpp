@@ -14,7 +14,13 @@
 #include <new>
 #include <string>
 
-#include "data/error.hpp"
+// The metatable of each class's handles: the one place these names are written.
+inline constexpr const char* buffer_mt = "Buffer.mt";
+inline constexpr const char* fichier_mt = "Fichier.mt";
+inline constexpr const char* output_mt = "Output.mt";
+inline constexpr const char* pointeur_mt = "Pointeur.mt";
+inline constexpr const char* table_pointeurs_mt = "Table_pointeurs.mt";
+inline constexpr const char* table_ext_ins_mt = "Table_ext_ins.mt";
 
 // A number as the script library takes it: rounded to the nearest integer,
 // halfway cases to the even neighbour, modulo 2^32 as a signed value.
@@ -58,11 +64,9 @@ int executer(lua_State* L, F& f)
 {
     try {
         return f();
-    } catch (const error& e) {
-        message() = e.texte();
     } catch (const std::bad_alloc&) {
         message() = "Mémoire insuffisante";
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // the error family among them
         message() = e.what();
     } catch (...) {
         message() = "Erreur inconnue";
