@@ -417,10 +417,6 @@ void register_data(lua_State* L)
     enregistrer_classe(L, "Fichier", fichier_mt, fichier_methodes, fichier_new_reg);
     enregistrer_classe(L, "Output", output_mt, output_methodes, output_new_reg);
     envelopper_io(L);
-}
-
-void register_data_tools(lua_State* L)
-{
     lua_register(L, "patcher", script_patcher);
     lua_register(L, "creer_patch", script_creer_patch);
 }

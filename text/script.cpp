@@ -85,19 +85,11 @@ const luaL_Reg module_ext_ins[] = {{"extraire", l_extraire}, {"inserer", l_inser
 
 }  // namespace
 
-void register_text_module(lua_State* L)
+void register_text(lua_State* L)
 {
     luaL_register(L, "Ext_ins", module_ext_ins);
     lua_pop(L, 1);
-}
-
-void register_text_tools(lua_State* L)
-{
     lua_register(L, "extraire_fixe", l_fixe<extraire_fixe>);
     lua_register(L, "inserer_fixe", l_fixe<inserer_fixe>);
-}
-
-void register_text_removal(lua_State* L)
-{
     lua_register(L, "supprimer_mots", l_supprimer_mots);
 }

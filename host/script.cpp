@@ -1,9 +1,14 @@
-// The six bit operations, on 32-bit two's complement values.
-#include "host/library.hpp"
+// Script face of the host: the six bit operations, on 32-bit two's
+// complement values, and the registration of the whole script library.
+#include "host/script.hpp"
 
 #include <cstdint>
 
 #include "bind/bind.hpp"
+#include "data/script.hpp"
+#include "format/script.hpp"
+#include "tables/script.hpp"
+#include "text/script.hpp"
 
 namespace {
 
@@ -36,11 +41,22 @@ int orB(lua_State* L) { const std::uint32_t a = arg(L, 1); return resultat(L, a 
 int xorB(lua_State* L) { const std::uint32_t a = arg(L, 1); return resultat(L, a ^ arg(L, 2)); }
 int notB(lua_State* L) { return resultat(L, ~arg(L, 1)); }
 
-}  // namespace
-
 void register_bits(lua_State* L)
 {
     const luaL_Reg fonctions[] = {{"shift_l", shift_l}, {"shift_r", shift_r}, {"andB", andB},
                                   {"orB", orB},         {"xorB", xorB},       {"notB", notB}};
     for (const auto& f : fonctions) lua_register(L, f.name, f.func);
+}
+
+}  // namespace
+
+// Each subsystem sets only its own globals and metatables, so the order of
+// these calls changes nothing a script can rely on.
+void register_library(lua_State* L)
+{
+    register_bits(L);
+    register_data(L);
+    register_tables(L);
+    register_text(L);
+    register_format(L);
 }
