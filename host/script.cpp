@@ -20,13 +20,13 @@ int resultat(lua_State* L, std::uint32_t v)
 
 std::uint32_t arg(lua_State* L, int n) { return static_cast<std::uint32_t>(arg_entier(L, n)); }
 
-int shift_l(lua_State* L)
+int l_shift_l(lua_State* L)
 {
     const std::uint32_t a = arg(L, 1);
     return resultat(L, a << (arg(L, 2) & 31));
 }
 
-int shift_r(lua_State* L)
+int l_shift_r(lua_State* L)
 {
     const std::int32_t a = arg_entier(L, 1);
     const std::uint32_t n = arg(L, 2) & 31;
@@ -36,15 +36,15 @@ int shift_r(lua_State* L)
     return resultat(L, (u >> n) | signe);
 }
 
-int andB(lua_State* L) { const std::uint32_t a = arg(L, 1); return resultat(L, a & arg(L, 2)); }
-int orB(lua_State* L) { const std::uint32_t a = arg(L, 1); return resultat(L, a | arg(L, 2)); }
-int xorB(lua_State* L) { const std::uint32_t a = arg(L, 1); return resultat(L, a ^ arg(L, 2)); }
-int notB(lua_State* L) { return resultat(L, ~arg(L, 1)); }
+int l_andB(lua_State* L) { const std::uint32_t a = arg(L, 1); return resultat(L, a & arg(L, 2)); }
+int l_orB(lua_State* L) { const std::uint32_t a = arg(L, 1); return resultat(L, a | arg(L, 2)); }
+int l_xorB(lua_State* L) { const std::uint32_t a = arg(L, 1); return resultat(L, a ^ arg(L, 2)); }
+int l_notB(lua_State* L) { return resultat(L, ~arg(L, 1)); }
 
 void register_bits(lua_State* L)
 {
-    const luaL_Reg fonctions[] = {{"shift_l", shift_l}, {"shift_r", shift_r}, {"andB", andB},
-                                  {"orB", orB},         {"xorB", xorB},       {"notB", notB}};
+    const luaL_Reg fonctions[] = {{"shift_l", l_shift_l}, {"shift_r", l_shift_r}, {"andB", l_andB},
+                                  {"orB", l_orB},         {"xorB", l_xorB},       {"notB", l_notB}};
     for (const auto& f : fonctions) lua_register(L, f.name, f.func);
 }
 

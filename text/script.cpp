@@ -34,7 +34,7 @@ Arguments arguments(lua_State* L)
     return a;
 }
 
-int l_extraire(lua_State* L)
+int l_ext_ins_extraire(lua_State* L)
 {
     const Arguments a = arguments(L);
     return guard(L, [&] {
@@ -43,7 +43,7 @@ int l_extraire(lua_State* L)
     });
 }
 
-int l_inserer(lua_State* L)
+int l_ext_ins_inserer(lua_State* L)
 {
     const Arguments a = arguments(L);
     return guard(L, [&] {
@@ -81,7 +81,8 @@ int l_supprimer_mots(lua_State* L)
     });
 }
 
-const luaL_Reg module_ext_ins[] = {{"extraire", l_extraire}, {"inserer", l_inserer}, {nullptr, nullptr}};
+const luaL_Reg module_ext_ins[] = {
+    {"extraire", l_ext_ins_extraire}, {"inserer", l_ext_ins_inserer}, {nullptr, nullptr}};
 
 }  // namespace
 
