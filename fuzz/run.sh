@@ -6,7 +6,8 @@ set -eu -o pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 bash deps.sh
-# clang and its fuzzing runtime, installed as deps.sh installs the rest.
+# clang, its fuzzing runtime and llvm-symbolizer (for the sanitizers' stack
+# traces), installed as deps.sh installs the rest.
 if ! command -v clang++ > /dev/null; then
   echo "Installation de clang"
   apt-get install -y -q --no-install-recommends clang >> deps.log 2>&1
@@ -16,6 +17,7 @@ if ! dpkg-query -W -f='${Status}' "libclang-rt-$major-dev" 2>/dev/null | grep -q
   echo "Installation de libclang-rt-$major-dev"
   apt-get install -y -q --no-install-recommends "libclang-rt-$major-dev" >> deps.log 2>&1 || true
 fi
+command -v "llvm-symbolizer-$major" > /dev/null || { echo "Installation de llvm-$major"; apt-get install -y -q --no-install-recommends "llvm-$major" >> deps.log 2>&1 || true; }
 CC=clang CXX=clang++ bash build.sh build-fuzz -DTAVREL_FUZZ=ON -DTAVREL_SANITIZE=ON -DTAVREL_TESTS=OFF -DTAVREL_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
