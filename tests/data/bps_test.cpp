@@ -35,8 +35,13 @@ void ecrire(const std::string& p, const Octets& o)
 
 Octets lire(const std::string& p)
 {
-    std::ifstream f(p, std::ios::binary);
-    return Octets(std::istreambuf_iterator<char>(f), {});
+    std::ifstream f(p, std::ios::binary | std::ios::ate);
+    if (!f) return {};
+    Octets o(static_cast<std::size_t>(f.tellg()));
+    f.seekg(0);
+    f.read(reinterpret_cast<char*>(o.data()), static_cast<std::streamsize>(o.size()));
+    o.resize(static_cast<std::size_t>(f.gcount()));
+    return o;
 }
 
 bool existe(const std::string& p) { return std::ifstream(p).good(); }
@@ -472,6 +477,88 @@ TEST(Bps, FilesPast16MiB)
     const Course a = appliquer(s, p);
     EXPECT_TRUE(a.ok) << a.messages;
     EXPECT_EQ(lire(chemin("cible")), t);
+    nettoyer();
+}
+
+// The size of the large-file cases: 64 MiB, or just past 16 MiB when the
+// sanitizers slow every byte down.
+#if defined(__SANITIZE_ADDRESS__)
+#define BPS_SANITISE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BPS_SANITISE 1
+#endif
+#endif
+#ifdef BPS_SANITISE
+constexpr std::size_t grande_taille = (std::size_t(20) << 20) + 5;
+#else
+constexpr std::size_t grande_taille = (std::size_t(64) << 20) + 5;
+#endif
+
+// Every action far into a large file: cursors moved by tens of MiB both
+// ways, copies of the target from far behind, a target longer than the source.
+TEST(Bps, LargeFilesEveryActionFarIn)
+{
+    constexpr std::size_t mio = std::size_t(1) << 20, n = grande_taille;
+    const std::size_t q = n / 16;  // 4 MiB at full size
+    std::mt19937 alea(64);
+    const Octets s = aleatoire(alea, n);
+    const Octets ajout = aleatoire(alea, 1000);
+    Octets t;
+    auto source = [&](std::size_t at, std::size_t l) { t.insert(t.end(), s.begin() + long(at), s.begin() + long(at + l)); };
+    auto cible = [&](std::size_t at, std::size_t l) {
+        for (std::size_t k = 0; k < l; ++k) t.push_back(t[at + k]);
+    };
+    source(0, 5 * q);  // past 16 MiB
+    t.insert(t.end(), ajout.begin(), ajout.end());
+    source(11 * q, 3 * q + 7);  // from 44 MiB on
+    cible(q + 3, 2 * q);        // from 4 MiB on, some 30 MiB behind
+    source(q / 2, mio);         // back 40 MiB and more
+    const std::size_t lu = t.size();
+    source(lu, n - 3 - lu);  // the rest of the source in place, but 3 bytes
+    cible(n - 13, 13);       // a run over its own bytes, past the source's end
+    cible(7 * q, 5);         // then back
+    auto delta = [](std::size_t depuis, std::size_t vers) { return static_cast<long>(vers) - static_cast<long>(depuis); };
+    const Octets patch = Ecriture(n, t.size())
+                             .source_read(5 * q)
+                             .target_read(ajout)
+                             .source_copy(3 * q + 7, delta(0, 11 * q))
+                             .target_copy(2 * q, delta(0, q + 3))
+                             .source_copy(mio, delta(14 * q + 7, q / 2))
+                             .source_read(n - 3 - lu)
+                             .target_copy(13, delta(3 * q + 3, n - 13))
+                             .target_copy(5, delta(n, 7 * q))
+                             .fin(s, t);
+    const Course a = appliquer(s, patch);
+    EXPECT_TRUE(a.ok) << a.messages;
+    EXPECT_EQ(a.messages, "");
+    EXPECT_TRUE(lire(chemin("cible")) == t);
+    nettoyer();
+}
+
+// A large target made of pieces of a small source and of copies of itself
+// from far behind: created, read by the model and applied; the patch stays
+// small because the copies are found wherever they lie.
+TEST(Bps, LargeFilesRoundTrip)
+{
+    std::mt19937 alea(6464);
+    const Octets s = aleatoire(alea, std::size_t(1) << 20);
+    Octets t;
+    std::size_t pieces = 0;
+    while (t.size() < grande_taille) {
+        const std::size_t l = 1000 + alea() % 60000;
+        if (t.size() > (std::size_t(8) << 20) && alea() % 2) {
+            const std::size_t at = alea() % (t.size() - l);
+            for (std::size_t k = 0; k < l; ++k) t.push_back(t[at + k]);
+        } else {
+            const std::size_t at = alea() % (s.size() - l);
+            t.insert(t.end(), s.begin() + long(at), s.begin() + long(at + l));
+        }
+        for (int k = alea() % 8; k > 0; --k) t.push_back(static_cast<std::uint8_t>(alea()));
+        ++pieces;
+    }
+    t.resize(grande_taille);
+    EXPECT_LT(aller_retour(s, t), 20 * pieces);
     nettoyer();
 }
 
