@@ -562,6 +562,54 @@ TEST(Bps, LargeFilesRoundTrip)
     nettoyer();
 }
 
+// Copies of the target from every distance, near and far, across the
+// blocks in which the result is written out, against a byte-by-byte copy.
+TEST(Bps, TargetCopiesFromEveryDistance)
+{
+    constexpr std::size_t mio = std::size_t(1) << 20;
+    std::mt19937 alea(3131);
+    const Octets s = aleatoire(alea, 4096);
+    for (int essai = 0; essai < 4; ++essai) {
+        SCOPED_TRACE(essai);
+        Octets t;
+        Ecriture e(s.size(), 0);
+        const std::size_t entete_vide = e.octets.size();
+        std::size_t rel_t = 0, rel_s = 0;
+        while (t.size() < 5 * mio) {
+            const std::size_t pos = t.size();
+            if (pos < 64 || alea() % 4 == 0) {
+                // Fresh bytes, from the source or the patch.
+                const std::size_t l = 1 + alea() % 3000, at = alea() % (s.size() - l + 1);
+                if (alea() % 2) {
+                    e.source_copy(l, static_cast<long>(at) - static_cast<long>(rel_s));
+                    rel_s = at + l;
+                    t.insert(t.end(), s.begin() + long(at), s.begin() + long(at + l));
+                } else {
+                    const Octets d = aleatoire(alea, l);
+                    e.target_read(d);
+                    t.insert(t.end(), d.begin(), d.end());
+                }
+                continue;
+            }
+            const std::size_t distances[] = {1, 2, 3, 7, 4096, mio - 1, mio, mio + 1, 2 * mio - 1, 2 * mio,
+                                             2 * mio + 5, 3 * mio, 1 + alea() % pos};
+            const std::size_t d = distances[alea() % std::size(distances)];
+            if (d > pos) continue;
+            const std::size_t l = 1 + (alea() % 3 == 0 ? alea() % 400000 : alea() % 200);
+            const std::size_t depuis = pos - d;
+            e.target_copy(l, static_cast<long>(depuis) - static_cast<long>(rel_t));
+            rel_t = depuis + l;
+            for (std::size_t k = 0; k < l; ++k) t.push_back(t[depuis + k]);
+        }
+        Ecriture entete(s.size(), t.size());
+        entete.octets.insert(entete.octets.end(), e.octets.begin() + long(entete_vide), e.octets.end());
+        const Course a = appliquer(s, entete.fin(s, t));
+        EXPECT_TRUE(a.ok) << a.messages;
+        ASSERT_TRUE(lire(chemin("cible")) == t);
+    }
+    nettoyer();
+}
+
 // BPS for names ending in .bps in any case; IPS for any other.
 TEST(Bps, FormatChosenByTheName)
 {
