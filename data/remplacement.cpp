@@ -131,7 +131,16 @@ void Remplacement::valider()
     try {
         if (is_open()) {
             vider();
-            // On the disk before it takes the old file's place.
+            // On the disk before it takes the old file's place. The rename
+            // alone keeps the promise against a failed run, not against a
+            // crash or a power cut: most file systems may put the new name
+            // on the disk before the new bytes (XFS, ext4 mounted without
+            // its rename heuristic, FAT and exFAT on removable drives, network
+            // shares), and the file would then come back empty or filled
+            // with zeros, the old one gone too. The cost is the writing of
+            // the bytes that a program which does not wait pays later: a few
+            // milliseconds for a ROM, as the benchmarks show beside a copy
+            // that does not wait.
             if (!temporaire.empty() && ::fsync(::fileno(stream())) != 0 && errno != EINVAL)
                 throw fwrite_error::pour(nom);
             close();
