@@ -256,9 +256,13 @@ void paire(const char* soi, const std::string& dir, const char* nom, void (*fair
         taille_ips = lire(ips).size();
     }
 
-    // The file system's costs vary from one run to the next: the application
-    // and the copies alternate, each on a file just put on the disk, and the
-    // best of each is kept.
+    // The application replaces the file through the whole-file output, which
+    // waits for the new bytes to reach the disk before the rename (a crash
+    // must leave the old file or the new one, never an empty one): its time
+    // is shown beside a plain copy that does not wait, and beside the same
+    // copy through that output. The file system's costs vary from one run to
+    // the next: the application and the copies alternate, each on a file
+    // just put on the disk, and the best of each is kept.
     const Octets original = lire(source), patch = lire(bps);
     Mesure application{1e30, 0}, simple{1e30, 0}, remplacee{1e30, 0};
     auto garder = [](Mesure& best, const Mesure& x) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -8,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "data/bps.hpp"
@@ -608,6 +612,44 @@ TEST(Bps, TargetCopiesFromEveryDistance)
         ASSERT_TRUE(lire(chemin("cible")) == t);
     }
     nettoyer();
+}
+
+// A refusal found after megabytes of the result were written: the file
+// stays as it was, and nothing is left beside it.
+TEST(Bps, RefusalLateInALargeResultLeavesNothingBehind)
+{
+    const std::string dossier = chemin("dossier");
+    ASSERT_EQ(::mkdir(dossier.c_str(), 0755), 0);
+    const std::string fichier = dossier + "/rom.bin", patch = dossier + "/p.bps";
+    std::mt19937 alea(404);
+    const Octets s = aleatoire(alea, std::size_t(3) << 20);
+    Octets t = s;
+    t[t.size() - 1] ^= 1;
+    const Octets bon = Ecriture(s.size(), t.size()).source_read(s.size() - 1).target_read({t.back()}).fin(s, t);
+    Octets mauvais_crc = bon;
+    mauvais_crc[mauvais_crc.size() - 8] ^= 1;
+    mauvais_crc.resize(mauvais_crc.size() - 4);
+    crc_le(mauvais_crc, crc_modele(mauvais_crc));
+    const Octets court = Ecriture(s.size(), t.size() + 1).source_read(s.size() - 1).target_read({t.back()}).fin(s, t);
+    for (const Octets& p : {mauvais_crc, court}) {
+        ecrire(fichier, s);
+        ecrire(patch, p);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(patcher(fichier.c_str(), patch.c_str()));
+        EXPECT_NE(testing::internal::GetCapturedStdout(), "");
+        EXPECT_TRUE(lire(fichier) == s);
+        std::vector<std::string> noms;
+        if (DIR* d = ::opendir(dossier.c_str())) {
+            while (const dirent* e = ::readdir(d))
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) noms.push_back(e->d_name);
+            ::closedir(d);
+        }
+        std::sort(noms.begin(), noms.end());
+        EXPECT_EQ(noms, (std::vector<std::string>{"p.bps", "rom.bin"}));
+    }
+    std::remove(fichier.c_str());
+    std::remove(patch.c_str());
+    ::rmdir(dossier.c_str());
 }
 
 // BPS for names ending in .bps in any case; IPS for any other.
