@@ -487,12 +487,16 @@ private:
 // further back than the two last windows reads the bytes back from the file.
 class Cible_fichier : public Cible_bps {
 public:
-    explicit Cible_fichier(Remplacement& f) : f_(f), w_(taille_fenetre), precedente_(taille_fenetre) {}
+    // For a target of `taille` bytes: a small one takes a window of its size.
+    Cible_fichier(Remplacement& f, std::size_t taille)
+        : f_(f), fenetre_(std::clamp<std::size_t>(taille, 1, fenetre_max)), w_(fenetre_), precedente_(fenetre_)
+    {
+    }
 
     void ajouter(const std::uint8_t* d, std::size_t n) override
     {
         while (n > 0) {
-            const std::size_t k = std::min(n, taille_fenetre - rempli_);
+            const std::size_t k = std::min(n, fenetre_ - rempli_);
             std::memcpy(w_.data() + rempli_, d, k);
             avancer(k);
             d += k;
@@ -504,7 +508,7 @@ public:
     {
         while (n > 0) {
             std::uint8_t* const o = w_.data() + rempli_;
-            std::size_t k = std::min(n, taille_fenetre - rempli_);
+            std::size_t k = std::min(n, fenetre_ - rempli_);
             if (depuis >= base_) {
                 // In this window. Blocks no longer than the distance never overlap.
                 const std::size_t ecart = base_ + rempli_ - depuis;
@@ -533,12 +537,12 @@ public:
     }
 
 private:
-    static constexpr std::size_t taille_fenetre = std::size_t(1) << 20;
+    static constexpr std::size_t fenetre_max = std::size_t(1) << 20;
 
     void avancer(std::size_t k)
     {
         rempli_ += k;
-        if (rempli_ == taille_fenetre) envoyer();
+        if (rempli_ == fenetre_) envoyer();
     }
 
     void envoyer()
@@ -553,6 +557,7 @@ private:
     }
 
     Remplacement& f_;
+    const std::size_t fenetre_;
     std::vector<std::uint8_t> w_, precedente_;
     std::size_t base_ = 0;          // the target's position of the window's first byte
     std::size_t rempli_ = 0;        // bytes in the window
@@ -572,7 +577,7 @@ bool patcher_bps(Fichier& cible, const std::vector<std::uint8_t>& p, const char*
         if (a.issue == Application_bps::reussie) {
             Remplacement f;
             if (f.ouvrir_a_cote(fichier)) {
-                Cible_fichier c(f);
+                Cible_fichier c(f, a.taille_cible);
                 executer_bps(a, p, source.data(), source.size(), c);
                 if (a.issue == Application_bps::reussie) {
                     f.valider();
