@@ -128,54 +128,46 @@ struct Passage {
 
 Passage lancer(const std::string& source, const std::string& destination, std::int32_t n)
 {
-    testing::internal::CaptureStdout();
-    const bool ok = optimiser_dte(source.c_str(), destination.c_str(), n);
-    std::fflush(stdout);
-    return {ok, testing::internal::GetCapturedStdout()};
+    bool ok = false;
+    const std::string console = console_de([&] { ok = optimiser_dte(source.c_str(), destination.c_str(), n); });
+    return {ok, console};
 }
 
 TEST(OptimiserDte, FileAndConsoleTable)
 {
-    const std::string src = temp("dte_src.txt"), dst = temp("dte_dst.txt");
+    const std::string src = chemin_test("src.txt"), dst = chemin_test("dst.txt");
     // CR LF line ends are line feeds; markers and the line ends pair with nothing.
     ecrire(src, "<PT0001>\r\nabab cd\r\n<PT0002>\r\nab<FIN>\r\n");
     const Passage r = lancer(src, dst, 3);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.console, "DTE\tApparitions\n\"ab\"\t3\n\" c\"\t1\n\"\0\0\"\t0\nScore : 4\n"s);
     EXPECT_EQ(lire(dst), "ab\n c\n\0\0\n"s);
-    std::remove(src.c_str());
-    std::remove(dst.c_str());
 }
 
 TEST(OptimiserDte, NoPassEmptiesTheDestination)
 {
-    const std::string src = temp("dte_src0.txt"), dst = temp("dte_dst0.txt");
+    const std::string src = chemin_test("src.txt"), dst = chemin_test("dst.txt");
     ecrire(src, "abab");
     ecrire(dst, "old");
     const Passage r = lancer(src, dst, 0);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.console, "DTE\tApparitions\nScore : 0\n");
     EXPECT_EQ(lire(dst), "");
-    std::remove(src.c_str());
-    std::remove(dst.c_str());
 }
 
 TEST(OptimiserDte, DestinationThatIsTheSource)
 {
-    const std::string src = temp("dte_meme.txt");
+    const std::string src = chemin_test("meme.txt");
     ecrire(src, "abab");
     const Passage r = lancer(src, src, 1);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.console, "DTE\tApparitions\n\"ab\"\t2\nScore : 2\n");
     EXPECT_EQ(lire(src), "ab\n");
-    std::remove(src.c_str());
 }
 
 TEST(OptimiserDte, FilesThatCannotBeOpened)
 {
-    const std::string absent = temp("dte_absent.txt"), dst = temp("dte_dst_absent.txt");
-    std::remove(absent.c_str());
-    std::remove(dst.c_str());
+    const std::string absent = chemin_test("absent.txt"), dst = chemin_test("dst.txt");
     Passage r = lancer(absent, dst, 2);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.console.find(absent), std::string::npos);
@@ -184,14 +176,13 @@ TEST(OptimiserDte, FilesThatCannotBeOpened)
     EXPECT_EQ(lire(dst), "");  // the destination was not created
     EXPECT_NE(::access(dst.c_str(), F_OK), 0);
 
-    const std::string src = temp("dte_src_ok.txt");
+    const std::string src = chemin_test("src.txt");
     ecrire(src, "abab");
-    const std::string impossible = temp("dte_no_such_dir/x.txt");
+    const std::string impossible = chemin_test("no_such_dir/x.txt");
     r = lancer(src, impossible, 2);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.console.find(impossible), std::string::npos);
     EXPECT_EQ(r.console.find("DTE\t"), std::string::npos);
-    std::remove(src.c_str());
 }
 
 }  // namespace

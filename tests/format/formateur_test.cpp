@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include "tests/format/modele_formateur.hpp"
@@ -395,10 +394,12 @@ TEST(LireMot, MatchesTheLiteralModelWithAnyWindow)
     }
 }
 
+// The files of one run, in the given folder (the test's own by default),
+// removed when the run is checked.
 struct Fichiers {
     std::string source, destination, table;
-    explicit Fichiers(const std::string& nom)
-        : source(temp(nom + ".txt")), destination(temp(nom + ".out")), table(temp(nom + ".tbl"))
+    explicit Fichiers(const std::string& nom, const std::string& dossier = dossier_test())
+        : source(dossier + nom + ".txt"), destination(dossier + nom + ".out"), table(dossier + nom + ".tbl")
     {
     }
     ~Fichiers()
@@ -416,17 +417,10 @@ struct Execution {
 
 Execution executer(const Fichiers& f, std::int32_t W, std::int32_t L)
 {
-    ::testing::internal::CaptureStdout();
-    const bool ok = mettre_en_forme(f.source.c_str(), f.destination.c_str(), f.table.c_str(), W, L);
-    std::fflush(stdout);
-    return {ok, ::testing::internal::GetCapturedStdout()};
-}
-
-bool existe(const std::string& chemin)
-{
-    std::FILE* f = std::fopen(chemin.c_str(), "rb");
-    if (f) std::fclose(f);
-    return f != nullptr;
+    bool ok = false;
+    const std::string console =
+        console_de([&] { ok = mettre_en_forme(f.source.c_str(), f.destination.c_str(), f.table.c_str(), W, L); });
+    return {ok, console};
 }
 
 TEST(MettreEnForme, NormalRun)
@@ -452,37 +446,18 @@ TEST(MettreEnForme, DestinationNamedLikeTheSource)
     const Fichiers f("sur_place");
     ecrire(f.source, "<PT0001>\naaaa bb<FIN>\n");
     ecrire(f.table, table_base);
-    ::testing::internal::CaptureStdout();
-    const bool ok = mettre_en_forme(f.source.c_str(), f.source.c_str(), f.table.c_str(), 20, 3);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    bool ok = false;
+    EXPECT_EQ(console_de([&] { ok = mettre_en_forme(f.source.c_str(), f.source.c_str(), f.table.c_str(), 20, 3); }),
+              "");
     EXPECT_TRUE(ok);
     EXPECT_EQ(lire(f.source), "<PT0001>\naaaa\nbb<FIN>\n");
 }
 
-// The names of the folder that begin with the prefix of the temporary files
-// written beside a target.
-std::vector<std::string> temporaires(const std::string& dossier)
-{
-    std::vector<std::string> noms;
-    if (DIR* d = ::opendir(dossier.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (std::string(e->d_name).rfind(".tavrel-", 0) == 0) noms.push_back(e->d_name);
-        ::closedir(d);
-    }
-    return noms;
-}
-
 TEST(MettreEnForme, Failures)
 {
-    const std::string dossier = temp("echecs/");
+    const std::string dossier = chemin_test("echecs/");
     ASSERT_EQ(::mkdir(dossier.c_str(), 0777), 0);
-    const auto dans = [&](const std::string& nom) {
-        Fichiers f("");
-        f.source = dossier + nom + ".txt";
-        f.destination = dossier + nom + ".out";
-        f.table = dossier + nom + ".tbl";
-        return f;
-    };
+    const auto dans = [&](const std::string& nom) { return Fichiers(nom, dossier); };
     {
         // The table cannot be read: the destination is not touched.
         const Fichiers f = dans("sans_table");
@@ -539,14 +514,14 @@ TEST(MettreEnForme, Failures)
         EXPECT_EQ(r.console, "fopen_error : Impossible d'ouvrir le fichier \"" + dossier + "\"\n");
         EXPECT_EQ(lire(f.destination), "old contents");
     }
-    EXPECT_EQ(temporaires(dossier), std::vector<std::string>());
+    EXPECT_EQ(noms_dans(dossier, ".tavrel-"), std::vector<std::string>());
     EXPECT_EQ(::rmdir(dossier.c_str()), 0);
     {
         // A destination that cannot be created.
         Fichiers f("sans_dossier");
         ecrire(f.source, "<PT1>\na<FIN>\n");
         ecrire(f.table, table_base);
-        f.destination = temp("dossier_absent/sortie.txt");
+        f.destination = chemin_test("dossier_absent/sortie.txt");
         const Execution r = executer(f, 20, 3);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.console, "fopen_error : Impossible d'ouvrir le fichier \"" + f.destination + "\"\n");
@@ -558,7 +533,7 @@ TEST(MettreEnForme, Failures)
         ecrire(f.table, table_base);
         f.destination = "/dev/full";
         const Execution r = executer(f, 20, 3);
-        f.destination = temp("plein.out");
+        f.destination = chemin_test("plein.out");
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.console, "Impossible d'écrire dans le fichier \"/dev/full\"\n");
     }

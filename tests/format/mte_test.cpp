@@ -4,40 +4,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "tests/format/mte_literal.hpp"
 #include "tests/format/mte_script.hpp"
+#include "tests/support.hpp"
 
 namespace {
-
-// Names of this process only: other builds may run this suite at the same time.
-std::string temp(const std::string& nom)
-{
-    return testing::TempDir() + "tavrel_mte_" + std::to_string(::getpid()) + "_" + nom;
-}
-
-std::string lire(const std::string& chemin)
-{
-    std::ifstream in(chemin, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void ecrire(const std::string& chemin, const std::string& contenu)
-{
-    std::ofstream(chemin, std::ios::binary) << contenu;
-}
-
-bool existe(const std::string& chemin)
-{
-    return std::ifstream(chemin).good();
-}
 
 std::string compacte(std::string t)
 {
@@ -264,13 +239,12 @@ TEST(ChercherMte, WrappedScores)
 // lines are checked by the script cases.
 TEST(OptimiserMte, WritesTheStringsTaken)
 {
-    const std::string source = temp("source.txt"), destination = temp("mte.txt");
+    const std::string source = chemin_test("source.txt"), destination = chemin_test("mte.txt");
     const std::string t = script_genere(4000, 7);
     ecrire(source, t);
-    ::testing::internal::CaptureStdout();
-    const bool ok = optimiser_mte(source.c_str(), destination.c_str(), 50, 10, 500, 2);
-    std::fflush(stdout);
-    const std::string console = ::testing::internal::GetCapturedStdout();
+    bool ok = false;
+    const std::string console =
+        console_de([&] { ok = optimiser_mte(source.c_str(), destination.c_str(), 50, 10, 500, 2); });
     EXPECT_TRUE(ok);
     const Bilan_mte b = litteral::chercher_mte(t, 50, 10, 500, 2);
     std::string attendu, lignes = "Taille mte : 2\n";
@@ -287,18 +261,14 @@ TEST(OptimiserMte, WritesTheStringsTaken)
     EXPECT_EQ(console, lignes);
 
     // Given as its own destination, the source is read before it is emptied.
-    ::testing::internal::CaptureStdout();
-    EXPECT_TRUE(optimiser_mte(source.c_str(), source.c_str(), 50, 10, 500, 2));
-    std::fflush(stdout);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), lignes);
+    EXPECT_EQ(console_de([&] { EXPECT_TRUE(optimiser_mte(source.c_str(), source.c_str(), 50, 10, 500, 2)); }),
+              lignes);
     EXPECT_EQ(lire(source), attendu);
-    std::remove(source.c_str());
-    std::remove(destination.c_str());
 }
 
 TEST(OptimiserMte, RefusalsAndMissingFilesCreateNothing)
 {
-    const std::string source = temp("refus.txt"), destination = temp("refus_mte.txt");
+    const std::string source = chemin_test("refus.txt"), destination = chemin_test("refus_mte.txt");
     ecrire(source, "abcdef\n");
     struct Cas {
         const char* source;
@@ -314,30 +284,21 @@ TEST(OptimiserMte, RefusalsAndMissingFilesCreateNothing)
         {source.c_str(), 5, 10, 3, "Erreur, la taille de la mte dans la rom doit \xC3\xAAtre 1 ou 2\n"},
     };
     for (const Cas& c : cas) {
-        ::testing::internal::CaptureStdout();
-        EXPECT_FALSE(optimiser_mte(c.source, destination.c_str(), c.k, c.m, 100, c.r));
-        std::fflush(stdout);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.console);
+        EXPECT_EQ(console_de([&] { EXPECT_FALSE(optimiser_mte(c.source, destination.c_str(), c.k, c.m, 100, c.r)); }),
+                  c.console);
         EXPECT_FALSE(existe(destination));
     }
-    const std::string absent = temp("absent.txt");
-    ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(optimiser_mte(absent.c_str(), destination.c_str(), 5, 10, 100, 2));
-    std::fflush(stdout);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+    const std::string absent = chemin_test("absent.txt");
+    EXPECT_EQ(console_de([&] { EXPECT_FALSE(optimiser_mte(absent.c_str(), destination.c_str(), 5, 10, 100, 2)); }),
               "Taille mte : 2\nfopen_error : Impossible d'ouvrir le fichier \"" + absent + "\"\n");
     EXPECT_FALSE(existe(destination));
 
     // An empty text: the destination is created and stays empty, no totals.
     ecrire(source, "<PT0001>\nab\n<FIN>\n");
-    ::testing::internal::CaptureStdout();
-    EXPECT_TRUE(optimiser_mte(source.c_str(), destination.c_str(), 5, 10, 100, 2));
-    std::fflush(stdout);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Taille mte : 2\nLe texte est vide\n");
+    EXPECT_EQ(console_de([&] { EXPECT_TRUE(optimiser_mte(source.c_str(), destination.c_str(), 5, 10, 100, 2)); }),
+              "Taille mte : 2\nLe texte est vide\n");
     EXPECT_TRUE(existe(destination));
     EXPECT_EQ(lire(destination), "");
-    std::remove(source.c_str());
-    std::remove(destination.c_str());
 }
 
 }  // namespace

@@ -234,7 +234,7 @@ TEST(TableFormat, NomType)
 TEST(TableFormat, ChargerReadsTheFile)
 {
     // Saved by a Windows editor: CR LF line ends become line feeds first.
-    const std::string chemin = temp("crlf.tbl");
+    const std::string chemin = chemin_test("crlf.tbl");
     ecrire(chemin, "a=8\r\n =4\r\n\\n=LINEBREAK\r\n[NEW]\\n=NEW_DEFAUT\r\n");
     Table_format t;
     Output_buffer m;
@@ -242,16 +242,11 @@ TEST(TableFormat, ChargerReadsTheFile)
     EXPECT_EQ(texte_de(m), "");
     EXPECT_EQ(t.chercher("a"), (Entree{LARGEUR, 8}));
     EXPECT_EQ(t.entree_new_defaut(), "[NEW]\n");
-    std::remove(chemin.c_str());
 
     Table_format absent;
-    const std::string manque = temp("absent.tbl");
-    try {
-        absent.charger(manque.c_str(), m);
-        ADD_FAILURE() << "no fopen_error";
-    } catch (const fopen_error& e) {
-        EXPECT_EQ(e.texte(), "fopen_error : Impossible d'ouvrir le fichier \"" + manque + "\"");
-    }
+    const std::string manque = chemin_test("absent.tbl");
+    EXPECT_EQ(texte_exception<fopen_error>([&] { absent.charger(manque.c_str(), m); }),
+              "fopen_error : Impossible d'ouvrir le fichier \"" + manque + "\"");
 }
 
 // The literal longest match: every length from the whole text down to 1,

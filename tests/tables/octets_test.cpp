@@ -6,9 +6,9 @@
 
 #include "data/error.hpp"
 #include "data/output.hpp"
-#include "sortie_test.hpp"
 #include "tables/octets.hpp"
 #include "tables/texte.hpp"
+#include "tests/support.hpp"
 
 namespace {
 
@@ -115,12 +115,7 @@ TEST(Texte, LireValeur)
         {"x", "x n'est pas une valeur correcte\n"},
     };
     for (const Faux& f : faux) {
-        try {
-            lire_valeur(f.texte);
-            ADD_FAILURE() << f.texte;
-        } catch (const error& e) {
-            EXPECT_EQ(e.texte(), f.message);
-        }
+        EXPECT_EQ(texte_exception<error>([&] { lire_valeur(f.texte); }), f.message) << f.texte;
     }
 }
 

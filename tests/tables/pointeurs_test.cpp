@@ -1,49 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
-#include <functional>
-#include <stdexcept>
 #include <tuple>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "data/error.hpp"
 #include "data/fichier.hpp"
 #include "modele_evaluateur.hpp"
-#include "sortie_test.hpp"
 #include "tables/pointeurs.hpp"
+#include "tests/support.hpp"
 
 namespace {
-
-// A temporary file holding the given bytes, removed at the end.
-class Fichier_temporaire {
-public:
-    explicit Fichier_temporaire(const std::string& octets)
-    {
-        const int fd = mkstemp(chemin_);
-        if (fd < 0) throw std::runtime_error("mkstemp");
-        if (write(fd, octets.data(), octets.size()) != static_cast<ssize_t>(octets.size()))
-            throw std::runtime_error("write");
-        close(fd);
-    }
-    ~Fichier_temporaire() { std::remove(chemin_); }
-    const char* chemin() const { return chemin_; }
-    std::string contenu() const
-    {
-        std::string r;
-        if (std::FILE* f = std::fopen(chemin_, "rb")) {
-            for (int c; (c = std::fgetc(f)) != EOF;) r += static_cast<char>(c);
-            std::fclose(f);
-        }
-        return r;
-    }
-
-private:
-    char chemin_[32] = "/tmp/pointeursXXXXXX";
-};
 
 std::string liste(const Table_pointeurs& t)
 {
@@ -57,16 +26,6 @@ std::vector<std::uint32_t> valeurs(const Table_pointeurs& t)
     std::vector<std::uint32_t> v;
     for (const Pointeur& p : t.pointeurs()) v.push_back(p.valeur);
     return v;
-}
-
-std::string message_erreur(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const error& e) {
-        return e.texte();
-    }
-    return "aucune";
 }
 
 TEST(Pointeur, CouperEtComparer)
@@ -96,9 +55,9 @@ TEST(Pointeur, CouperEtComparer)
 
 TEST(Pointeur, Ecrire)
 {
-    Fichier_temporaire tmp("");
+    const std::string tmp = chemin_test("pointeurs.bin");
     {
-        Fichier f(tmp.chemin(), "wb");
+        Fichier f(tmp.c_str(), "wb");
         Pointeur p;
         p.valeur = 0x1122334;
         for (std::int32_t taille : {1, 2, 3, 4}) {
@@ -110,21 +69,22 @@ TEST(Pointeur, Ecrire)
         p.ecrire(f);
         for (std::int32_t taille : {0, 5, -1}) {
             p.taille = taille;
-            EXPECT_EQ(message_erreur([&] { p.ecrire(f); }),
+            EXPECT_EQ(texte_exception<error>([&] { p.ecrire(f); }),
                       "Taille de pointeur invalide (" + std::to_string(taille) + ")");
         }
     }
-    EXPECT_EQ(tmp.contenu(), "\x34"
-                             "\x23\x34"
-                             "\x12\x23\x34"
-                             "\x01\x12\x23\x34"
-                             "\x2C");
+    EXPECT_EQ(lire(tmp), "\x34"
+                         "\x23\x34"
+                         "\x12\x23\x34"
+                         "\x01\x12\x23\x34"
+                         "\x2C");
 }
 
 TEST(TablePointeurs, ChargerEtInverser)
 {
-    Fichier_temporaire tmp("\x12\x34\x56\x78\x9A\xBC\xDE\xF0");
-    Fichier f(tmp.chemin(), "rb");
+    const std::string tmp = chemin_test("pointeurs.bin");
+    ecrire(tmp, "\x12\x34\x56\x78\x9A\xBC\xDE\xF0");
+    Fichier f(tmp.c_str(), "rb");
     f.seek(5, 0);
     Table_pointeurs t;
     t.charger(f, 0, 2, 2);
@@ -149,8 +109,9 @@ TEST(TablePointeurs, ChargerEtInverser)
 
 TEST(TablePointeurs, ChargerRefuse)
 {
-    Fichier_temporaire tmp("\x12\x34\x56\x78");
-    Fichier f(tmp.chemin(), "rb");
+    const std::string tmp = chemin_test("pointeurs.bin");
+    ecrire(tmp, "\x12\x34\x56\x78");
+    Fichier f(tmp.c_str(), "rb");
     f.seek(1, 0);
     Table_pointeurs t;
     t.ajouter(Pointeur(9, 9, 4));
@@ -163,14 +124,14 @@ TEST(TablePointeurs, ChargerRefuse)
         {0, 1, 0, "Taille de pointeur invalide (0)", 4},
         {0, 1, 5, "Taille de pointeur invalide (5)", 4},
         {0, -1, 2, "Nombre de pointeurs invalide (-1)", 4},
-        {0, 3, 2, std::string("Les pointeurs demandés dépassent la fin du fichier \"") + tmp.chemin() + "\"", 2},
-        {3, 1, 2, std::string("Les pointeurs demandés dépassent la fin du fichier \"") + tmp.chemin() + "\"", 2},
-        {0, 0x7FFFFFFF, 4, std::string("Les pointeurs demandés dépassent la fin du fichier \"") + tmp.chemin() + "\"", 4},
-        {5, 1, 1, std::string("fseek_error : Impossible d'atteindre la position demandée dans le fichier \"") + tmp.chemin() + "\"", 1},
-        {-1, 1, 3, std::string("fseek_error : Impossible d'atteindre la position demandée dans le fichier \"") + tmp.chemin() + "\"", 3},
+        {0, 3, 2, std::string("Les pointeurs demandés dépassent la fin du fichier \"") + tmp + "\"", 2},
+        {3, 1, 2, std::string("Les pointeurs demandés dépassent la fin du fichier \"") + tmp + "\"", 2},
+        {0, 0x7FFFFFFF, 4, std::string("Les pointeurs demandés dépassent la fin du fichier \"") + tmp + "\"", 4},
+        {5, 1, 1, std::string("fseek_error : Impossible d'atteindre la position demandée dans le fichier \"") + tmp + "\"", 1},
+        {-1, 1, 3, std::string("fseek_error : Impossible d'atteindre la position demandée dans le fichier \"") + tmp + "\"", 3},
     };
     for (const Cas& c : cas) {
-        EXPECT_EQ(message_erreur([&] { t.charger(f, c.offset, c.nombre, c.taille); }), c.message);
+        EXPECT_EQ(texte_exception<error>([&] { t.charger(f, c.offset, c.nombre, c.taille); }), c.message);
         EXPECT_EQ(t.nb_pt(), 1u);
         EXPECT_EQ(t.taille_pt(), c.taille_pt);
         EXPECT_EQ(f.tell(), 1);
@@ -205,11 +166,11 @@ TEST(TablePointeurs, TaillesEtAjout)
     t.fixer_taille_pt(1);
     EXPECT_EQ(valeurs(t), (std::vector<std::uint32_t>{0x78, 0xEF}));
     EXPECT_EQ(t.pointeur(1).taille, 1);
-    EXPECT_EQ(message_erreur([&] { t.fixer_taille_pt(0); }), "Taille de pointeur invalide (0)");
+    EXPECT_EQ(texte_exception<error>([&] { t.fixer_taille_pt(0); }), "Taille de pointeur invalide (0)");
     EXPECT_EQ(t.taille_pt(), 1);
 
-    EXPECT_EQ(message_erreur([&] { t.retirer(2); }), "Index invalide (2)");
-    EXPECT_EQ(message_erreur([&] { t.retirer(-1); }), "Index invalide (-1)");
+    EXPECT_EQ(texte_exception<error>([&] { t.retirer(2); }), "Index invalide (2)");
+    EXPECT_EQ(texte_exception<error>([&] { t.retirer(-1); }), "Index invalide (-1)");
     t.retirer(0);
     EXPECT_EQ(valeurs(t), (std::vector<std::uint32_t>{0xEF}));
     t.fixer_format("[%d]");
@@ -240,7 +201,7 @@ TEST(TablePointeurs, Inverser)
     EXPECT_EQ(valeurs(t),
               (std::vector<std::uint32_t>{0x12345678, 0x12785634, 0x12345678, 0x12345678, 0x12345678, 0x12345678}));
     for (auto [premier, dernier, faux] : {std::tuple{6, -1, 6}, {-1, 2, -1}, {0, 6, 6}, {-2, -1, -2}}) {
-        EXPECT_EQ(message_erreur([&] { t.inverser(premier, dernier); }), "Index invalide (" + std::to_string(faux) + ")");
+        EXPECT_EQ(texte_exception<error>([&] { t.inverser(premier, dernier); }), "Index invalide (" + std::to_string(faux) + ")");
     }
     EXPECT_EQ(t.pointeur(1).valeur, 0x12785634u);
 }
@@ -277,8 +238,8 @@ TEST(TablePointeurs, Calculer)
     // A bad range changes nothing, not even the cut.
     t.pointeur(0).valeur = 0x123456;
     Output_buffer o4;
-    EXPECT_EQ(message_erreur([&] { t.calculer("X", 0, 2, o4); }), "Index invalide (2)");
-    EXPECT_EQ(message_erreur([&] { t.calculer("X", -1, 0, o4); }), "Index invalide (-1)");
+    EXPECT_EQ(texte_exception<error>([&] { t.calculer("X", 0, 2, o4); }), "Index invalide (2)");
+    EXPECT_EQ(texte_exception<error>([&] { t.calculer("X", -1, 0, o4); }), "Index invalide (-1)");
     EXPECT_EQ(t.pointeur(0).valeur, 0x123456u);
     // A last position before the first is an empty range: only the cut.
     t.calculer("X+1", 1, 0, o4);

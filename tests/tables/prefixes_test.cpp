@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "sortie_test.hpp"
 #include "tables/table_ext_ins.hpp"
 
 namespace {

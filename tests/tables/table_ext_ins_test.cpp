@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "data/error.hpp"
-#include "sortie_test.hpp"
 #include "tables/table_ext_ins.hpp"
+#include "tests/support.hpp"
 
 namespace {
 
@@ -340,30 +339,14 @@ TEST(TableExtIns, LignesLongues)
     EXPECT_EQ(*t.chercher_texte(Octets(cle)), valeur);
 }
 
-// A file of the given bytes under a name of this process only.
-struct Fichier_temp {
-    std::string chemin;
-    explicit Fichier_temp(const std::string& contenu)
-    {
-        char modele[] = "/tmp/table_ext_insXXXXXX";
-        const int fd = mkstemp(modele);
-        chemin = modele;
-        if (fd < 0) return;
-        const bool ok = write(fd, contenu.data(), contenu.size()) == static_cast<ssize_t>(contenu.size());
-        close(fd);
-        if (!ok) chemin.clear();
-    }
-    ~Fichier_temp() { std::remove(chemin.c_str()); }
-};
-
 // What Windows editors save: a UTF-8 byte-order mark, CR LF line ends.
 TEST(TableExtIns, OuvrirSansLaMarqueUtf8)
 {
-    const Fichier_temp f("\xEF\xBB\xBF" "C001=A\r\n8140=\xC3\xA9\r\n");
-    ASSERT_FALSE(f.chemin.empty());
+    const std::string chemin = chemin_test("table.tbl");
+    ecrire(chemin, "\xEF\xBB\xBF" "C001=A\r\n8140=\xC3\xA9\r\n");
     Table_ext_ins t;
     Output_buffer o;
-    t.ouvrir(f.chemin.c_str(), 0, o);
+    t.ouvrir(chemin.c_str(), 0, o);
     EXPECT_EQ(texte_de(o), "");
     ASSERT_NE(texte(t, "C001"), nullptr);
     EXPECT_EQ(*texte(t, "C001"), "A");
@@ -383,17 +366,12 @@ TEST(TableExtIns, OuvrirRefuseLUtf16)
         be += c;
     }
     for (const std::string& contenu : {le, be, std::string("\xFF\xFE"), std::string("\xFE\xFF\n41=A\n")}) {
-        const Fichier_temp f(contenu);
-        ASSERT_FALSE(f.chemin.empty());
+        const std::string chemin = chemin_test("table.tbl");
+        ecrire(chemin, contenu);
         Table_ext_ins t;
         Output_buffer o;
-        std::string message;
-        try {
-            t.ouvrir(f.chemin.c_str(), 0, o);
-        } catch (const fopen_error& e) {
-            message = e.texte();
-        }
-        EXPECT_EQ(message, "Le fichier \"" + f.chemin + "\" est en UTF-16 : enregistrez la table en UTF-8 ou en octets");
+        EXPECT_EQ(texte_exception<fopen_error>([&] { t.ouvrir(chemin.c_str(), 0, o); }),
+                  "Le fichier \"" + chemin + "\" est en UTF-16 : enregistrez la table en UTF-8 ou en octets");
         EXPECT_EQ(texte_de(o), "");
         EXPECT_TRUE(t.extraction().empty());
         EXPECT_EQ(t.insertion().size(), 256u);
@@ -414,47 +392,40 @@ TEST(TableExtIns, OuvrirSignaleUneTableSansEntree)
                            "Une entrée vide a été detectée (=B)\n"},
     };
     for (const Cas& c : cas) {
-        const Fichier_temp f(c.contenu);
-        ASSERT_FALSE(f.chemin.empty());
+        const std::string chemin = chemin_test("table.tbl");
+        ecrire(chemin, c.contenu);
         Table_ext_ins t;
         Output_buffer o;
-        t.ouvrir(f.chemin.c_str(), 0, o);
-        EXPECT_EQ(texte_de(o), c.messages + "Aucune entrée n'a été lue dans la table \"" + f.chemin + "\"\n")
+        t.ouvrir(chemin.c_str(), 0, o);
+        EXPECT_EQ(texte_de(o), c.messages + "Aucune entrée n'a été lue dans la table \"" + chemin + "\"\n")
             << c.contenu;
     }
     // Entries refused as conflicts were read: no notice.
-    const Fichier_temp f("0A=<0A>\n");
+    const std::string chemin = chemin_test("table.tbl");
+    ecrire(chemin, "0A=<0A>\n");
     Table_ext_ins t;
     Output_buffer o;
-    t.ouvrir(f.chemin.c_str(), 0, o);
+    t.ouvrir(chemin.c_str(), 0, o);
     EXPECT_EQ(texte_de(o), "Attention, il existe déjà une entrée : \"0A=<0A>\"\n"
                            "L'entrée \"0A=<0A>\" sera ignorée en cas d'insertion\n");
 }
 
 TEST(TableExtIns, Ouvrir)
 {
-    char chemin[] = "/tmp/table_ext_insXXXXXX";
-    const int fd = mkstemp(chemin);
-    ASSERT_GE(fd, 0);
+    const std::string chemin = chemin_test("table.tbl");
     // The first line end decides: the later CR LF pairs keep their CR.
-    const std::string contenu = "41=A\n42=B\r\n43=C";
-    ASSERT_EQ(write(fd, contenu.data(), contenu.size()), static_cast<ssize_t>(contenu.size()));
-    close(fd);
+    ecrire(chemin, "41=A\n42=B\r\n43=C");
 
     Table_ext_ins t;
     Output_buffer o;
-    t.ouvrir(chemin, 0, o);
+    t.ouvrir(chemin.c_str(), 0, o);
     EXPECT_EQ(texte_de(o), "");
     EXPECT_EQ(*texte(t, "42"), "B\r");
     EXPECT_EQ(*texte(t, "43"), "C");
-    std::remove(chemin);
+    std::remove(chemin.c_str());
 
-    try {
-        t.ouvrir(chemin, 0, o);
-        ADD_FAILURE();
-    } catch (const fopen_error& e) {
-        EXPECT_EQ(e.texte(), std::string("fopen_error : Impossible d'ouvrir le fichier \"") + chemin + "\"");
-    }
+    EXPECT_EQ(texte_exception<fopen_error>([&] { t.ouvrir(chemin.c_str(), 0, o); }),
+              "fopen_error : Impossible d'ouvrir le fichier \"" + chemin + "\"");
     EXPECT_EQ(t.extraction().size(), 3u);
 }
 

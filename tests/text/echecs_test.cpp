@@ -2,50 +2,67 @@
 // reports why, and is recorded as a failure.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "data/echec.hpp"
-#include "tests/text/fichiers.hpp"
+#include "tests/support.hpp"
 #include "text/fixe.hpp"
 #include "text/supprimer_mots.hpp"
 
 namespace {
 
-// A folder of this process and test, removed with what it holds.
+// While it lives, this process cannot write regular files beyond `octets`
+// bytes: a write there fails as on a full disk (EFBIG instead of the signal).
+class Limite_taille {
+public:
+    explicit Limite_taille(rlim_t octets)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &avant_);
+        ancien_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = avant_;
+        r.rlim_cur = octets;
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~Limite_taille()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &avant_);
+        std::signal(SIGXFSZ, ancien_);
+    }
+    Limite_taille(const Limite_taille&) = delete;
+    Limite_taille& operator=(const Limite_taille&) = delete;
+
+private:
+    rlimit avant_;
+    void (*ancien_)(int);
+};
+
+// The files of a run, in the test's own folder.
 class Echecs : public testing::Test {
 protected:
     void SetUp() override
     {
-        dossier = testing::TempDir() + "tavrel_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        ::mkdir(dossier.c_str(), 0777);
+        dossier = dossier_test();
         rom = dossier + "jeu.rom";
         table = dossier + "jeu.tbl";
         texte = dossier + "noms.txt";
         effacer_echec();
     }
-    void TearDown() override
-    {
-        for (const auto& n : noms_commencant(dossier, "")) ::unlink((dossier + n).c_str());
-        ::rmdir(dossier.c_str());
-    }
     // No temporary file left beside the outputs.
-    std::size_t temporaires() const { return noms_commencant(dossier, ".tavrel-").size(); }
+    std::size_t temporaires() const { return noms_dans(dossier, ".tavrel-").size(); }
 
     std::string dossier, rom, table, texte;
 };
 
-std::string console_de(void (*outil)(const char*, const char*, const char*, std::int32_t, std::int32_t, std::int32_t),
-                       const std::string& rom, const std::string& table, const std::string& texte, int offset,
-                       int nombre, int taille)
+std::string lancer(void (*outil)(const char*, const char*, const char*, std::int32_t, std::int32_t, std::int32_t),
+                   const std::string& rom, const std::string& table, const std::string& texte, int offset,
+                   int nombre, int taille)
 {
-    testing::internal::CaptureStdout();
-    outil(rom.c_str(), table.c_str(), texte.c_str(), offset, nombre, taille);
-    return testing::internal::GetCapturedStdout();
+    return console_de([&] { outil(rom.c_str(), table.c_str(), texte.c_str(), offset, nombre, taille); });
 }
 
 const std::string fin_insertion = "Insertion fixe terminée !\n\n";
@@ -66,7 +83,7 @@ TEST_F(Echecs, ExtractionRefusalsLeaveTheOldText)
     for (const Cas& c : cas) {
         ecrire(texte, "ancien\n");
         effacer_echec();
-        const std::string console = console_de(extraire_fixe, rom, table, texte, c.offset, c.nombre, c.taille);
+        const std::string console = lancer(extraire_fixe, rom, table, texte, c.offset, c.nombre, c.taille);
         EXPECT_NE(console.find(std::string(c.message) + fin_extraction), std::string::npos) << c.message;
         EXPECT_EQ(lire(texte), "ancien\n") << c.message;
         EXPECT_TRUE(echec_signale()) << c.message;
@@ -74,7 +91,7 @@ TEST_F(Echecs, ExtractionRefusalsLeaveTheOldText)
     }
     // A finished run replaces it, and is no failure.
     effacer_echec();
-    console_de(extraire_fixe, rom, table, texte, 0, 2, 3);
+    lancer(extraire_fixe, rom, table, texte, 0, 2, 3);
     EXPECT_EQ(lire(texte), "ABA\nBAB\n");
     EXPECT_FALSE(echec_signale());
 }
@@ -86,7 +103,7 @@ TEST_F(Echecs, ATextNamedLikeAnInputIsRefusedBeforeAnythingIsWritten)
     ASSERT_EQ(::symlink("jeu.rom", (dossier + "lien.rom").c_str()), 0);
     for (const std::string& nom : {rom, dossier + "./jeu.tbl", dossier + "lien.rom"}) {
         effacer_echec();
-        const std::string console = console_de(extraire_fixe, rom, table, nom, 0, 2, 2);
+        const std::string console = lancer(extraire_fixe, rom, table, nom, 0, 2, 2);
         EXPECT_NE(console.find("Erreur, le fichier \"" + nom + "\" serait à la fois lu et écrit\n" + fin_extraction),
                   std::string::npos)
             << console;
@@ -116,7 +133,7 @@ TEST_F(Echecs, InsertedBlockLargerThanTheRomIsRefused)
         ecrire(rom, "..........");
         ecrire(texte, c.mots);
         effacer_echec();
-        const std::string console = console_de(inserer_fixe, rom, table, texte, c.offset, c.nombre, c.taille);
+        const std::string console = lancer(inserer_fixe, rom, table, texte, c.offset, c.nombre, c.taille);
         EXPECT_NE(console.find(c.message + fin_insertion), std::string::npos) << console;
         EXPECT_EQ(lire(rom), c.rom) << c.message;
         EXPECT_EQ(echec_signale(), !c.message.empty()) << c.message;
@@ -125,7 +142,7 @@ TEST_F(Echecs, InsertedBlockLargerThanTheRomIsRefused)
     ecrire(table, "41=A\n");
     ecrire(rom, "..........");
     ecrire(texte, "A\n");
-    EXPECT_EQ(console_de(inserer_fixe, rom, table, texte, 0, 1, 2147483647),
+    EXPECT_EQ(lancer(inserer_fixe, rom, table, texte, 0, 1, 2147483647),
               "Insertion fixe du fichier '" + texte + "' dans le fichier '" + rom + "'...\n"
               "Le mot 1 est trop court\nErreur, le bloc inséré dépasse la taille de la rom au mot 1\n" + fin_insertion);
     EXPECT_EQ(lire(rom), "..........");
@@ -136,7 +153,7 @@ TEST_F(Echecs, AFullDiskIsReported)
     ecrire(table, "41=A\n5F=_\n");
     const std::string plein = "Impossible d'écrire dans le fichier \"/dev/full\"\n";
     ecrire(rom, std::string(4000, 'A'));
-    std::string console = console_de(extraire_fixe, rom, table, "/dev/full", 0, 1000, 4);
+    std::string console = lancer(extraire_fixe, rom, table, "/dev/full", 0, 1000, 4);
     EXPECT_NE(console.find(plein + fin_extraction), std::string::npos) << console;
     EXPECT_TRUE(echec_signale());
 
@@ -146,7 +163,7 @@ TEST_F(Echecs, AFullDiskIsReported)
     effacer_echec();
     {
         Limite_taille limite(4096);
-        console = console_de(inserer_fixe, rom, table, texte, 3000, 1, 2000);
+        console = lancer(inserer_fixe, rom, table, texte, 3000, 1, 2000);
     }
     EXPECT_NE(console.find("Impossible d'écrire dans le fichier \"" + rom + "\"\n" + fin_insertion), std::string::npos)
         << console;
@@ -158,7 +175,7 @@ TEST_F(Echecs, AFullDiskIsReported)
     effacer_echec();
     {
         Limite_taille limite(4096);
-        console = console_de(extraire_fixe, rom, table, texte, 0, 3000, 3);
+        console = lancer(extraire_fixe, rom, table, texte, 0, 3000, 3);
     }
     EXPECT_NE(console.find("Impossible d'écrire dans le fichier \"" + texte + "\"\n" + fin_extraction),
               std::string::npos)
@@ -177,10 +194,10 @@ TEST_F(Echecs, WordRemovalReplacesItsOutputOnlyAtTheEnd)
     const std::string fin = "Suppression terminée !\n\n";
     for (const std::string& absente : {dossier + "absente.lst", dossier}) {
         effacer_echec();
-        testing::internal::CaptureStdout();
-        supprimer_mots(in.c_str(), in.c_str(), absente.c_str());
-        supprimer_mots(in.c_str(), out.c_str(), absente.c_str());
-        const std::string console = testing::internal::GetCapturedStdout();
+        const std::string console = console_de([&] {
+            supprimer_mots(in.c_str(), in.c_str(), absente.c_str());
+            supprimer_mots(in.c_str(), out.c_str(), absente.c_str());
+        });
         EXPECT_NE(console.find("fopen_error : Impossible d'ouvrir le fichier \"" + absente + "\"\n" + fin),
                   std::string::npos);
         EXPECT_EQ(lire(in), "la tour\n");
@@ -191,13 +208,11 @@ TEST_F(Echecs, WordRemovalReplacesItsOutputOnlyAtTheEnd)
     // Too large to be written: the old output stays, no temporary behind.
     ecrire(in, std::string(3000, 'x') + " tour " + std::string(3000, 'y'));
     effacer_echec();
-    testing::internal::CaptureStdout();
-    {
+    const std::string console = console_de([&] {
         Limite_taille limite(4096);
         supprimer_mots(in.c_str(), out.c_str(), liste.c_str());
         supprimer_mots(in.c_str(), "/dev/full", liste.c_str());
-    }
-    const std::string console = testing::internal::GetCapturedStdout();
+    });
     EXPECT_NE(console.find("Impossible d'écrire dans le fichier \"" + out + "\"\n" + fin), std::string::npos);
     EXPECT_NE(console.find("Impossible d'écrire dans le fichier \"/dev/full\"\n" + fin), std::string::npos);
     EXPECT_EQ(lire(out), "sortie d'avant\n");
@@ -208,9 +223,7 @@ TEST_F(Echecs, WordRemovalReplacesItsOutputOnlyAtTheEnd)
     ecrire(in, "la tour\n");
     ecrire(liste, "absent\n");
     effacer_echec();
-    testing::internal::CaptureStdout();
-    supprimer_mots(in.c_str(), out.c_str(), liste.c_str());
-    testing::internal::GetCapturedStdout();
+    console_de([&] { supprimer_mots(in.c_str(), out.c_str(), liste.c_str()); });
     EXPECT_EQ(lire(out), "la tour\n");
     EXPECT_FALSE(echec_signale());
 }

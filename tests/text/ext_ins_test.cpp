@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -11,16 +13,12 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 Buffer tampon(const std::string& s)
 {
     Buffer b;
     b.push(s);
     return b;
 }
-
-std::string contenu(const Buffer& b) { return std::string(reinterpret_cast<const char*>(b.data()), b.length()); }
 
 // A table loaded from the lines of a table file (mode 0).
 struct Table {
@@ -191,7 +189,7 @@ TEST(Extraire, MatchesModelOnRandomTablesAndBuffers)
     for (int essai = 0; essai < 400; ++essai) {
         const Modele m = modele_aleatoire(rng, rng() % 20);
         Table table(m.lignes());
-        ASSERT_EQ(contenu(table.messages), "");
+        ASSERT_EQ(texte_de(table.messages), "");
 
         Bytes b(rng() % 600);
         for (auto& o : b) o = static_cast<std::uint8_t>(rng() % 8);
@@ -209,7 +207,7 @@ TEST(Extraire, MatchesModelOnRandomTablesAndBuffers)
         const std::vector<Pointeur>& apres = pts.pointeurs();
         ASSERT_TRUE(std::is_sorted(apres.begin(), apres.end(),
                                    [](const Pointeur& x, const Pointeur& y) { return x.valeur < y.valeur; }));
-        ASSERT_EQ(contenu(o), extraire_modele(m, b, apres)) << "essai " << essai;
+        ASSERT_EQ(texte_de(o), extraire_modele(m, b, apres)) << "essai " << essai;
     }
 }
 
@@ -234,8 +232,8 @@ TEST(Inserer, MatchesModelOnRandomTablesAndTexts)
         Ext_ins::inserer(tampon(t), table.t, o, pts, messages);
 
         const Resultat_insertion r = inserer_modele(m, t, format, taille);
-        ASSERT_EQ(contenu(o), r.octets) << "essai " << essai;
-        ASSERT_EQ(contenu(messages), r.messages) << "essai " << essai;
+        ASSERT_EQ(texte_de(o), r.octets) << "essai " << essai;
+        ASSERT_EQ(texte_de(messages), r.messages) << "essai " << essai;
         ASSERT_EQ(pts.nb_pt(), r.pointeurs.size());
         for (std::size_t i = 0; i < pts.nb_pt(); ++i) {
             EXPECT_EQ(pts.pointeur(i).numero, r.pointeurs[i][0]);
@@ -281,7 +279,7 @@ TEST(ExtraireInserer, MatchModelWithLongEntries)
         std::vector<std::string> textes;
         const Modele m = modele_long(rng, rng() % 25, codes, textes);
         Table table(m.lignes());
-        ASSERT_EQ(contenu(table.messages), "");
+        ASSERT_EQ(texte_de(table.messages), "");
 
         Bytes b;
         for (int i = rng() % 60; i > 0; --i) {
@@ -298,7 +296,7 @@ TEST(ExtraireInserer, MatchModelWithLongEntries)
         buffer.push(b.data(), b.size());
         Output_buffer o;
         Ext_ins::extraire(buffer, table.t, o, pts);
-        ASSERT_EQ(contenu(o), extraire_modele(m, b, pts.pointeurs())) << "essai " << essai;
+        ASSERT_EQ(texte_de(o), extraire_modele(m, b, pts.pointeurs())) << "essai " << essai;
 
         std::string t;
         for (int i = rng() % 60; i > 0; --i) {
@@ -316,8 +314,8 @@ TEST(ExtraireInserer, MatchModelWithLongEntries)
         Output_buffer octets, messages;
         Ext_ins::inserer(tampon(t), table.t, octets, nouveaux, messages);
         const Resultat_insertion r = inserer_modele(m, t, "<PT%d>\n", 4);
-        ASSERT_EQ(contenu(octets), r.octets) << "essai " << essai;
-        ASSERT_EQ(contenu(messages), r.messages) << "essai " << essai;
+        ASSERT_EQ(texte_de(octets), r.octets) << "essai " << essai;
+        ASSERT_EQ(texte_de(messages), r.messages) << "essai " << essai;
         ASSERT_EQ(nouveaux.nb_pt(), r.pointeurs.size()) << "essai " << essai;
         for (std::size_t i = 0; i < nouveaux.nb_pt(); ++i) {
             EXPECT_EQ(nouveaux.pointeur(i).numero, r.pointeurs[i][0]);
@@ -356,11 +354,11 @@ TEST(ExtraireInserer, RoundTripOnRandomData)
         nouveaux.fixer_taille_pt(taille);
         Ext_ins::inserer(texte, table.t, octets, nouveaux, messages);
 
-        ASSERT_EQ(contenu(messages), "");
-        ASSERT_EQ(contenu(octets), std::string(b.begin(), b.end()));
+        ASSERT_EQ(texte_de(messages), "");
+        ASSERT_EQ(texte_de(octets), std::string(b.begin(), b.end()));
         // Every marker written comes back as a pointer with its number, at
         // the (cut) position it designated.
-        const std::string t = contenu(texte);
+        const std::string t = texte_de(texte);
         std::size_t marques = 0;
         for (std::size_t i = t.find("<PT"); i != std::string::npos; i = t.find("<PT", i + 1)) ++marques;
         ASSERT_EQ(nouveaux.nb_pt(), marques);
@@ -400,10 +398,10 @@ TEST(Extraire, Cases)
         Output_buffer o;
         Ext_ins::extraire(tampon(c.octets), table.t, o, pts);
         if (std::string(c.nom) == "two markers at 0") {
-            const std::string r = contenu(o);
+            const std::string r = texte_de(o);
             EXPECT_TRUE(r == "<PT0003>\n<PT0012>\nA" || r == "<PT0012>\n<PT0003>\nA") << r;
         } else {
-            EXPECT_EQ(contenu(o), c.attendu) << c.nom;
+            EXPECT_EQ(texte_de(o), c.attendu) << c.nom;
         }
     }
 }
@@ -417,7 +415,7 @@ TEST(Extraire, EmptiedTableWritesRawTagsAndSortsPointers)
     pts.ajouter(Pointeur(2, 0, 4));
     Output_buffer o;
     Ext_ins::extraire(tampon("AAA"), table.t, o, pts);
-    EXPECT_EQ(contenu(o), "<PT0002>\n<41><41><PT0001>\n<41>");
+    EXPECT_EQ(texte_de(o), "<PT0002>\n<41><41><PT0001>\n<41>");
     EXPECT_EQ(pts.pointeur(0).numero, 2u);
     EXPECT_EQ(pts.pointeur(1).numero, 1u);
 }
@@ -428,9 +426,9 @@ TEST(Extraire, ZeroByteInATextCutsItOnFileSinksOnly)
     Table_pointeurs pts;
     Output_buffer memoire;
     Ext_ins::extraire(tampon("ABA"), table.t, memoire, pts);
-    EXPECT_EQ(contenu(memoire), std::string("a\0bca\0b", 7));
+    EXPECT_EQ(texte_de(memoire), std::string("a\0bca\0b", 7));
 
-    const std::string nom = ::testing::TempDir() + "extraire_zero.txt";
+    const std::string nom = chemin_test("extraire_zero.txt");
     {
         Output_fichier fichier(nom.c_str(), "w");
         Ext_ins::extraire(tampon("ABA"), table.t, fichier, pts);
@@ -438,7 +436,7 @@ TEST(Extraire, ZeroByteInATextCutsItOnFileSinksOnly)
     Fichier f(nom.c_str(), "rb");
     Buffer lu;
     f.read(lu, 100);
-    EXPECT_EQ(contenu(lu), "aca");
+    EXPECT_EQ(texte_de(lu), "aca");
 }
 
 TEST(Extraire, ReducedPositionsOfSmallPointers)
@@ -452,7 +450,7 @@ TEST(Extraire, ReducedPositionsOfSmallPointers)
     pts.ajouter(Pointeur(7, 255, 1));
     Output_buffer o;
     Ext_ins::extraire(tampon(b), table.t, o, pts);
-    const std::string r = contenu(o);
+    const std::string r = texte_de(o);
     EXPECT_EQ(r.find("<PT0007>\n"), 254u + 1u + 255u);
     EXPECT_EQ(r.size(), 254u + 1u + 300u + 9u);
 }
@@ -503,8 +501,8 @@ TEST(Inserer, Cases)
         pts.fixer_format(c.format);
         Output_buffer o, messages;
         Ext_ins::inserer(tampon(c.texte), table.t, o, pts, messages);
-        EXPECT_EQ(contenu(o), c.octets) << c.nom;
-        EXPECT_EQ(contenu(messages), c.messages) << c.nom;
+        EXPECT_EQ(texte_de(o), c.octets) << c.nom;
+        EXPECT_EQ(texte_de(messages), c.messages) << c.nom;
         ASSERT_EQ(pts.nb_pt(), c.pointeurs.size()) << c.nom;
         for (std::size_t i = 0; i < pts.nb_pt(); ++i) {
             EXPECT_EQ(pts.pointeur(i).numero, c.pointeurs[i][0]) << c.nom;
@@ -533,7 +531,7 @@ TEST(Inserer, MessagesKeepTheirPlaceWhenBothGoToOneSink)
     Table_pointeurs pts;
     Output_buffer o;
     Ext_ins::inserer(tampon("AzB"), table.t, o, pts, o);
-    EXPECT_EQ(contenu(o), "ALe caractère \"z\" est inconnu (\"zB\")...\nB");
+    EXPECT_EQ(texte_de(o), "ALe caractère \"z\" est inconnu (\"zB\")...\nB");
 }
 
 // A script may hand the buffer of an Output_buffer both as the input and as
@@ -548,14 +546,14 @@ TEST(ExtraireInserer, SinkThatIsTheInputBuffer)
         o.push(debut);
         Table_pointeurs pts;
         Ext_ins::extraire(o, table.t, o, pts);
-        EXPECT_EQ(contenu(o), debut + std::string(70000, 'A') + "<B>");
+        EXPECT_EQ(texte_de(o), debut + std::string(70000, 'A') + "<B>");
     }
     {
         Output_buffer o;
         o.push(debut + "<PT3>\n");
         Table_pointeurs pts;
         Ext_ins::inserer(o, table.t, o, pts, o);
-        EXPECT_EQ(contenu(o), debut + "<PT3>\n" + std::string(70000, 'A') +
+        EXPECT_EQ(texte_de(o), debut + "<PT3>\n" + std::string(70000, 'A') +
                                   "Le caractère \"B\" est inconnu (\"B<PT3>\n\")...\n");
         ASSERT_EQ(pts.nb_pt(), 1u);
         EXPECT_EQ(pts.pointeur(0).valeur, 70000u);
@@ -571,7 +569,7 @@ TEST(Inserer, EmptiedTableReportsEveryCharacter)
     Ext_ins::inserer(tampon("A<41>"), table.t, o, pts, messages);
     EXPECT_EQ(o.size(), 0);
     std::size_t lignes = 0;
-    for (char c : contenu(messages)) lignes += c == '\n';
+    for (char c : texte_de(messages)) lignes += c == '\n';
     EXPECT_EQ(lignes, 5u);
 }
 

@@ -2,20 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/text/fichiers.hpp"
+#include "tests/support.hpp"
 
-#include <fstream>
-#include <unistd.h>
-#include <sstream>
+#include <cstdio>
 #include <string>
 
 namespace {
 
+// The files of one run, in the test's own folder.
 struct Fichiers {
     std::string rom, table, texte;
     explicit Fichiers(const std::string& nom)
-        : rom(::testing::TempDir() + nom + ".rom"), table(::testing::TempDir() + nom + ".tbl"),
-          texte(::testing::TempDir() + nom + ".txt")
+        : rom(chemin_test(nom + ".rom")), table(chemin_test(nom + ".tbl")), texte(chemin_test(nom + ".txt"))
     {
     }
 };
@@ -68,9 +66,8 @@ TEST(ExtraireFixe, Cases)
         ecrire(f.table, c.table);
         ecrire(f.rom, c.rom);
         std::remove(f.texte.c_str());
-        ::testing::internal::CaptureStdout();
-        extraire_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), c.offset, c.nombre, c.taille);
-        const std::string console = ::testing::internal::GetCapturedStdout();
+        const std::string console = console_de(
+            [&] { extraire_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), c.offset, c.nombre, c.taille); });
         EXPECT_EQ(console, debut_extraction(f) + c.messages + fin_extraction) << c.nom;
         EXPECT_EQ(lire(f.texte), c.texte) << c.nom;
         EXPECT_EQ(lire(f.rom), c.rom) << c.nom;
@@ -81,14 +78,10 @@ TEST(ExtraireFixe, FilesThatCannotBeOpened)
 {
     const Fichiers f("extraire_fixe_ouvrir");
     ecrire(f.table, "41=A\n");
-    std::remove(f.rom.c_str());
-    std::remove(f.texte.c_str());
-    ::testing::internal::CaptureStdout();
-    extraire_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 1, 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(console_de([&] { extraire_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 1, 1); }),
               debut_extraction(f) + "fopen_error : Impossible d'ouvrir le fichier \"" + f.rom + "\"\n" + fin_extraction);
     // The text file is created only after the table and the ROM are open.
-    EXPECT_FALSE(std::ifstream(f.texte).good());
+    EXPECT_FALSE(existe(f.texte));
 }
 
 TEST(InsererFixe, Cases)
@@ -134,9 +127,8 @@ TEST(InsererFixe, Cases)
         ecrire(f.table, c.table);
         ecrire(f.rom, "..........");
         ecrire(f.texte, c.texte);
-        ::testing::internal::CaptureStdout();
-        inserer_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), c.offset, c.nombre, c.taille);
-        const std::string console = ::testing::internal::GetCapturedStdout();
+        const std::string console = console_de(
+            [&] { inserer_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), c.offset, c.nombre, c.taille); });
         EXPECT_EQ(console, debut_insertion(f) + c.messages + fin_insertion) << c.nom;
         EXPECT_EQ(lire(f.rom), c.rom) << c.nom;
     }
@@ -148,10 +140,10 @@ TEST(InsererFixe, ExtractedWordsGoBackUnchanged)
     const std::string rom("xx" "Sword\0\0\0" "Key\0\0\0\0\0" "\x01\x02\x03\x04\x05\x06\x07\x08" "yy", 28);
     ecrire(f.table, "00=_\n4B=K\n53=S\n64=d\n65=e\n6F=o\n72=r\n77=w\n79=y\n");
     ecrire(f.rom, rom);
-    ::testing::internal::CaptureStdout();
-    extraire_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 2, 3, 8);
-    inserer_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 2, 3, 8);
-    ::testing::internal::GetCapturedStdout();
+    console_de([&] {
+        extraire_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 2, 3, 8);
+        inserer_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 2, 3, 8);
+    });
     EXPECT_EQ(lire(f.texte), "Sword___\nKey_____\n<01><02><03><04><05><06><07><08>\n");
     EXPECT_EQ(lire(f.rom), rom);
 }
@@ -164,12 +156,12 @@ TEST(InsererFixe, LargeListsGoBackUnchanged)
     for (int i = 0; i < 90000; ++i) rom += "ABC"[i % 3];
     ecrire(f.table, "41=A\n42=Bb\n43=C\n");
     ecrire(f.rom, rom);
-    ::testing::internal::CaptureStdout();
+    Capture_console capture;
     extraire_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 30000, 3);
     const std::string texte = lire(f.texte);
     ecrire(f.rom, std::string(rom.size(), '.'));
     inserer_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 30000, 3);
-    const std::string console = ::testing::internal::GetCapturedStdout();
+    const std::string console = capture.fin();
     std::string attendu;
     for (int i = 0; i < 30000; ++i) attendu += "ABbC\n";
     EXPECT_EQ(texte, attendu);
@@ -182,56 +174,49 @@ TEST(InsererFixe, LargeListsGoBackUnchanged)
 // UTF-8 is no part of the table or of the text.
 TEST(Fixe, TablesAndTextsOfOtherEditors)
 {
-    const Fichiers f("fixe_editeurs_" + std::to_string(::getpid()));
+    const Fichiers f("fixe_editeurs");
     const std::string utf16 = std::string("\xFF\xFE" "4\0" "1\0" "=\0" "A\0" "\r\0\n\0", 12);
     const std::string refus =
         "Le fichier \"" + f.table + "\" est en UTF-16 : enregistrez la table en UTF-8 ou en octets\n";
     ecrire(f.table, utf16);
     ecrire(f.rom, "AAAA");
-    std::remove(f.texte.c_str());
-    ::testing::internal::CaptureStdout();
-    extraire_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 2);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), debut_extraction(f) + refus + fin_extraction);
-    EXPECT_FALSE(std::ifstream(f.texte).good());
+    EXPECT_EQ(console_de([&] { extraire_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 2); }),
+              debut_extraction(f) + refus + fin_extraction);
+    EXPECT_FALSE(existe(f.texte));
 
     ecrire(f.texte, "AA\nAA\n");
-    ::testing::internal::CaptureStdout();
-    inserer_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 2);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), debut_insertion(f) + refus + fin_insertion);
+    EXPECT_EQ(console_de([&] { inserer_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 2); }),
+              debut_insertion(f) + refus + fin_insertion);
     EXPECT_EQ(lire(f.rom), "AAAA");
 
     ecrire(f.table, "\xEF\xBB\xBF" "41=A\r\n42=B\r\n5F=_\r\n");
     ecrire(f.texte, "\xEF\xBB\xBF" "AB\r\nB\r\n");
-    ::testing::internal::CaptureStdout();
-    inserer_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 2);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), debut_insertion(f) + "Le mot 2 est trop court\n" + fin_insertion);
+    EXPECT_EQ(console_de([&] { inserer_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 2); }),
+              debut_insertion(f) + "Le mot 2 est trop court\n" + fin_insertion);
     EXPECT_EQ(lire(f.rom), "ABB_");
-    ::testing::internal::CaptureStdout();
-    extraire_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 2);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), debut_extraction(f) + fin_extraction);
+    EXPECT_EQ(console_de([&] { extraire_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 2); }),
+              debut_extraction(f) + fin_extraction);
     EXPECT_EQ(lire(f.texte), "AB\nB_\n");
-    for (const std::string& nom : {f.rom, f.table, f.texte}) std::remove(nom.c_str());
 }
 
 // A code of 200 bytes among one-byte codes: the longest match wins on both sides.
 TEST(Fixe, LongEntries)
 {
-    const Fichiers f("fixe_long_" + std::to_string(::getpid()));
+    const Fichiers f("fixe_long");
     std::string cle;
     for (int i = 0; i < 200; ++i) cle += "41";
     ecrire(f.table, "41=A\n" + cle + "=L\n" + cle.substr(0, 398) + "=M\n");
     ecrire(f.rom, std::string(300, 'A'));
-    ::testing::internal::CaptureStdout();
+    Capture_console capture;
     extraire_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 150);
     const std::string extrait = lire(f.texte);
     // A ROM just large enough for the encoded block.
     ecrire(f.rom, std::string(403, '.'));
     ecrire(f.texte, "LA\nMAA\n");
     inserer_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 3);
-    const std::string console = ::testing::internal::GetCapturedStdout();
+    const std::string console = capture.fin();
     EXPECT_EQ(extrait, "L" + std::string(100, 'A') + "\n");
     EXPECT_EQ(lire(f.rom), std::string(201, 'A') + std::string(1, '\0') + std::string(201, 'A')) << console;
-    for (const std::string& nom : {f.rom, f.table, f.texte}) std::remove(nom.c_str());
 }
 
 }  // namespace

@@ -2,15 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/text/fichiers.hpp"
+#include "tests/support.hpp"
 
-#include <cstdio>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 
@@ -103,14 +99,11 @@ TEST(Occurrences, MatchesLiteralModelOnRandomTexts)
 
 TEST(SupprimerMots, WholeRunOnFiles)
 {
-    const std::string dir = ::testing::TempDir();
-    const std::string in = dir + "sm_in.txt", out = dir + "sm_out.txt", liste = dir + "sm_liste.txt";
+    const std::string in = chemin_test("in.txt"), out = chemin_test("out.txt"), liste = chemin_test("liste.txt");
     ecrire(in, "<PT0001>\nabc b la tour\n");
     // CRLF words, an empty line in the middle, a last line without its line feed.
     ecrire(liste, "abc\r\n\r\n\nb\r\ntour");
-    ::testing::internal::CaptureStdout();
-    supprimer_mots(in.c_str(), out.c_str(), liste.c_str());
-    const std::string console = ::testing::internal::GetCapturedStdout();
+    const std::string console = console_de([&] { supprimer_mots(in.c_str(), out.c_str(), liste.c_str()); });
     EXPECT_EQ(lire(out), "<PT0001>\n<abc> <b> la <tour>\n");
     EXPECT_EQ(console, "Suppression des mots de la liste '" + liste + "' dans le fichier '" + in + "'...\n"
                        "Mot :        abc   Taille :  3   Apparitions : 1\n"
@@ -121,27 +114,21 @@ TEST(SupprimerMots, WholeRunOnFiles)
 
 TEST(SupprimerMots, LongWordsAreReadWholeAndPrintedWhole)
 {
-    const std::string dir = ::testing::TempDir();
-    const std::string in = dir + "sm2_in.txt", out = dir + "sm2_out.txt", liste = dir + "sm2_liste.txt";
+    const std::string in = chemin_test("in.txt"), out = chemin_test("out.txt"), liste = chemin_test("liste.txt");
     const std::string mot(150, 'x');
     ecrire(in, mot + "y" + mot);
     ecrire(liste, mot + "\n");
-    ::testing::internal::CaptureStdout();
-    supprimer_mots(in.c_str(), out.c_str(), liste.c_str());
-    const std::string console = ::testing::internal::GetCapturedStdout();
+    const std::string console = console_de([&] { supprimer_mots(in.c_str(), out.c_str(), liste.c_str()); });
     EXPECT_EQ(lire(out), "<" + mot + ">y<" + mot + ">");
     EXPECT_NE(console.find("Mot : " + mot + "   Taille : 150   Apparitions : 2\n"), std::string::npos);
 }
 
 TEST(SupprimerMots, OutputThatIsTheInput)
 {
-    const std::string dir = ::testing::TempDir();
-    const std::string in = dir + "sm3_texte.txt", liste = dir + "sm3_liste.txt";
+    const std::string in = chemin_test("texte.txt"), liste = chemin_test("liste.txt");
     ecrire(in, "la tour\n");
     ecrire(liste, "tour\n");
-    ::testing::internal::CaptureStdout();
-    supprimer_mots(in.c_str(), in.c_str(), liste.c_str());
-    ::testing::internal::GetCapturedStdout();
+    console_de([&] { supprimer_mots(in.c_str(), in.c_str(), liste.c_str()); });
     EXPECT_EQ(lire(in), "la <tour>\n");
 }
 
@@ -149,16 +136,12 @@ TEST(SupprimerMots, OutputThatIsTheInput)
 // part of the first word, nor of the text.
 TEST(SupprimerMots, ByteOrderMarks)
 {
-    const std::string base = ::testing::TempDir() + "sm_marque_" + std::to_string(::getpid());
-    const std::string in = base + "_in.txt", out = base + "_out.txt", liste = base + "_liste.txt";
+    const std::string in = chemin_test("in.txt"), out = chemin_test("out.txt"), liste = chemin_test("liste.txt");
     ecrire(in, "\xEF\xBB\xBF" "tour la\r\n");
     ecrire(liste, "\xEF\xBB\xBF" "tour\r\nla\r\n");
-    ::testing::internal::CaptureStdout();
-    supprimer_mots(in.c_str(), out.c_str(), liste.c_str());
-    const std::string console = ::testing::internal::GetCapturedStdout();
+    const std::string console = console_de([&] { supprimer_mots(in.c_str(), out.c_str(), liste.c_str()); });
     EXPECT_EQ(lire(out), "<tour> <la>\n");
     EXPECT_NE(console.find("Mot :       tour   Taille :  4   Apparitions : 1\n"), std::string::npos) << console;
-    for (const std::string& nom : {in, out, liste}) std::remove(nom.c_str());
 }
 
 }  // namespace
