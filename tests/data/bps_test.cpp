@@ -2,63 +2,25 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "data/bps.hpp"
 #include "data/ips.hpp"
+#include "tests/support.hpp"
 
 namespace {
 
-using Octets = std::vector<std::uint8_t>;
-
 const std::string incorrect = "Le patch est incorrect...\n";
-
-// ---- Files ----
-
-// Names of this process only: other builds may run this suite at the same time.
-std::string chemin(const std::string& nom)
-{
-    return testing::TempDir() + "tavrel_bps_" + std::to_string(::getpid()) + "_" + nom;
-}
-
-void ecrire(const std::string& p, const Octets& o)
-{
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(o.data()), static_cast<std::streamsize>(o.size()));
-}
-
-Octets lire(const std::string& p)
-{
-    std::ifstream f(p, std::ios::binary | std::ios::ate);
-    if (!f) return {};
-    Octets o(static_cast<std::size_t>(f.tellg()));
-    f.seekg(0);
-    f.read(reinterpret_cast<char*>(o.data()), static_cast<std::streamsize>(o.size()));
-    o.resize(static_cast<std::size_t>(f.gcount()));
-    return o;
-}
-
-bool existe(const std::string& p) { return std::ifstream(p).good(); }
-
-void nettoyer()
-{
-    for (const char* nom : {"source", "modifie", "p.bps", "cible", "vieux.ips"}) std::remove(chemin(nom).c_str());
-}
 
 // ---- The format, as its description reads ----
 
 // The CRC bit by bit.
-std::uint32_t crc_modele(const Octets& d)
+std::uint32_t crc_modele(const Bytes& d)
 {
     std::uint32_t c = 0xFFFFFFFF;
     for (std::uint8_t b : d) {
@@ -68,7 +30,7 @@ std::uint32_t crc_modele(const Octets& d)
     return c ^ 0xFFFFFFFF;
 }
 
-void nombre(Octets& o, std::uint64_t v)
+void nombre(Bytes& o, std::uint64_t v)
 {
     for (;;) {
         const std::uint8_t x = v & 0x7F;
@@ -82,14 +44,14 @@ void nombre(Octets& o, std::uint64_t v)
     }
 }
 
-void crc_le(Octets& o, std::uint32_t c)
+void crc_le(Bytes& o, std::uint32_t c)
 {
     for (int k = 0; k < 4; ++k) o.push_back(static_cast<std::uint8_t>(c >> (8 * k)));
 }
 
 // A patch written by hand, action by action, as other patchers may write it.
 struct Ecriture {
-    Octets octets{'B', 'P', 'S', '1'};
+    Bytes octets{'B', 'P', 'S', '1'};
 
     Ecriture(std::size_t ns, std::size_t nt, const std::string& meta = "")
     {
@@ -103,7 +65,7 @@ struct Ecriture {
         nombre(octets, (l - 1) << 2 | 0);
         return *this;
     }
-    Ecriture& target_read(const Octets& d)
+    Ecriture& target_read(const Bytes& d)
     {
         nombre(octets, (d.size() - 1) << 2 | 1);
         octets.insert(octets.end(), d.begin(), d.end());
@@ -117,9 +79,9 @@ struct Ecriture {
     }
     Ecriture& source_copy(std::size_t l, long delta) { return copie(2, l, delta); }
     Ecriture& target_copy(std::size_t l, long delta) { return copie(3, l, delta); }
-    Octets fin(const Octets& s, const Octets& t)
+    Bytes fin(const Bytes& s, const Bytes& t)
     {
-        Octets o = octets;
+        Bytes o = octets;
         crc_le(o, crc_modele(s));
         crc_le(o, crc_modele(t));
         crc_le(o, crc_modele(o));
@@ -130,14 +92,14 @@ struct Ecriture {
 enum class Lu { bon, incorrect, source, resultat };
 
 // The reader, byte by byte; r receives the target.
-Lu modele_lire(const Octets& p, const Octets& s, Octets& r)
+Lu modele_lire(const Bytes& p, const Bytes& s, Bytes& r)
 {
     if (p.size() < 19 || p[0] != 'B' || p[1] != 'P' || p[2] != 'S' || p[3] != '1') return Lu::incorrect;
     auto le = [&](std::size_t at) {
         return std::uint32_t(p[at]) | std::uint32_t(p[at + 1]) << 8 | std::uint32_t(p[at + 2]) << 16 |
                std::uint32_t(p[at + 3]) << 24;
     };
-    if (crc_modele(Octets(p.begin(), p.end() - 4)) != le(p.size() - 4)) return Lu::incorrect;
+    if (crc_modele(Bytes(p.begin(), p.end() - 4)) != le(p.size() - 4)) return Lu::incorrect;
     const std::size_t fin = p.size() - 12;
     std::size_t i = 4;
     bool ok = true;
@@ -159,7 +121,7 @@ Lu modele_lire(const Octets& p, const Octets& s, Octets& r)
     i += nm;
     if (ns != s.size() || crc_modele(s) != le(fin)) return Lu::source;
     if (nt > (1u << 31)) return Lu::incorrect;
-    Octets t;
+    Bytes t;
     long long sr = 0, tr = 0;
     while (t.size() < nt) {
         const std::uint64_t a = lire_nombre();
@@ -203,34 +165,36 @@ struct Course {
     std::string messages;
 };
 
-Course creer(const Octets& s, const Octets& t, const std::string& nom = "p.bps")
+Course creer(const Bytes& s, const Bytes& t, const std::string& nom = "p.bps")
 {
-    ecrire(chemin("source"), s);
-    ecrire(chemin("modifie"), t);
-    std::remove(chemin(nom).c_str());
-    testing::internal::CaptureStdout();
-    const bool ok = creer_patch(chemin("source").c_str(), chemin("modifie").c_str(), chemin(nom).c_str());
-    return {ok, testing::internal::GetCapturedStdout()};
+    const std::string source = chemin_test("source"), modifie = chemin_test("modifie"), patch = chemin_test(nom);
+    ecrire(source, s);
+    ecrire(modifie, t);
+    std::remove(patch.c_str());
+    bool ok = false;
+    const std::string messages = console_de([&] { ok = creer_patch(source.c_str(), modifie.c_str(), patch.c_str()); });
+    return {ok, messages};
 }
 
-Course appliquer(const Octets& cible, const Octets& patch)
+Course appliquer(const Bytes& cible, const Bytes& patch)
 {
-    ecrire(chemin("cible"), cible);
-    ecrire(chemin("p.bps"), patch);
-    testing::internal::CaptureStdout();
-    const bool ok = patcher(chemin("cible").c_str(), chemin("p.bps").c_str());
-    return {ok, testing::internal::GetCapturedStdout()};
+    const std::string fichier = chemin_test("cible"), p = chemin_test("p.bps");
+    ecrire(fichier, cible);
+    ecrire(p, patch);
+    bool ok = false;
+    const std::string messages = console_de([&] { ok = patcher(fichier.c_str(), p.c_str()); });
+    return {ok, messages};
 }
 
 // Creates the patch of s to t, reads it with the model, applies it with ours;
 // returns its size.
-std::size_t aller_retour(const Octets& s, const Octets& t)
+std::size_t aller_retour(const Bytes& s, const Bytes& t)
 {
     const Course c = creer(s, t);
     EXPECT_TRUE(c.ok) << c.messages;
     EXPECT_EQ(c.messages, "");
-    const Octets p = lire(chemin("p.bps"));
-    Octets r;
+    const Bytes p = lire_octets(chemin_test("p.bps"));
+    Bytes r;
     EXPECT_EQ(modele_lire(p, s, r), Lu::bon);
     EXPECT_EQ(r, t);
     // No metadata.
@@ -238,13 +202,13 @@ std::size_t aller_retour(const Octets& s, const Octets& t)
     const Course a = appliquer(s, p);
     EXPECT_TRUE(a.ok) << a.messages;
     EXPECT_EQ(a.messages, "");
-    EXPECT_EQ(lire(chemin("cible")), t);
+    EXPECT_EQ(lire_octets(chemin_test("cible")), t);
     return p.size();
 }
 
-Octets aleatoire(std::mt19937& alea, std::size_t n, int alphabet = 256)
+Bytes aleatoire(std::mt19937& alea, std::size_t n, int alphabet = 256)
 {
-    Octets o(n);
+    Bytes o(n);
     for (auto& x : o) x = static_cast<std::uint8_t>(alea() % alphabet);
     return o;
 }
@@ -258,11 +222,11 @@ TEST(Bps, Crc32AsTheBitwiseDefinition)
     EXPECT_EQ(crc32(nullptr, 0), 0u);
     // Every length around the block sizes of the fast paths, and long ones.
     for (std::size_t n = 0; n < 300; ++n) {
-        const Octets d = aleatoire(alea, n);
+        const Bytes d = aleatoire(alea, n);
         ASSERT_EQ(crc32(d.data(), d.size()), crc_modele(d)) << n;
     }
     for (std::size_t n : {4096u, 65537u, 1000003u}) {
-        const Octets d = aleatoire(alea, n);
+        const Bytes d = aleatoire(alea, n);
         EXPECT_EQ(crc32(d.data(), d.size()), crc_modele(d)) << n;
         // Continued over two parts.
         EXPECT_EQ(crc32(d.data() + 1000, n - 1000, crc32(d.data(), 1000)), crc_modele(d)) << n;
@@ -276,8 +240,8 @@ TEST(Bps, RoundTripsOnRandomPairs)
     for (int essai = 0; essai < 120; ++essai) {
         SCOPED_TRACE(essai);
         const int alphabet = essai % 3 == 0 ? 4 : essai % 3 == 1 ? 26 : 256;
-        const Octets s = aleatoire(alea, alea() % 5000, alphabet);
-        Octets t = s;
+        const Bytes s = aleatoire(alea, alea() % 5000, alphabet);
+        Bytes t = s;
         switch (essai % 6) {
         case 0:  // scattered changes
             for (int k = alea() % 20; k > 0 && !t.empty(); --k) {
@@ -289,7 +253,7 @@ TEST(Bps, RoundTripsOnRandomPairs)
         case 1:  // strings grown, everything after them shifted
             for (int k = alea() % 30; k > 0; --k) {
                 const std::size_t at = t.empty() ? 0 : alea() % t.size();
-                const Octets ajout = aleatoire(alea, 1 + alea() % 3, alphabet);
+                const Bytes ajout = aleatoire(alea, 1 + alea() % 3, alphabet);
                 t.insert(t.begin() + static_cast<long>(at), ajout.begin(), ajout.end());
             }
             break;
@@ -300,7 +264,7 @@ TEST(Bps, RoundTripsOnRandomPairs)
             }
             break;
         case 3: {  // growth, with repeats of what was just written
-            const Octets ajout = aleatoire(alea, 1 + alea() % 300);
+            const Bytes ajout = aleatoire(alea, 1 + alea() % 300);
             for (int k = 1 + alea() % 5; k > 0; --k) t.insert(t.end(), ajout.begin(), ajout.end());
             t.resize(t.size() + alea() % 500, static_cast<std::uint8_t>(alea()));
             break;
@@ -311,7 +275,7 @@ TEST(Bps, RoundTripsOnRandomPairs)
         default: {  // blocks moved about
             if (t.size() > 100) {
                 const std::size_t a = alea() % (t.size() / 2), n = 1 + alea() % (t.size() / 2);
-                Octets bloc(t.begin() + static_cast<long>(a), t.begin() + static_cast<long>(a + n));
+                Bytes bloc(t.begin() + static_cast<long>(a), t.begin() + static_cast<long>(a + n));
                 t.erase(t.begin() + static_cast<long>(a), t.begin() + static_cast<long>(a + n));
                 const std::size_t b = alea() % (t.size() + 1);
                 t.insert(t.begin() + static_cast<long>(b), bloc.begin(), bloc.end());
@@ -322,11 +286,10 @@ TEST(Bps, RoundTripsOnRandomPairs)
         aller_retour(s, t);
         if (HasFailure()) break;
     }
-    for (const auto& [s, t] : std::vector<std::pair<Octets, Octets>>{
-             {{}, {}}, {{}, {1, 2, 3}}, {{1, 2, 3}, {}}, {{7}, {7}}, {Octets(1000, 0), Octets(3000, 0)}}) {
+    for (const auto& [s, t] : std::vector<std::pair<Bytes, Bytes>>{
+             {{}, {}}, {{}, {1, 2, 3}}, {{1, 2, 3}, {}}, {{7}, {7}}, {Bytes(1000, 0), Bytes(3000, 0)}}) {
         aller_retour(s, t);
     }
-    nettoyer();
 }
 
 // What moved costs about what was added, not the rest of the block.
@@ -334,7 +297,7 @@ TEST(Bps, ShiftedStringsCostWhatWasAdded)
 {
     std::mt19937 alea(77);
     const std::vector<std::string> mots = {"le ", "chevalier ", "entre ", "dans ", "la ", "salle ", "du ", "trone ", "et "};
-    Octets s, t;
+    Bytes s, t;
     std::size_t ajoute = 0, chaines = 0;
     while (s.size() < 200000) {
         std::string c;
@@ -352,7 +315,7 @@ TEST(Bps, ShiftedStringsCostWhatWasAdded)
     // The added bytes, and a few bytes of actions per string.
     EXPECT_LT(taille, ajoute + 5 * chaines);
     // Scattered changes in random data: the changed bytes and a few more.
-    Octets a = aleatoire(alea, 300000), b = a;
+    Bytes a = aleatoire(alea, 300000), b = a;
     std::size_t change = 0;
     for (int k = 0; k < 300; ++k) {
         const std::size_t n = 1 + alea() % 40, at = alea() % (a.size() - n);
@@ -360,76 +323,74 @@ TEST(Bps, ShiftedStringsCostWhatWasAdded)
         change += n;
     }
     EXPECT_LT(aller_retour(a, b), change + 6 * 300);
-    nettoyer();
 }
 
 // Patches as others write them: every action, metadata, cursors moving both ways.
 TEST(Bps, AppliesPatchesOfOtherPatchers)
 {
-    const Octets s = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    const Bytes s = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
     struct Cas {
         const char* nom;
-        Octets patch;
-        Octets t;
+        Bytes patch;
+        Bytes t;
     };
-    auto cas_de = [&](const char* nom, Ecriture e, const Octets& t) { return Cas{nom, e.fin(s, t), t}; };
-    const Octets tout = {'a', 'b', 'X', 'Y', 'f', 'g', 'h', 'c', 'd', 'X', 'Y', 'f', 'g', 'X'};
+    auto cas_de = [&](const char* nom, Ecriture e, const Bytes& t) { return Cas{nom, e.fin(s, t), t}; };
+    const Bytes tout = {'a', 'b', 'X', 'Y', 'f', 'g', 'h', 'c', 'd', 'X', 'Y', 'f', 'g', 'X'};
     const Cas cas[] = {
         cas_de("every action", Ecriture(8, 14).source_read(2).target_read({'X', 'Y'}).source_copy(3, 5).source_copy(2, -6)
                                   .target_copy(4, 2).target_copy(1, -4), tout),
         cas_de("metadata skipped", Ecriture(8, 3, "<meta>titre</meta>").source_read(3), {'a', 'b', 'c'}),
         cas_de("empty target", Ecriture(8, 0), {}),
-        cas_de("run by a copy of itself", Ecriture(8, 9).target_read({'z'}).target_copy(8, 0), Octets(9, 'z')),
+        cas_de("run by a copy of itself", Ecriture(8, 9).target_read({'z'}).target_copy(8, 0), Bytes(9, 'z')),
         cas_de("pattern of three repeated", Ecriture(8, 10).target_read({1, 2, 3}).target_copy(7, 0),
                {1, 2, 3, 1, 2, 3, 1, 2, 3, 1}),
         cas_de("source copy from the end backwards", Ecriture(8, 2).source_copy(1, 7).source_copy(1, -2), {'h', 'g'}),
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        Octets r;
+        Bytes r;
         ASSERT_EQ(modele_lire(c.patch, s, r), Lu::bon);
         ASSERT_EQ(r, c.t);
         const Course a = appliquer(s, c.patch);
         EXPECT_TRUE(a.ok);
         EXPECT_EQ(a.messages, "");
-        EXPECT_EQ(lire(chemin("cible")), c.t);
+        EXPECT_EQ(lire_octets(chemin_test("cible")), c.t);
     }
-    nettoyer();
 }
 
 // Every refusal leaves the file exactly as it was.
 TEST(Bps, RefusedPatchesLeaveTheFileAsItWas)
 {
-    const Octets s = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
-    const Octets t = {'a', 'b', 'c', 'Z'};
-    const Octets bon = Ecriture(8, 4).source_read(3).target_read({'Z'}).fin(s, t);
-    auto avec_crc = [](Octets p) {  // the patch's own CRC made right again
+    const Bytes s = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    const Bytes t = {'a', 'b', 'c', 'Z'};
+    const Bytes bon = Ecriture(8, 4).source_read(3).target_read({'Z'}).fin(s, t);
+    auto avec_crc = [](Bytes p) {  // the patch's own CRC made right again
         p.resize(p.size() - 4);
         crc_le(p, crc_modele(p));
         return p;
     };
-    Octets abime = bon;
+    Bytes abime = bon;
     abime[9] ^= 1;
-    Octets mauvais_resultat = bon;
+    Bytes mauvais_resultat = bon;
     mauvais_resultat[mauvais_resultat.size() - 8] ^= 1;
-    auto pas_la_source = [&](const Octets& f) {
+    auto pas_la_source = [&](const Bytes& f) {
         char texte[200];
         std::snprintf(texte, sizeof texte, "\" n'est pas la source du patch (taille %zu au lieu de 8, CRC %08X au lieu de %08X)\n",
                       f.size(), crc_modele(f), crc_modele(s));
-        return "Le fichier \"" + chemin("cible") + texte;
+        return "Le fichier \"" + chemin_test("cible") + texte;
     };
-    const Octets court(s.begin(), s.end() - 1), autre = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'X'};
+    const Bytes court(s.begin(), s.end() - 1), autre = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'X'};
 
     struct Cas {
         const char* nom;
-        Octets fichier, patch;
+        Bytes fichier, patch;
         std::string messages;
     } cas[] = {
         {"damaged", s, abime, incorrect},
-        {"cut", s, Octets(bon.begin(), bon.end() - 1), incorrect},
-        {"cut to its header", s, Octets(bon.begin(), bon.begin() + 4), incorrect},
-        {"cut before the CRCs, CRC made right", s, avec_crc(Octets(bon.begin(), bon.end() - 5)), incorrect},
-        {"source read past the source", s, Ecriture(8, 10).source_read(10).fin(s, Octets(10, 0)), incorrect},
+        {"cut", s, Bytes(bon.begin(), bon.end() - 1), incorrect},
+        {"cut to its header", s, Bytes(bon.begin(), bon.begin() + 4), incorrect},
+        {"cut before the CRCs, CRC made right", s, avec_crc(Bytes(bon.begin(), bon.end() - 5)), incorrect},
+        {"source read past the source", s, Ecriture(8, 10).source_read(10).fin(s, Bytes(10, 0)), incorrect},
         {"source copy past the source", s, Ecriture(8, 3).source_copy(3, 6).fin(s, {'g', 'h', 0}), incorrect},
         {"source copy before the source", s, Ecriture(8, 1).source_copy(1, -1).fin(s, {0}), incorrect},
         {"target copy of what is not written", s, Ecriture(8, 2).target_read({'a'}).target_copy(1, 1).fin(s, {'a', 'a'}),
@@ -439,10 +400,10 @@ TEST(Bps, RefusedPatchesLeaveTheFileAsItWas)
         {"action past the target", s, Ecriture(8, 4).source_read(3).target_read({'Z', 'Y'}).fin(s, t), incorrect},
         {"actions after the target is full", s, Ecriture(8, 4).source_read(3).target_read({'Z'}).source_read(1).fin(s, t),
          incorrect},
-        {"target read running into the CRCs", s, avec_crc(Ecriture(8, 40).target_read(Octets(1, 'Z')).fin(s, t)),
+        {"target read running into the CRCs", s, avec_crc(Ecriture(8, 40).target_read(Bytes(1, 'Z')).fin(s, t)),
          incorrect},
         {"metadata past the end", s, avec_crc(Ecriture(8, 4, std::string(50, 'm')).fin(s, t)), incorrect},
-        {"a number running past the end", s, avec_crc(Octets{'B', 'P', 'S', '1', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        {"a number running past the end", s, avec_crc(Bytes{'B', 'P', 'S', '1', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                              0, 0, 0, 0}),
          incorrect},
         {"wrong size", court, bon, pas_la_source(court)},
@@ -461,11 +422,10 @@ TEST(Bps, RefusedPatchesLeaveTheFileAsItWas)
         const Course a = appliquer(c.fichier, c.patch);
         EXPECT_FALSE(a.ok);
         EXPECT_EQ(a.messages, c.messages);
-        EXPECT_EQ(lire(chemin("cible")), c.fichier);
-        Octets r;
+        EXPECT_EQ(lire_octets(chemin_test("cible")), c.fichier);
+        Bytes r;
         EXPECT_NE(modele_lire(c.patch, c.fichier, r), Lu::bon);
     }
-    nettoyer();
 }
 
 // Past 16 MiB, where IPS cannot reach: a patch built by hand applies.
@@ -473,15 +433,14 @@ TEST(Bps, FilesPast16MiB)
 {
     const std::size_t n = (std::size_t(17) << 20) + 3;
     std::mt19937 alea(17);
-    const Octets s = aleatoire(alea, n);
-    Octets t = s;
+    const Bytes s = aleatoire(alea, n);
+    Bytes t = s;
     t.push_back(1);
     t[n - 2] = 9;
-    const Octets p = Ecriture(n, n + 1).source_read(n - 2).target_read({9}).source_read(1).target_read({1}).fin(s, t);
+    const Bytes p = Ecriture(n, n + 1).source_read(n - 2).target_read({9}).source_read(1).target_read({1}).fin(s, t);
     const Course a = appliquer(s, p);
     EXPECT_TRUE(a.ok) << a.messages;
-    EXPECT_EQ(lire(chemin("cible")), t);
-    nettoyer();
+    EXPECT_EQ(lire_octets(chemin_test("cible")), t);
 }
 
 // The size of the large-file cases: 64 MiB, or just past 16 MiB when the
@@ -506,9 +465,9 @@ TEST(Bps, LargeFilesEveryActionFarIn)
     constexpr std::size_t mio = std::size_t(1) << 20, n = grande_taille;
     const std::size_t q = n / 16;  // 4 MiB at full size
     std::mt19937 alea(64);
-    const Octets s = aleatoire(alea, n);
-    const Octets ajout = aleatoire(alea, 1000);
-    Octets t;
+    const Bytes s = aleatoire(alea, n);
+    const Bytes ajout = aleatoire(alea, 1000);
+    Bytes t;
     auto source = [&](std::size_t at, std::size_t l) { t.insert(t.end(), s.begin() + long(at), s.begin() + long(at + l)); };
     auto cible = [&](std::size_t at, std::size_t l) {
         for (std::size_t k = 0; k < l; ++k) t.push_back(t[at + k]);
@@ -523,7 +482,7 @@ TEST(Bps, LargeFilesEveryActionFarIn)
     cible(n - 13, 13);       // a run over its own bytes, past the source's end
     cible(7 * q, 5);         // then back
     auto delta = [](std::size_t depuis, std::size_t vers) { return static_cast<long>(vers) - static_cast<long>(depuis); };
-    const Octets patch = Ecriture(n, t.size())
+    const Bytes patch = Ecriture(n, t.size())
                              .source_read(5 * q)
                              .target_read(ajout)
                              .source_copy(3 * q + 7, delta(0, 11 * q))
@@ -536,8 +495,7 @@ TEST(Bps, LargeFilesEveryActionFarIn)
     const Course a = appliquer(s, patch);
     EXPECT_TRUE(a.ok) << a.messages;
     EXPECT_EQ(a.messages, "");
-    EXPECT_TRUE(lire(chemin("cible")) == t);
-    nettoyer();
+    EXPECT_TRUE(lire_octets(chemin_test("cible")) == t);
 }
 
 // A large target made of pieces of a small source and of copies of itself
@@ -546,8 +504,8 @@ TEST(Bps, LargeFilesEveryActionFarIn)
 TEST(Bps, LargeFilesRoundTrip)
 {
     std::mt19937 alea(6464);
-    const Octets s = aleatoire(alea, std::size_t(1) << 20);
-    Octets t;
+    const Bytes s = aleatoire(alea, std::size_t(1) << 20);
+    Bytes t;
     std::size_t pieces = 0;
     while (t.size() < grande_taille) {
         const std::size_t l = 1000 + alea() % 60000;
@@ -563,7 +521,6 @@ TEST(Bps, LargeFilesRoundTrip)
     }
     t.resize(grande_taille);
     EXPECT_LT(aller_retour(s, t), 20 * pieces);
-    nettoyer();
 }
 
 // Copies of the target from every distance, near and far, across the
@@ -572,10 +529,10 @@ TEST(Bps, TargetCopiesFromEveryDistance)
 {
     constexpr std::size_t mio = std::size_t(1) << 20;
     std::mt19937 alea(3131);
-    const Octets s = aleatoire(alea, 4096);
+    const Bytes s = aleatoire(alea, 4096);
     for (int essai = 0; essai < 4; ++essai) {
         SCOPED_TRACE(essai);
-        Octets t;
+        Bytes t;
         Ecriture e(s.size(), 0);
         const std::size_t entete_vide = e.octets.size();
         std::size_t rel_t = 0, rel_s = 0;
@@ -589,7 +546,7 @@ TEST(Bps, TargetCopiesFromEveryDistance)
                     rel_s = at + l;
                     t.insert(t.end(), s.begin() + long(at), s.begin() + long(at + l));
                 } else {
-                    const Octets d = aleatoire(alea, l);
+                    const Bytes d = aleatoire(alea, l);
                     e.target_read(d);
                     t.insert(t.end(), d.begin(), d.end());
                 }
@@ -609,91 +566,79 @@ TEST(Bps, TargetCopiesFromEveryDistance)
         entete.octets.insert(entete.octets.end(), e.octets.begin() + long(entete_vide), e.octets.end());
         const Course a = appliquer(s, entete.fin(s, t));
         EXPECT_TRUE(a.ok) << a.messages;
-        ASSERT_TRUE(lire(chemin("cible")) == t);
+        ASSERT_TRUE(lire_octets(chemin_test("cible")) == t);
     }
-    nettoyer();
 }
 
 // A refusal found after megabytes of the result were written: the file
 // stays as it was, and nothing is left beside it.
 TEST(Bps, RefusalLateInALargeResultLeavesNothingBehind)
 {
-    const std::string dossier = chemin("dossier");
+    const std::string dossier = chemin_test("dossier");
     ASSERT_EQ(::mkdir(dossier.c_str(), 0755), 0);
     const std::string fichier = dossier + "/rom.bin", patch = dossier + "/p.bps";
     std::mt19937 alea(404);
-    const Octets s = aleatoire(alea, std::size_t(3) << 20);
-    Octets t = s;
+    const Bytes s = aleatoire(alea, std::size_t(3) << 20);
+    Bytes t = s;
     t[t.size() - 1] ^= 1;
-    const Octets bon = Ecriture(s.size(), t.size()).source_read(s.size() - 1).target_read({t.back()}).fin(s, t);
-    Octets mauvais_crc = bon;
+    const Bytes bon = Ecriture(s.size(), t.size()).source_read(s.size() - 1).target_read({t.back()}).fin(s, t);
+    Bytes mauvais_crc = bon;
     mauvais_crc[mauvais_crc.size() - 8] ^= 1;
     mauvais_crc.resize(mauvais_crc.size() - 4);
     crc_le(mauvais_crc, crc_modele(mauvais_crc));
-    const Octets court = Ecriture(s.size(), t.size() + 1).source_read(s.size() - 1).target_read({t.back()}).fin(s, t);
-    for (const Octets& p : {mauvais_crc, court}) {
+    const Bytes court = Ecriture(s.size(), t.size() + 1).source_read(s.size() - 1).target_read({t.back()}).fin(s, t);
+    for (const Bytes& p : {mauvais_crc, court}) {
         ecrire(fichier, s);
         ecrire(patch, p);
-        testing::internal::CaptureStdout();
-        EXPECT_FALSE(patcher(fichier.c_str(), patch.c_str()));
-        EXPECT_NE(testing::internal::GetCapturedStdout(), "");
-        EXPECT_TRUE(lire(fichier) == s);
-        std::vector<std::string> noms;
-        if (DIR* d = ::opendir(dossier.c_str())) {
-            while (const dirent* e = ::readdir(d))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) noms.push_back(e->d_name);
-            ::closedir(d);
-        }
+        EXPECT_NE(console_de([&] { EXPECT_FALSE(patcher(fichier.c_str(), patch.c_str())); }), "");
+        EXPECT_TRUE(lire_octets(fichier) == s);
+        std::vector<std::string> noms = noms_dans(dossier);
         std::sort(noms.begin(), noms.end());
         EXPECT_EQ(noms, (std::vector<std::string>{"p.bps", "rom.bin"}));
     }
-    std::remove(fichier.c_str());
-    std::remove(patch.c_str());
-    ::rmdir(dossier.c_str());
 }
 
 // BPS for names ending in .bps in any case; IPS for any other.
 TEST(Bps, FormatChosenByTheName)
 {
-    const Octets s = {1, 2, 3}, t = {1, 5, 3};
+    const Bytes s = {1, 2, 3}, t = {1, 5, 3};
     for (const char* nom : {"p.bps", "p.BPS", "p.Bps"}) {
         SCOPED_TRACE(nom);
         EXPECT_TRUE(creer(s, t, nom).ok);
-        const Octets p = lire(chemin(nom));
+        const Bytes p = lire_octets(chemin_test(nom));
         ASSERT_GE(p.size(), 4u);
         EXPECT_EQ(std::string(p.begin(), p.begin() + 4), "BPS1");
-        std::remove(chemin(nom).c_str());
+        std::remove(chemin_test(nom).c_str());
     }
     for (const char* nom : {"p.ips", "p.bpsx", "bps"}) {
         SCOPED_TRACE(nom);
         EXPECT_TRUE(creer(s, t, nom).ok);
-        const Octets p = lire(chemin(nom));
+        const Bytes p = lire_octets(chemin_test(nom));
         ASSERT_GE(p.size(), 5u);
         EXPECT_EQ(std::string(p.begin(), p.begin() + 5), "PATCH");
-        std::remove(chemin(nom).c_str());
+        std::remove(chemin_test(nom).c_str());
     }
     // The 16 MiB limit is IPS's alone.
     const std::size_t grand = (std::size_t(16) << 20) + 100;
-    Octets a(grand, 0), b(grand, 0);
+    Bytes a(grand, 0), b(grand, 0);
     b[grand - 1] = 1;
     EXPECT_TRUE(creer(a, b).ok);
-    Octets r;
-    EXPECT_EQ(modele_lire(lire(chemin("p.bps")), a, r), Lu::bon);
+    Bytes r;
+    EXPECT_EQ(modele_lire(lire_octets(chemin_test("p.bps")), a, r), Lu::bon);
     EXPECT_EQ(r, b);
-    nettoyer();
 }
 
 TEST(Bps, OpenErrors)
 {
-    ecrire(chemin("source"), {1, 2});
+    const std::string source = chemin_test("source"), p = chemin_test("p.bps"), pas_la = chemin_test("pas/la.bps");
+    ecrire(source, {1, 2});
     const std::string ouvrir = "fopen_error : Impossible d'ouvrir le fichier \"";
-    const std::string absent = chemin("absent");
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(creer_patch(absent.c_str(), chemin("source").c_str(), chemin("p.bps").c_str()));
-    EXPECT_FALSE(creer_patch(chemin("source").c_str(), absent.c_str(), chemin("p.bps").c_str()));
-    EXPECT_FALSE(creer_patch(chemin("source").c_str(), chemin("source").c_str(), chemin("pas/la.bps").c_str()));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              ouvrir + absent + "\"\n" + ouvrir + absent + "\"\n" + ouvrir + chemin("pas/la.bps") + "\"\n");
-    EXPECT_FALSE(existe(chemin("p.bps")));
-    nettoyer();
+    const std::string absent = chemin_test("absent");
+    EXPECT_EQ(console_de([&] {
+                  EXPECT_FALSE(creer_patch(absent.c_str(), source.c_str(), p.c_str()));
+                  EXPECT_FALSE(creer_patch(source.c_str(), absent.c_str(), p.c_str()));
+                  EXPECT_FALSE(creer_patch(source.c_str(), source.c_str(), pas_la.c_str()));
+              }),
+              ouvrir + absent + "\"\n" + ouvrir + absent + "\"\n" + ouvrir + pas_la + "\"\n");
+    EXPECT_FALSE(existe(p));
 }

@@ -2,47 +2,22 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 
 #include <unistd.h>
 
 #include "data/fichier.hpp"
+#include "tests/support.hpp"
 
 namespace {
 
-// Names of this process only: other builds may run this suite at the same
-// time, on the same temporary directory.
-std::string temp(const std::string& nom)
-{
-    return testing::TempDir() + "tavrel_" + std::to_string(::getpid()) + "_" + nom;
-}
-
-// A fresh file under the test's temporary directory, holding the given bytes.
+// A fresh file of the test's folder, holding the given bytes.
 std::string fichier_temp(const std::string& nom, const std::string& contenu)
 {
-    const std::string chemin = temp(nom);
-    std::ofstream(chemin, std::ios::binary) << contenu;
+    const std::string chemin = chemin_test(nom);
+    ecrire(chemin, contenu);
     return chemin;
-}
-
-std::string lire(const std::string& chemin)
-{
-    std::ifstream in(chemin, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string message_de(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const error& e) {
-        return e.message();
-    }
-    return "(rien)";
 }
 
 }  // namespace
@@ -60,11 +35,11 @@ TEST(Fichier, SeekIsCheckedAgainstTheFileLength)
     const std::string position =
         "fseek_error : Impossible d'atteindre la position demandée dans le fichier \"" + chemin + "\"";
     const std::string origine = "fseek_error : La position d'origine est incorrecte";
-    EXPECT_EQ(message_de([&] { f.seek(101, 0); }), position);
-    EXPECT_EQ(message_de([&] { f.seek(-1, 0); }), position);
-    EXPECT_EQ(message_de([&] { f.seek(1, 2); }), position);
-    EXPECT_EQ(message_de([&] { f.seek(0, 3); }), origine);
-    EXPECT_EQ(message_de([&] { f.seek(0, -1); }), origine);
+    EXPECT_EQ(texte_exception<error>([&] { f.seek(101, 0); }), position);
+    EXPECT_EQ(texte_exception<error>([&] { f.seek(-1, 0); }), position);
+    EXPECT_EQ(texte_exception<error>([&] { f.seek(1, 2); }), position);
+    EXPECT_EQ(texte_exception<error>([&] { f.seek(0, 3); }), origine);
+    EXPECT_EQ(texte_exception<error>([&] { f.seek(0, -1); }), origine);
     EXPECT_EQ(f.tell(), 100);  // failed seeks leave the position
 
     f.seek(5, 0);
@@ -73,20 +48,19 @@ TEST(Fichier, SeekIsCheckedAgainstTheFileLength)
     f.seek(-20, 1);
     EXPECT_EQ(f.tell(), 70);
     // Offsets that would overflow 32 bits are refused, not wrapped.
-    EXPECT_EQ(message_de([&] { f.seek(2147483647, 1); }), position);
+    EXPECT_EQ(texte_exception<error>([&] { f.seek(2147483647, 1); }), position);
 }
 
 TEST(Fichier, OpenFailuresLeaveTheObjectClosed)
 {
     Fichier f;
-    const std::string absent = temp("absent_file");
-    std::remove(absent.c_str());
-    EXPECT_EQ(message_de([&] { f.open(absent.c_str(), "rb"); }),
+    const std::string absent = chemin_test("absent_file");
+    EXPECT_EQ(texte_exception<error>([&] { f.open(absent.c_str(), "rb"); }),
               "fopen_error : Impossible d'ouvrir le fichier \"" + absent + "\"");
     EXPECT_FALSE(f.is_open());
 
     // A directory is no file.
-    EXPECT_EQ(message_de([&] { f.open(testing::TempDir().c_str(), "rb"); }).rfind("fopen_error", 0), 0u);
+    EXPECT_EQ(texte_exception<error>([&] { f.open(dossier_test().c_str(), "rb"); }).rfind("fopen_error", 0), 0u);
     EXPECT_FALSE(f.is_open());
 
     const std::string a = fichier_temp("a", "AAA");
@@ -296,7 +270,7 @@ std::string texte(const Buffer& b) { return std::string(b.bytes().begin(), b.byt
 // check what reached the file at the points where it must have.
 TEST(FichierTampon, MatchesAPlainModelOnRandomOperations)
 {
-    const std::string chemin = temp("modele");
+    const std::string chemin = chemin_test("modele");
     const std::string octets_texte = "ab\r\n";
     for (unsigned graine = 1; graine <= 120; ++graine) {
         std::mt19937 aleas(graine);
@@ -311,7 +285,7 @@ TEST(FichierTampon, MatchesAPlainModelOnRandomOperations)
         const bool ajout = graine % 10 == 7;
         std::string initial = octets(tirer(longueur_max));
         if (graine % 6 == 0) initial = "\xEF\xBB\xBF" + initial;
-        std::ofstream(chemin, std::ios::binary | std::ios::trunc) << initial;
+        ecrire(chemin, initial);
 
         Modele m;
         Fichier f;
@@ -438,7 +412,6 @@ TEST(FichierTampon, MatchesAPlainModelOnRandomOperations)
         f.close();
         ASSERT_EQ(lire(chemin), m.image) << "graine " << graine;
     }
-    std::remove(chemin.c_str());
 }
 
 // A handle opened before the bytes were written reads them once they are
@@ -508,7 +481,7 @@ TEST(FichierTampon, WriteErrorsAreRaisedOnceByTheCallThatFindsThem)
         f.put('a');
         Fichier g(autre.c_str(), "rb+");
         g.put('X');
-        EXPECT_EQ(message_de([] { vider_fichiers(); }), plein);
+        EXPECT_EQ(texte_exception<error>([] { vider_fichiers(); }), plein);
         EXPECT_EQ(lire(autre), "Xyz");  // the other files were sent all the same
         EXPECT_NO_THROW(f.close());
     }
@@ -517,19 +490,20 @@ TEST(FichierTampon, WriteErrorsAreRaisedOnceByTheCallThatFindsThem)
         f.put('a');
         Fichier g(autre.c_str(), "rb");  // sends f's byte, which is lost
         EXPECT_EQ(g.get(), 'X');
-        EXPECT_EQ(message_de([&] { f.put('b'); }), plein);
+        EXPECT_EQ(texte_exception<error>([&] { f.put('b'); }), plein);
         EXPECT_NO_THROW(f.close());
     }
     {
         Fichier f("/dev/full", "wb");
         f.put('a');
         Fichier g(autre.c_str(), "rb");
-        EXPECT_EQ(message_de([&] { f.close(); }), plein);
+        EXPECT_EQ(texte_exception<error>([&] { f.close(); }), plein);
     }
     {
         // A file opened for reading refuses a write at once.
         Fichier f(autre.c_str(), "rb");
-        EXPECT_EQ(message_de([&] { f.put('a'); }), "Impossible d'écrire dans le fichier \"" + autre + "\"");
+        EXPECT_EQ(texte_exception<error>([&] { f.put('a'); }),
+                  "Impossible d'écrire dans le fichier \"" + autre + "\"");
         Buffer b;
         b.push(std::string("abc"));
         EXPECT_THROW(f.write(b), fwrite_error);

@@ -2,59 +2,24 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include "data/error.hpp"
 #include "data/ips.hpp"
+#include "tests/support.hpp"
 
 namespace {
 
-using Octets = std::vector<std::uint8_t>;
-
 const std::string incorrect = "Le patch est incorrect...\n";
-
-// ---- Files ----
-
-// Names of this process only: other builds may run this suite at the same
-// time, on the same temporary directory.
-std::string chemin(const std::string& nom)
-{
-    return testing::TempDir() + "tavrel_ips_" + std::to_string(::getpid()) + "_" + nom;
-}
-
-void ecrire(const std::string& p, const Octets& o)
-{
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(o.data()), static_cast<std::streamsize>(o.size()));
-}
-
-Octets lire(const std::string& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    return Octets(std::istreambuf_iterator<char>(f), {});
-}
-
-bool existe(const std::string& p) { return std::ifstream(p).good(); }
-
-// The big files of a test do not outlive it.
-void nettoyer()
-{
-    for (const char* nom : {"source", "modifie", "patch.ips", "cible", "p.ips", "present", "present.ips"})
-        std::remove(chemin(nom).c_str());
-}
 
 // ---- Building bytes ----
 
-Octets hex(const std::string& s)
+Bytes hex(const std::string& s)
 {
-    Octets o;
+    Bytes o;
     std::string chiffres;
     for (char c : s)
         if (c != ' ') chiffres += c;
@@ -63,45 +28,48 @@ Octets hex(const std::string& s)
     return o;
 }
 
-Octets texte(const std::string& s) { return Octets(s.begin(), s.end()); }
+Bytes texte(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-Octets operator+(Octets a, const Octets& b)
+Bytes operator+(Bytes a, const Bytes& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-Octets repete(std::size_t n, std::uint8_t v) { return Octets(n, v); }
+Bytes repete(std::size_t n, std::uint8_t v) { return Bytes(n, v); }
 
 // n bytes in which no two neighbours are equal, so that no RLE is possible.
-Octets sans_serie(std::size_t n, std::uint8_t graine = 1)
+Bytes sans_serie(std::size_t n, std::uint8_t graine = 1)
 {
-    Octets o(n);
+    Bytes o(n);
     for (std::size_t i = 0; i < n; ++i) o[i] = static_cast<std::uint8_t>(graine + i % 251 + 1);
     return o;
 }
 
-Octets nombre(std::size_t v, int octets)
+Bytes nombre(std::size_t v, int octets)
 {
-    Octets o;
+    Bytes o;
     for (int i = octets - 1; i >= 0; --i) o.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     return o;
 }
 
 // Records as every patcher writes them.
-Octets literal(std::size_t offset, const Octets& donnees) { return nombre(offset, 3) + nombre(donnees.size(), 2) + donnees; }
-Octets rle(std::size_t offset, std::size_t compte, std::uint8_t v)
+Bytes literal(std::size_t offset, const Bytes& donnees)
 {
-    return nombre(offset, 3) + nombre(0, 2) + nombre(compte, 2) + Octets{v};
+    return nombre(offset, 3) + nombre(donnees.size(), 2) + donnees;
 }
-const Octets debut = texte("PATCH");
-const Octets eof = texte("EOF");
+Bytes rle(std::size_t offset, std::size_t compte, std::uint8_t v)
+{
+    return nombre(offset, 3) + nombre(0, 2) + nombre(compte, 2) + Bytes{v};
+}
+const Bytes debut = texte("PATCH");
+const Bytes eof = texte("EOF");
 
 // ---- An independent model of the format ----
 
 // The writer, as the rules read, position by position; empty when a record
 // would need an offset beyond three bytes.
-Octets modele_creer(const Octets& s, const Octets& d)
+Bytes modele_creer(const Bytes& s, const Bytes& d)
 {
     std::vector<std::pair<std::size_t, std::size_t>> plages;  // (start, length)
     const std::size_t m = std::min(s.size(), d.size());
@@ -122,7 +90,7 @@ Octets modele_creer(const Octets& s, const Octets& d)
             fusion.push_back(p);
     }
 
-    Octets patch = texte("PATCH");
+    Bytes patch = texte("PATCH");
     bool trop_loin = false;
     auto entete = [&](std::size_t o, std::size_t n) {
         if (o > 0xFFFFFF) trop_loin = true;
@@ -153,7 +121,7 @@ Octets modele_creer(const Octets& s, const Octets& d)
             }
             const std::size_t k = n > 65535 ? 65535 : n;
             entete(o, 0);
-            patch = patch + nombre(k, 2) + Octets{v};
+            patch = patch + nombre(k, 2) + Bytes{v};
             o += k;
             n -= k;
         }
@@ -200,9 +168,9 @@ enum class Issue { complet, incorrect };
 // The reader, as every patcher applies a patch: records past the end grow
 // the file with zeros, a length after the trailer cuts it. An incorrect patch
 // leaves f as it was.
-Issue modele_appliquer(Octets& cible, const Octets& p)
+Issue modele_appliquer(Bytes& cible, const Bytes& p)
 {
-    Octets f = cible;
+    Bytes f = cible;
     std::size_t i = 0;
     auto champ = [&](int n) -> long {
         if (i + n > p.size()) return -1;
@@ -210,7 +178,7 @@ Issue modele_appliquer(Octets& cible, const Octets& p)
         for (int k = 0; k < n; ++k) v = v * 256 + p[i++];
         return v;
     };
-    if (p.size() < 5 || Octets(p.begin(), p.begin() + 5) != texte("PATCH")) return Issue::incorrect;
+    if (p.size() < 5 || Bytes(p.begin(), p.begin() + 5) != texte("PATCH")) return Issue::incorrect;
     i = 5;
     for (;;) {
         const long o = champ(3);
@@ -221,7 +189,7 @@ Issue modele_appliquer(Octets& cible, const Octets& p)
         }
         if (o < 0 || n < 0) return Issue::incorrect;
         if (static_cast<std::size_t>(o) > f.size()) f.resize(o, 0);
-        Octets bloc;
+        Bytes bloc;
         if (n > 0) {
             if (i + n > p.size()) return Issue::incorrect;
             bloc.assign(p.begin() + i, p.begin() + i + n);
@@ -251,46 +219,46 @@ Issue modele_appliquer(Octets& cible, const Octets& p)
 struct Creation {
     bool ok;
     std::string messages;
-    Octets patch;
+    Bytes patch;
 };
 
-Creation creer(const Octets& source, const Octets& modifie)
+Creation creer(const Bytes& source, const Bytes& modifie)
 {
-    ecrire(chemin("source"), source);
-    ecrire(chemin("modifie"), modifie);
-    std::remove(chemin("patch.ips").c_str());
-    testing::internal::CaptureStdout();
-    const bool ok = creer_patch(chemin("source").c_str(), chemin("modifie").c_str(), chemin("patch.ips").c_str());
-    const std::string messages = testing::internal::GetCapturedStdout();
-    return {ok, messages, lire(chemin("patch.ips"))};
+    const std::string s = chemin_test("source"), m = chemin_test("modifie"), p = chemin_test("patch.ips");
+    ecrire(s, source);
+    ecrire(m, modifie);
+    std::remove(p.c_str());
+    bool ok = false;
+    const std::string messages = console_de([&] { ok = creer_patch(s.c_str(), m.c_str(), p.c_str()); });
+    return {ok, messages, lire_octets(p)};
 }
 
 struct Application {
     bool ok;
     std::string messages;
-    Octets fichier;
+    Bytes fichier;
 };
 
-Application appliquer(const Octets& cible, const Octets& patch)
+Application appliquer(const Bytes& cible, const Bytes& patch)
 {
-    ecrire(chemin("cible"), cible);
-    ecrire(chemin("p.ips"), patch);
-    testing::internal::CaptureStdout();
-    const bool ok = patcher(chemin("cible").c_str(), chemin("p.ips").c_str());
-    const std::string messages = testing::internal::GetCapturedStdout();
-    return {ok, messages, lire(chemin("cible"))};
+    const std::string f = chemin_test("cible"), p = chemin_test("p.ips");
+    ecrire(f, cible);
+    ecrire(p, patch);
+    bool ok = false;
+    const std::string messages = console_de([&] { ok = patcher(f.c_str(), p.c_str()); });
+    return {ok, messages, lire_octets(f)};
 }
 
 // Creates the patch, checks its bytes against the model, then applies it with
 // ours and with the model reader.
-void aller_retour(const Octets& source, const Octets& modifie)
+void aller_retour(const Bytes& source, const Bytes& modifie)
 {
     const Creation c = creer(source, modifie);
     ASSERT_TRUE(c.ok) << c.messages;
     EXPECT_EQ(c.messages, "");
     ASSERT_EQ(c.patch, modele_creer(source, modifie));
 
-    Octets par_modele = source;
+    Bytes par_modele = source;
     EXPECT_EQ(modele_appliquer(par_modele, c.patch), Issue::complet);
     EXPECT_EQ(par_modele, modifie);
 
@@ -306,24 +274,24 @@ void aller_retour(const Octets& source, const Octets& modifie)
 
 TEST(Ips, CreatedPatchBytes)
 {
-    const Octets zeros32 = repete(32, 0);
-    Octets un_octet = repete(32, 0);
+    const Bytes zeros32 = repete(32, 0);
+    Bytes un_octet = repete(32, 0);
     un_octet[0x10] = 0xAB;
-    Octets serie = zeros32;
+    Bytes serie = zeros32;
     std::fill(serie.begin() + 4, serie.begin() + 24, 0xFF);
-    Octets ecart5 = zeros32, ecart6 = zeros32;
+    Bytes ecart5 = zeros32, ecart6 = zeros32;
     for (int i : {10, 11, 17, 18}) ecart5[i] = 1;
     for (int i : {10, 11, 18, 19}) ecart6[i] = 1;
-    Octets court = texte("abcdefgh");
-    Octets court_mod = texte("aXcd");
+    Bytes court = texte("abcdefgh");
+    Bytes court_mod = texte("aXcd");
 
-    const Octets grand_src = repete(70010, 0);
-    const Octets grand_mod = Octets{0, 0, 0, 0, 0} + sans_serie(70000) + repete(5, 0);
-    const Octets corps = sans_serie(70000);
+    const Bytes grand_src = repete(70010, 0);
+    const Bytes grand_mod = Bytes{0, 0, 0, 0, 0} + sans_serie(70000) + repete(5, 0);
+    const Bytes corps = sans_serie(70000);
 
     struct Cas {
         const char* nom;
-        Octets source, modifie, patch;
+        Bytes source, modifie, patch;
     } cas[] = {
         {"identical", zeros32, zeros32, debut + eof},
         {"empty files", {}, {}, debut + eof},
@@ -339,15 +307,15 @@ TEST(Ips, CreatedPatchBytes)
         {"longer, merged with a close difference", texte("abcdef"), texte("abXdefgh"),
          debut + literal(2, texte("Xdefgh")) + eof},
         {"70000 bytes: 65535 then 4465", grand_src, grand_mod,
-         debut + literal(5, Octets(corps.begin(), corps.begin() + 65535)) +
-             literal(5 + 65535, Octets(corps.begin() + 65535, corps.end())) + eof},
-        {"run of 9 equal bytes stays literal", repete(12, 0), Octets{0} + repete(9, 7) + Octets{8, 0},
-         debut + literal(1, Octets(repete(9, 7)) + Octets{8}) + eof},
-        {"run of 10 inside a range", repete(16, 0), Octets{0, 1, 2} + repete(10, 7) + Octets{3, 0, 0},
+         debut + literal(5, Bytes(corps.begin(), corps.begin() + 65535)) +
+             literal(5 + 65535, Bytes(corps.begin() + 65535, corps.end())) + eof},
+        {"run of 9 equal bytes stays literal", repete(12, 0), Bytes{0} + repete(9, 7) + Bytes{8, 0},
+         debut + literal(1, Bytes(repete(9, 7)) + Bytes{8}) + eof},
+        {"run of 10 inside a range", repete(16, 0), Bytes{0, 1, 2} + repete(10, 7) + Bytes{3, 0, 0},
          debut + literal(1, {1, 2}) + rle(3, 9, 7) + literal(12, {7, 3}) + eof},
-        {"run reaching the end of the range", repete(14, 0), Octets{0, 1} + repete(12, 5),
+        {"run reaching the end of the range", repete(14, 0), Bytes{0, 1} + repete(12, 5),
          debut + literal(1, {1}) + rle(2, 11, 5) + literal(13, {5}) + eof},
-        {"RLE of more than 65535 splits", repete(70002, 0), Octets{0} + repete(70000, 9) + Octets{0},
+        {"RLE of more than 65535 splits", repete(70002, 0), Bytes{0} + repete(70000, 9) + Bytes{0},
          debut + rle(1, 65535, 9) + rle(65536, 69999 - 65535, 9) + literal(70000, {9}) + eof},
     };
     for (const Cas& c : cas) {
@@ -369,9 +337,9 @@ TEST(Ips, RandomPairsMatchTheModelAndApplyBack)
         SCOPED_TRACE(essai);
         // Small alphabets make runs and equal bytes inside ranges common.
         const int alphabet = tirage(0, 2) == 0 ? 2 : tirage(0, 1) ? 4 : 256;
-        Octets source(static_cast<std::size_t>(tirage(0, 2000)));
+        Bytes source(static_cast<std::size_t>(tirage(0, 2000)));
         for (auto& o : source) o = static_cast<std::uint8_t>(tirage(0, alphabet - 1));
-        Octets modifie = source;
+        Bytes modifie = source;
         for (int k = tirage(0, 12); k > 0 && !modifie.empty(); --k) {
             const std::size_t at = static_cast<std::size_t>(tirage(0, static_cast<int>(modifie.size()) - 1));
             const std::size_t n = std::min<std::size_t>(modifie.size() - at, tirage(1, 40));
@@ -397,9 +365,9 @@ TEST(Ips, LargePairsAcrossBlockBoundaries)
     std::mt19937 alea(77);
     for (int essai = 0; essai < 3; ++essai) {
         SCOPED_TRACE(essai);
-        Octets source((std::size_t(1) << 20) + 1234 * essai);
+        Bytes source((std::size_t(1) << 20) + 1234 * essai);
         for (auto& o : source) o = static_cast<std::uint8_t>(alea());
-        Octets modifie = source;
+        Bytes modifie = source;
         for (std::size_t b = 4096; b < source.size(); b += 4096) {
             const std::size_t avant = alea() % 12, apres = alea() % 12;
             const std::uint8_t v = static_cast<std::uint8_t>(alea());
@@ -411,7 +379,6 @@ TEST(Ips, LargePairsAcrossBlockBoundaries)
         if (essai == 2) modifie.resize(modifie.size() + 70000, 3);
         aller_retour(source, modifie);
     }
-    nettoyer();
 }
 
 // ---- Creating: what a reader could misread ----
@@ -420,101 +387,99 @@ TEST(Ips, LargePairsAcrossBlockBoundaries)
 TEST(Ips, NoRecordStartsAtTheTrailerOffset)
 {
     const std::size_t e = 0x454F46;
-    const Octets source = repete(e + 100, 0x11);
-    const Octets long_bloc = sans_serie(65540);
+    const Bytes source = repete(e + 100, 0x11);
+    const Bytes long_bloc = sans_serie(65540);
     struct Cas {
         const char* nom;
         std::size_t debut;
-        Octets donnees;
-        Octets records;  // between "PATCH" and "EOF"
+        Bytes donnees;
+        Bytes records;  // between "PATCH" and "EOF"
     } cas[] = {
         {"literal", e, {1, 2, 3}, literal(e - 1, {0x11, 1, 2, 3})},
         {"RLE", e, repete(20, 9), literal(e - 1, {0x11, 9}) + rle(e + 1, 18, 9) + literal(e + 19, {9})},
-        {"literal record after an RLE", e - 19, repete(20, 9) + Octets{1},
+        {"literal record after an RLE", e - 19, repete(20, 9) + Bytes{1},
          rle(e - 19, 19, 9) + literal(e - 1, {9, 9, 1})},
         {"second part of a split literal", e - 65535, long_bloc,
-         literal(e - 65535, sans_serie(65535)) + literal(e - 1, Octets(long_bloc.begin() + 65534, long_bloc.end()))},
+         literal(e - 65535, sans_serie(65535)) + literal(e - 1, Bytes(long_bloc.begin() + 65534, long_bloc.end()))},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        Octets modifie = source;
+        Bytes modifie = source;
         std::copy(c.donnees.begin(), c.donnees.end(), modifie.begin() + c.debut);
         const Creation r = creer(source, modifie);
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(r.patch, debut + c.records + eof);
         aller_retour(source, modifie);
     }
-    nettoyer();
 }
 
 TEST(Ips, DifferencesBeyond16MiBAreRefused)
 {
     const std::size_t seize = std::size_t(1) << 24;
-    const Octets source = repete(seize + 200, 0);
+    const Bytes source = repete(seize + 200, 0);
     auto refus = [](const std::string& position) {
         return "Le patch ne peut pas être créé : les fichiers diffèrent au-delà de 16 Mio (position " + position +
                "), hors de portée du format IPS...\n";
     };
 
-    Octets loin = source;
+    Bytes loin = source;
     loin[0x10] = 1;
     loin[seize] = 1;
     // An old patch at the same path must not survive as if it were the new one.
-    ecrire(chemin("patch.ips"), debut + literal(0, {1}) + eof);
-    ecrire(chemin("source"), source);
-    ecrire(chemin("modifie"), loin);
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(creer_patch(chemin("source").c_str(), chemin("modifie").c_str(), chemin("patch.ips").c_str()));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), refus("0x1000000"));
-    EXPECT_FALSE(existe(chemin("patch.ips")));
+    ecrire(chemin_test("patch.ips"), debut + literal(0, {1}) + eof);
+    ecrire(chemin_test("source"), source);
+    ecrire(chemin_test("modifie"), loin);
+    EXPECT_EQ(console_de([&] {
+                  EXPECT_FALSE(creer_patch(chemin_test("source").c_str(), chemin_test("modifie").c_str(),
+                                           chemin_test("patch.ips").c_str()));
+              }),
+              refus("0x1000000"));
+    EXPECT_FALSE(existe(chemin_test("patch.ips")));
 
     // Bytes appended past 16 MiB are as far.
-    const Creation ajout = creer(repete(seize + 2, 0), repete(seize + 3, 0) + Octets{1});
+    const Creation ajout = creer(repete(seize + 2, 0), repete(seize + 3, 0) + Bytes{1});
     EXPECT_FALSE(ajout.ok);
     EXPECT_EQ(ajout.messages, refus("0x1000002"));
-    EXPECT_FALSE(existe(chemin("patch.ips")));
+    EXPECT_FALSE(existe(chemin_test("patch.ips")));
 
     // So is a shorter modified file whose length needs more than three bytes.
     const Creation court = creer(source, repete(seize + 5, 0));
     EXPECT_FALSE(court.ok);
     EXPECT_EQ(court.messages, refus("0x1000005"));
-    EXPECT_FALSE(existe(chemin("patch.ips")));
+    EXPECT_FALSE(existe(chemin_test("patch.ips")));
     // The longest length that three bytes hold.
     EXPECT_EQ(creer(source, repete(seize - 1, 0)).patch, debut + eof + hex("FFFFFF"));
     aller_retour(source, repete(seize - 1, 0));
 
     // A record at the last offset of three bytes may run past it.
-    Octets limite = source;
+    Bytes limite = source;
     for (std::size_t i = seize - 1; i < seize + 5; ++i) limite[i] = static_cast<std::uint8_t>(0x80 | i);
     aller_retour(source, limite);
     EXPECT_EQ(creer(source, limite).patch,
-              debut + literal(seize - 1, Octets(limite.begin() + seize - 1, limite.begin() + seize + 5)) + eof);
-    nettoyer();
+              debut + literal(seize - 1, Bytes(limite.begin() + seize - 1, limite.begin() + seize + 5)) + eof);
 }
 
 TEST(Ips, CreationOpenErrors)
 {
-    ecrire(chemin("present"), texte("abc"));
-    const std::string absent = chemin("absent");
-    const std::string present = chemin("present");
-    const std::string sortie = chemin("sortie.ips");
+    ecrire(chemin_test("present"), texte("abc"));
+    const std::string absent = chemin_test("absent");
+    const std::string present = chemin_test("present");
+    const std::string sortie = chemin_test("sortie.ips");
     const std::string ouvrir = "fopen_error : Impossible d'ouvrir le fichier \"";
     struct Cas {
         std::string source, modifie, patch, messages;
     } cas[] = {
         // The source is loaded first; nothing else is tried when it is missing.
-        {absent, chemin("absent2"), sortie, ouvrir + absent + "\"\n"},
+        {absent, chemin_test("absent2"), sortie, ouvrir + absent + "\"\n"},
         {present, absent, sortie, ouvrir + absent + "\"\n"},
-        {present, present, chemin("no_dir/x.ips"), ouvrir + chemin("no_dir/x.ips") + "\"\n"},
+        {present, present, chemin_test("no_dir/x.ips"), ouvrir + chemin_test("no_dir/x.ips") + "\"\n"},
     };
     for (const Cas& c : cas) {
         std::remove(sortie.c_str());
-        testing::internal::CaptureStdout();
-        EXPECT_FALSE(creer_patch(c.source.c_str(), c.modifie.c_str(), c.patch.c_str()));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.messages);
+        EXPECT_EQ(console_de([&] { EXPECT_FALSE(creer_patch(c.source.c_str(), c.modifie.c_str(), c.patch.c_str())); }),
+                  c.messages);
         EXPECT_FALSE(existe(sortie));
     }
-    nettoyer();
 }
 
 // ---- Applying ----
@@ -522,23 +487,23 @@ TEST(Ips, CreationOpenErrors)
 // Patches as other patchers write them, and damaged ones.
 TEST(Ips, AppliesPatchesExactly)
 {
-    const Octets cible = sans_serie(100);
-    auto avec = [&](std::size_t o, const Octets& d) {
-        Octets r = cible;
+    const Bytes cible = sans_serie(100);
+    auto avec = [&](std::size_t o, const Bytes& d) {
+        Bytes r = cible;
         if (r.size() < o + d.size()) r.resize(o + d.size());
         std::copy(d.begin(), d.end(), r.begin() + o);
         return r;
     };
-    auto tete = [](Octets o, std::size_t n) {
+    auto tete = [](Bytes o, std::size_t n) {
         o.resize(n);
         return o;
     };
-    const Octets grand = sans_serie(65535, 7);
+    const Bytes grand = sans_serie(65535, 7);
     struct Cas {
         const char* nom;
-        Octets patch;
+        Bytes patch;
         bool ok;
-        Octets fichier;
+        Bytes fichier;
     } cas[] = {
         {"empty patch", debut + eof, true, cible},
         {"literal", debut + literal(3, {1, 2}) + eof, true, avec(3, {1, 2})},
@@ -552,7 +517,7 @@ TEST(Ips, AppliesPatchesExactly)
         {"RLE count 65535", debut + rle(0, 65535, 1) + eof, true, repete(65535, 1)},
         {"split RLE run", debut + rle(0, 65535, 4) + rle(65535, 4465, 4) + eof, true, repete(70000, 4)},
         {"overlapping records, last wins", debut + rle(0, 10, 1) + literal(5, {2}) + eof, true,
-         avec(0, Octets(repete(5, 1)) + Octets{2} + repete(4, 1))},
+         avec(0, Bytes(repete(5, 1)) + Bytes{2} + repete(4, 1))},
         // Other patchers write records past the end when the file grows with a gap.
         {"literal past the end: zeros up to it", debut + literal(103, {1, 2}) + eof, true,
          avec(100, {0, 0, 0, 1, 2})},
@@ -560,7 +525,7 @@ TEST(Ips, AppliesPatchesExactly)
         {"gap filled by a later record", debut + literal(110, {1}) + literal(104, {2}) + eof, true,
          avec(100, {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 1})},
         {"records before and after the gap", debut + literal(2, {9}) + literal(0x1000, {1}) + eof, true,
-         avec(2, {9}) + Octets(0x1000 - 100, 0) + Octets{1}},
+         avec(2, {9}) + Bytes(0x1000 - 100, 0) + Bytes{1}},
         // And the length of a shorter modified file after the trailer.
         {"length after the trailer cuts the file", debut + literal(3, {1}) + eof + hex("000040"), true,
          tete(avec(3, {1}), 0x40)},
@@ -569,7 +534,7 @@ TEST(Ips, AppliesPatchesExactly)
         {"length reaching a grown end", debut + literal(120, {5}) + eof + hex("000079"), true,
          avec(120, {5})},
         {"length inside a grown gap", debut + literal(120, {5}) + eof + hex("00006E"), true,
-         avec(100, Octets(10, 0))},
+         avec(100, Bytes(10, 0))},
         {"length beyond the patched file", debut + literal(3, {1}) + eof + hex("000065"), false, cible},
         {"length beyond a grown end", debut + literal(120, {5}) + eof + hex("00007A"), false, cible},
         {"one byte after the trailer", debut + literal(0, {1}) + eof + hex("00"), false, cible},
@@ -598,7 +563,7 @@ TEST(Ips, AppliesPatchesExactly)
         EXPECT_EQ(a.messages, c.ok ? "" : incorrect);
         EXPECT_EQ(a.fichier, c.fichier);
         // The model reader agrees on every case.
-        Octets m = cible;
+        Bytes m = cible;
         EXPECT_EQ(modele_appliquer(m, c.patch), c.ok ? Issue::complet : Issue::incorrect);
         EXPECT_EQ(m, c.fichier);
     }
@@ -611,9 +576,9 @@ TEST(Ips, RandomPatchesApplyAsTheModelReader)
     std::mt19937 alea(4242);
     for (int essai = 0; essai < 150; ++essai) {
         SCOPED_TRACE(essai);
-        Octets cible(alea() % 300000);
+        Bytes cible(alea() % 300000);
         for (auto& o : cible) o = static_cast<std::uint8_t>(alea());
-        Octets patch = debut;
+        Bytes patch = debut;
         std::size_t taille = cible.size();
         for (int r = alea() % 40; r > 0; --r) {
             // Offsets within the file, at its end, or past it (a gap).
@@ -624,7 +589,7 @@ TEST(Ips, RandomPatchesApplyAsTheModelReader)
                 taille = std::max(taille, o + std::min<std::size_t>(n, 65535));
             } else {
                 const std::size_t k = std::max<std::size_t>(1, std::min<std::size_t>(n, 65535));
-                Octets d(k);
+                Bytes d(k);
                 for (auto& x : d) x = static_cast<std::uint8_t>(alea());
                 patch = patch + literal(o, d);
                 taille = std::max(taille, o + k);
@@ -635,64 +600,60 @@ TEST(Ips, RandomPatchesApplyAsTheModelReader)
         if (alea() % 3 == 0) patch = patch + nombre(alea() % (taille + taille / 8 + 2), 3);
         if (alea() % 3 == 0) patch.resize(alea() % patch.size());
 
-        Octets attendu_f = cible;
+        Bytes attendu_f = cible;
         const Issue issue = modele_appliquer(attendu_f, patch);
         const Application a = appliquer(cible, patch);
         EXPECT_EQ(a.ok, issue == Issue::complet);
         EXPECT_EQ(a.messages, issue == Issue::complet ? "" : incorrect);
         ASSERT_EQ(a.fichier, attendu_f);
     }
-    nettoyer();
 }
 
 // Records reach at most 0xFFFFFF + 65535: a bigger file keeps its size and the
 // bytes past that untouched.
 TEST(Ips, AppliesToFilesLongerThanRecordsReach)
 {
-    Octets cible((std::size_t(1) << 24) + 65535 + 300);
+    Bytes cible((std::size_t(1) << 24) + 65535 + 300);
     std::mt19937 alea(5);
     for (auto& o : cible) o = static_cast<std::uint8_t>(alea());
-    const Octets patch = debut + literal(0xFFFFFF, sans_serie(65535)) + rle(0x10000, 3, 0) + literal(0, {9}) + eof;
-    Octets attendu_f = cible;
+    const Bytes patch = debut + literal(0xFFFFFF, sans_serie(65535)) + rle(0x10000, 3, 0) + literal(0, {9}) + eof;
+    Bytes attendu_f = cible;
     ASSERT_EQ(modele_appliquer(attendu_f, patch), Issue::complet);
     const Application a = appliquer(cible, patch);
     EXPECT_TRUE(a.ok);
     EXPECT_EQ(a.fichier, attendu_f);
-    nettoyer();
 }
 
 TEST(Ips, ApplicationOpenErrors)
 {
-    ecrire(chemin("present"), texte("abc"));
-    ecrire(chemin("present.ips"), debut + literal(0, {1}) + eof);
+    ecrire(chemin_test("present"), texte("abc"));
+    ecrire(chemin_test("present.ips"), debut + literal(0, {1}) + eof);
     const std::string ouvrir = "fopen_error : Impossible d'ouvrir le fichier \"";
     struct Cas {
         std::string fichier, patch;
-    } cas[] = {{chemin("absent"), chemin("present.ips")},
-               {chemin("present"), chemin("absent.ips")},
+    } cas[] = {{chemin_test("absent"), chemin_test("present.ips")},
+               {chemin_test("present"), chemin_test("absent.ips")},
                // The target is opened first.
-               {chemin("absent"), chemin("absent.ips")}};
+               {chemin_test("absent"), chemin_test("absent.ips")}};
     for (const Cas& c : cas) {
         const std::string manquant = existe(c.fichier) ? c.patch : c.fichier;
-        testing::internal::CaptureStdout();
-        EXPECT_FALSE(patcher(c.fichier.c_str(), c.patch.c_str()));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), ouvrir + manquant + "\"\n");
-        EXPECT_FALSE(existe(chemin("absent")));
+        EXPECT_EQ(console_de([&] { EXPECT_FALSE(patcher(c.fichier.c_str(), c.patch.c_str())); }),
+                  ouvrir + manquant + "\"\n");
+        EXPECT_FALSE(existe(chemin_test("absent")));
     }
-    EXPECT_EQ(lire(chemin("present")), texte("abc"));
-    nettoyer();
+    EXPECT_EQ(lire_octets(chemin_test("present")), texte("abc"));
 }
 
 // A patch that cannot be written whole is reported with its name as given.
 TEST(Ips, FailedWriteOfThePatch)
 {
     if (!existe("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    ecrire(chemin("source"), texte("abc"));
-    ecrire(chemin("modifie"), texte("abd"));
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(creer_patch(chemin("source").c_str(), chemin("modifie").c_str(), "/dev/full"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Impossible d'écrire dans le fichier \"/dev/full\"\n");
+    ecrire(chemin_test("source"), texte("abc"));
+    ecrire(chemin_test("modifie"), texte("abd"));
+    EXPECT_EQ(console_de([&] {
+                  EXPECT_FALSE(creer_patch(chemin_test("source").c_str(), chemin_test("modifie").c_str(), "/dev/full"));
+              }),
+              "Impossible d'écrire dans le fichier \"/dev/full\"\n");
     // The device itself is never removed.
     EXPECT_TRUE(existe("/dev/full"));
-    nettoyer();
 }

@@ -1,59 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "data/output.hpp"
 #include "data/remplacement.hpp"
+#include "tests/support.hpp"
 
 namespace {
 
-// A folder of this test only: names inside it are free to choose.
+// The test's own folder: names inside it are free to choose.
 class Remplacer : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dossier = testing::TempDir() + "tavrel_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        ::mkdir(dossier.c_str(), 0777);
-    }
-    void TearDown() override
-    {
-        for (const auto& n : noms(dossier)) ::unlink((dossier + n).c_str());
-        ::rmdir(dossier.c_str());
-    }
-
-    static std::vector<std::string> noms(const std::string& d)
-    {
-        std::vector<std::string> v;
-        if (DIR* r = ::opendir(d.c_str())) {
-            while (dirent* e = ::readdir(r))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") v.push_back(e->d_name);
-            ::closedir(r);
-        }
-        return v;
-    }
-
-    std::string chemin(const std::string& n) const { return dossier + n; }
-
-    static void ecrire(const std::string& c, const std::string& contenu)
-    {
-        std::ofstream(c, std::ios::binary) << contenu;
-    }
-
-    static std::string lire(const std::string& c)
-    {
-        std::ifstream in(c, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    void SetUp() override { dossier = dossier_test(); }
 
     static mode_t mode_de(const std::string& c)
     {
@@ -63,16 +25,6 @@ protected:
 
     std::string dossier;
 };
-
-std::string message_de(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const error& e) {
-        return e.message();
-    }
-    return "(rien)";
-}
 
 mode_t umask_courant()
 {
@@ -87,7 +39,7 @@ void ecrire_texte(Fichier& f, const std::string& s) { f.ecrire(s.data(), s.size(
 
 TEST_F(Remplacer, ANewFileAppearsOnlyWhenTheRunIsValidated)
 {
-    const std::string c = chemin("neuf.txt");
+    const std::string c = chemin_test("neuf.txt");
     {
         Remplacement r(c.c_str());
         ecrire_texte(r, "abc");
@@ -98,12 +50,12 @@ TEST_F(Remplacer, ANewFileAppearsOnlyWhenTheRunIsValidated)
     }
     EXPECT_EQ(lire(c), "abc");
     EXPECT_EQ(mode_de(c), 0666 & ~umask_courant());
-    EXPECT_EQ(noms(dossier), std::vector<std::string>{"neuf.txt"});
+    EXPECT_EQ(noms_dans(dossier), std::vector<std::string>{"neuf.txt"});
 }
 
 TEST_F(Remplacer, AReplacedFileKeepsItsMode)
 {
-    const std::string c = chemin("vieux.txt");
+    const std::string c = chemin_test("vieux.txt");
     ecrire(c, "ancien contenu");
     ::chmod(c.c_str(), 0640);
     {
@@ -114,12 +66,12 @@ TEST_F(Remplacer, AReplacedFileKeepsItsMode)
     }
     EXPECT_EQ(lire(c), "nouveau");
     EXPECT_EQ(mode_de(c), 0640u);
-    EXPECT_EQ(noms(dossier).size(), 1u);
+    EXPECT_EQ(noms_dans(dossier).size(), 1u);
 }
 
 TEST_F(Remplacer, AFailedRunLeavesTheOldFileAndNoTemporary)
 {
-    const std::string c = chemin("garde.txt");
+    const std::string c = chemin_test("garde.txt");
     ecrire(c, "a garder");
     // Destroyed without validation: an early return.
     {
@@ -127,7 +79,7 @@ TEST_F(Remplacer, AFailedRunLeavesTheOldFileAndNoTemporary)
         ecrire_texte(r, std::string(100000, 'x'));
     }
     EXPECT_EQ(lire(c), "a garder");
-    EXPECT_EQ(noms(dossier), std::vector<std::string>{"garde.txt"});
+    EXPECT_EQ(noms_dans(dossier), std::vector<std::string>{"garde.txt"});
 
     // An error that leaves the run.
     try {
@@ -137,13 +89,13 @@ TEST_F(Remplacer, AFailedRunLeavesTheOldFileAndNoTemporary)
     } catch (const error&) {
     }
     EXPECT_EQ(lire(c), "a garder");
-    EXPECT_EQ(noms(dossier), std::vector<std::string>{"garde.txt"});
+    EXPECT_EQ(noms_dans(dossier), std::vector<std::string>{"garde.txt"});
 
     // Dropped explicitly, then the object used again for a finished run.
     Remplacement r(c.c_str());
     ecrire_texte(r, "perdu");
     r.abandonner();
-    EXPECT_EQ(noms(dossier), std::vector<std::string>{"garde.txt"});
+    EXPECT_EQ(noms_dans(dossier), std::vector<std::string>{"garde.txt"});
     r.ouvrir(c.c_str());
     ecrire_texte(r, "second");
     r.valider();
@@ -152,7 +104,7 @@ TEST_F(Remplacer, AFailedRunLeavesTheOldFileAndNoTemporary)
 
 TEST_F(Remplacer, AnOutputNotMadeCanRemoveTheOlderFile)
 {
-    const std::string c = chemin("ancien.ips");
+    const std::string c = chemin_test("ancien.ips");
     ecrire(c, "PATCH...EOF");
     {
         Remplacement r(c.c_str());
@@ -160,13 +112,13 @@ TEST_F(Remplacer, AnOutputNotMadeCanRemoveTheOlderFile)
         r.effacer();
     }
     EXPECT_EQ(::access(c.c_str(), F_OK), -1);
-    EXPECT_TRUE(noms(dossier).empty());
+    EXPECT_TRUE(noms_dans(dossier).empty());
     // A name that was no file yet, and a device, are left alone.
     {
         Remplacement r(c.c_str());
         r.effacer();
     }
-    EXPECT_TRUE(noms(dossier).empty());
+    EXPECT_TRUE(noms_dans(dossier).empty());
     {
         Remplacement r("/dev/null");
         r.effacer();
@@ -176,12 +128,12 @@ TEST_F(Remplacer, AnOutputNotMadeCanRemoveTheOlderFile)
 
 TEST_F(Remplacer, ALinkIsFollowedToItsFile)
 {
-    const std::string sous = chemin("sous/");
+    const std::string sous = chemin_test("sous/");
     ::mkdir(sous.c_str(), 0777);
     const std::string vrai = sous + "vrai.txt";
     ecrire(vrai, "avant");
     ::chmod(vrai.c_str(), 0604);
-    const std::string lien = chemin("lien.txt");
+    const std::string lien = chemin_test("lien.txt");
     ASSERT_EQ(::symlink("sous/vrai.txt", lien.c_str()), 0);
     {
         Remplacement r(lien.c_str());
@@ -193,11 +145,11 @@ TEST_F(Remplacer, ALinkIsFollowedToItsFile)
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(lire(vrai), "après");
     EXPECT_EQ(mode_de(vrai), 0604u);
-    EXPECT_EQ(noms(sous), std::vector<std::string>{"vrai.txt"});
-    EXPECT_EQ(noms(dossier).size(), 2u);
+    EXPECT_EQ(noms_dans(sous), std::vector<std::string>{"vrai.txt"});
+    EXPECT_EQ(noms_dans(dossier).size(), 2u);
 
     // A dangling link creates the file it names.
-    const std::string pendant = chemin("pendant.txt");
+    const std::string pendant = chemin_test("pendant.txt");
     ASSERT_EQ(::symlink("sous/cree.txt", pendant.c_str()), 0);
     {
         Remplacement r(pendant.c_str());
@@ -222,70 +174,70 @@ TEST_F(Remplacer, DevicesAreWrittenInPlace)
     {
         Remplacement r("/dev/full");
         ecrire_texte(r, "abc");
-        EXPECT_EQ(message_de([&] { r.valider(); }), "Impossible d'écrire dans le fichier \"/dev/full\"");
+        EXPECT_EQ(texte_exception<error>([&] { r.valider(); }), "Impossible d'écrire dans le fichier \"/dev/full\"");
         EXPECT_FALSE(r.is_open());
     }
     {
         Remplacement r("/dev/full");
-        EXPECT_EQ(message_de([&] {
+        EXPECT_EQ(texte_exception<error>([&] {
                       for (int i = 0; i < 1 << 20; ++i) r.put('x');
                   }),
                   "Impossible d'écrire dans le fichier \"/dev/full\"");
     }
     {
         Output_remplacement o("/dev/full");
-        EXPECT_EQ(message_de([&] { o << std::string(1 << 20, 'y'); }),
+        EXPECT_EQ(texte_exception<error>([&] { o << std::string(1 << 20, 'y'); }),
                   "Impossible d'écrire dans le fichier \"/dev/full\"");
     }
 }
 
 TEST_F(Remplacer, OpeningErrorsNameTheFileAsGiven)
 {
-    const std::string absent = chemin("nulle/part.txt");
-    EXPECT_EQ(message_de([&] { Remplacement r(absent.c_str()); }),
+    const std::string absent = chemin_test("nulle/part.txt");
+    EXPECT_EQ(texte_exception<error>([&] { Remplacement r(absent.c_str()); }),
               "fopen_error : Impossible d'ouvrir le fichier \"" + absent + "\"");
-    EXPECT_EQ(message_de([&] { Remplacement r(dossier.c_str()); }),
+    EXPECT_EQ(texte_exception<error>([&] { Remplacement r(dossier.c_str()); }),
               "fopen_error : Impossible d'ouvrir le fichier \"" + dossier + "\"");
-    EXPECT_EQ(message_de([&] { Remplacement r(""); }), "fopen_error : Impossible d'ouvrir le fichier \"\"");
-    const std::string slash = chemin("pas_un_dossier/");
-    EXPECT_EQ(message_de([&] { Remplacement r(slash.c_str()); }),
+    EXPECT_EQ(texte_exception<error>([&] { Remplacement r(""); }), "fopen_error : Impossible d'ouvrir le fichier \"\"");
+    const std::string slash = chemin_test("pas_un_dossier/");
+    EXPECT_EQ(texte_exception<error>([&] { Remplacement r(slash.c_str()); }),
               "fopen_error : Impossible d'ouvrir le fichier \"" + slash + "\"");
-    EXPECT_EQ(message_de([&] { Output_remplacement o(absent.c_str()); }),
+    EXPECT_EQ(texte_exception<error>([&] { Output_remplacement o(absent.c_str()); }),
               "fopen_error : Impossible d'ouvrir le fichier \"" + absent + "\"");
     if (::geteuid() != 0) {
-        const std::string seul = chemin("lecture_seule.txt");
+        const std::string seul = chemin_test("lecture_seule.txt");
         ecrire(seul, "protégé");
         ::chmod(seul.c_str(), 0444);
-        EXPECT_EQ(message_de([&] { Remplacement r(seul.c_str()); }),
+        EXPECT_EQ(texte_exception<error>([&] { Remplacement r(seul.c_str()); }),
                   "fopen_error : Impossible d'ouvrir le fichier \"" + seul + "\"");
         EXPECT_EQ(lire(seul), "protégé");
     }
-    EXPECT_TRUE(noms(dossier).size() <= 1u);
+    EXPECT_TRUE(noms_dans(dossier).size() <= 1u);
 }
 
 TEST_F(Remplacer, SameFileIsToldByDeviceAndInode)
 {
-    const std::string a = chemin("a.bin");
-    const std::string b = chemin("b.bin");
+    const std::string a = chemin_test("a.bin");
+    const std::string b = chemin_test("b.bin");
     ecrire(a, "A");
     ecrire(b, "A");
     const std::string detour = dossier + "./a.bin";
-    const std::string lien = chemin("l.bin");
+    const std::string lien = chemin_test("l.bin");
     ASSERT_EQ(::symlink("a.bin", lien.c_str()), 0);
-    const std::string dur = chemin("dur.bin");
+    const std::string dur = chemin_test("dur.bin");
     ASSERT_EQ(::link(a.c_str(), dur.c_str()), 0);
 
     EXPECT_TRUE(meme_fichier(a.c_str(), detour.c_str()));
     EXPECT_TRUE(meme_fichier(a.c_str(), lien.c_str()));
     EXPECT_TRUE(meme_fichier(a.c_str(), dur.c_str()));
     EXPECT_FALSE(meme_fichier(a.c_str(), b.c_str()));  // same bytes, another file
-    EXPECT_FALSE(meme_fichier(a.c_str(), chemin("absent").c_str()));
+    EXPECT_FALSE(meme_fichier(a.c_str(), chemin_test("absent").c_str()));
     EXPECT_FALSE(meme_fichier("/dev/null", "/dev/null"));  // only files are compared
 
     Remplacement r(lien.c_str());
     EXPECT_TRUE(r.meme_fichier(a.c_str()));
     EXPECT_FALSE(r.meme_fichier(b.c_str()));
-    Remplacement n(chemin("nouveau").c_str());
+    Remplacement n(chemin_test("nouveau").c_str());
     EXPECT_FALSE(n.meme_fichier(a.c_str()));
 }
 
@@ -296,30 +248,30 @@ TEST(FichierEcriture, AFullDiskIsReportedByTheCallThatFindsIt)
     gros.push(std::string(1 << 16, 'z'));
     {
         Fichier f("/dev/full", "wb");
-        EXPECT_EQ(message_de([&] { f.write(gros); }), plein);
+        EXPECT_EQ(texte_exception<error>([&] { f.write(gros); }), plein);
     }
     {
         Fichier f("/dev/full", "wb");
         f.put('a');
-        EXPECT_EQ(message_de([&] { f.seek(0, 0); }), plein);
+        EXPECT_EQ(texte_exception<error>([&] { f.seek(0, 0); }), plein);
     }
     {
         Fichier f("/dev/full", "wb");
         f.put('a');
-        EXPECT_EQ(message_de([&] { f.close(); }), plein);
+        EXPECT_EQ(texte_exception<error>([&] { f.close(); }), plein);
         EXPECT_FALSE(f.is_open());
         EXPECT_NO_THROW(f.close());
     }
     {
         Fichier f("/dev/full", "wb");
-        EXPECT_EQ(message_de([&] {
+        EXPECT_EQ(texte_exception<error>([&] {
                       for (int i = 0; i < 1 << 20; ++i) f.printf("%d", i);
                   }),
                   plein);
     }
     {
         Output_fichier o("/dev/full", "w");
-        EXPECT_EQ(message_de([&] {
+        EXPECT_EQ(texte_exception<error>([&] {
                       for (int i = 0; i < 1 << 20; ++i) o << 'c';
                   }),
                   plein);
