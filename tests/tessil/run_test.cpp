@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "tests/support.hpp"
 
 // Allocations above a limit fail, so the messages of a run short of memory
 // can be checked without taking the memory.
@@ -64,17 +64,6 @@ std::string bitmap(std::uint32_t width, std::uint32_t height, std::size_t rows)
     return f;
 }
 
-void write(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string read(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 }  // namespace
 
 // Short of memory, the messages give the whole size each buffer is for: the
@@ -82,10 +71,8 @@ std::string read(const fs::path& p)
 // run holds at once.
 TEST(TessilRun, AllocationFailures)
 {
-    const fs::path dir = fs::temp_directory_path() / ("tessil_run_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string rom = (dir / "t.rom").string();
-    const std::string bmp = (dir / "t.bmp").string();
+    const std::string rom = chemin_test("t.rom");
+    const std::string bmp = chemin_test("t.bmp");
 
     const std::uint32_t wide = 1200000;  // 100000 columns: stride 150000
     struct Case {
@@ -109,8 +96,8 @@ TEST(TessilRun, AllocationFailures)
     };
     for (const Case& c : cases) {
         fs::remove(bmp);
-        write(rom, c.rom_bytes);
-        if (!c.bmp_bytes.empty()) write(bmp, c.bmp_bytes);
+        ecrire(rom, c.rom_bytes);
+        if (!c.bmp_bytes.empty()) ecrire(bmp, c.bmp_bytes);
         std::FILE* out = std::tmpfile();
         ASSERT_NE(out, nullptr);
         fail_above = 1 << 20;
@@ -122,8 +109,7 @@ TEST(TessilRun, AllocationFailures)
         std::fclose(out);
         EXPECT_EQ(status, 1) << c.message;
         EXPECT_EQ(said, c.message);
-        EXPECT_EQ(read(rom), c.rom_bytes) << c.message;
+        EXPECT_EQ(lire(rom), c.rom_bytes) << c.message;
         EXPECT_EQ(fs::exists(bmp), !c.bmp_bytes.empty()) << c.message;
     }
-    fs::remove_all(dir);
 }
