@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -97,13 +96,16 @@ inline std::vector<std::string> noms_dans(const std::string& dossier, const std:
 inline std::string lire(const std::string& chemin)
 {
     std::ifstream in(chemin, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string r;
+    char bloc[1 << 16];
+    while (in.read(bloc, sizeof bloc) || in.gcount() > 0) r.append(bloc, static_cast<std::size_t>(in.gcount()));
+    return r;
 }
 
 inline Bytes lire_octets(const std::string& chemin)
 {
-    std::ifstream in(chemin, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    const std::string r = lire(chemin);
+    return Bytes(r.begin(), r.end());
 }
 
 // Replaces the file's contents, creating it when needed.
