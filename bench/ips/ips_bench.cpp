@@ -11,42 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "data/fichier.hpp"
+#include "commun.hpp"
 #include "data/ips.hpp"
 
 namespace {
 
-using Octets = std::vector<std::uint8_t>;
+using bench::Bytes;
+using bench::ecrire;
+using bench::lire;
 
-void ecrire(const std::string& chemin, const Octets& o)
-{
-    std::FILE* f = std::fopen(chemin.c_str(), "wb");
-    if (!f || std::fwrite(o.data(), 1, o.size(), f) != o.size()) {
-        std::perror(chemin.c_str());
-        std::exit(1);
-    }
-    std::fclose(f);
-}
-
-Octets lire(const std::string& chemin)
-{
-    Fichier f(chemin.c_str(), "rb");
-    Octets o(static_cast<std::size_t>(f.refresh_size()));
-    o.resize(f.read_raw(o.data(), 1, o.size()));
-    return o;
-}
-
-double meilleur(const std::function<void()>& travail, int essais = 7)
-{
-    double best = 1e30;
-    for (int i = 0; i < essais; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        travail();
-        const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
-        best = std::min(best, d.count());
-    }
-    return best;
-}
+double meilleur(const std::function<void()>& travail) { return bench::meilleur(travail, 7); }
 
 // Records of a patch as (offset, first byte of the data in the patch, size;
 // RLE records have their count as size and their value's position as data).
@@ -55,7 +29,7 @@ struct Record {
     bool rle;
 };
 
-std::vector<Record> records(const Octets& p)
+std::vector<Record> records(const Bytes& p)
 {
     std::vector<Record> r;
     std::size_t i = 5;
@@ -78,15 +52,15 @@ std::vector<Record> records(const Octets& p)
 
 int main(int argc, char** argv)
 {
-    const std::string dir = std::string(argc > 1 ? argv[1] : "/tmp") + "/tavrel_bench_ips_";
+    const std::string dir = bench::prefixe(argc, argv, "ips");
     const std::string source = dir + "source.bin", modifie = dir + "modifie.bin", patch = dir + "patch.ips",
                       cible = dir + "cible.bin", copie = dir + "copie.bin";
     const std::size_t taille = std::size_t(16) << 20;
 
     std::mt19937_64 alea(12345);
-    Octets a(taille);
+    Bytes a(taille);
     for (auto& o : a) o = static_cast<std::uint8_t>(alea());
-    Octets d = a;
+    Bytes d = a;
     auto tirage = [&](std::size_t lo, std::size_t hi) { return lo + alea() % (hi - lo + 1); };
     for (int k = 0; k < 4000; ++k) {
         const std::size_t at = tirage(0, taille - 301), n = tirage(1, 300);
@@ -105,7 +79,7 @@ int main(int argc, char** argv)
     });
     const double creation = meilleur([&] { creer_patch(source.c_str(), modifie.c_str(), patch.c_str()); });
 
-    const Octets p = lire(patch);
+    const Bytes p = lire(patch);
     const std::vector<Record> rs = records(p);
     std::size_t octets_records = 0;
     for (const Record& r : rs) octets_records += r.taille;
@@ -120,12 +94,12 @@ int main(int argc, char** argv)
     // Plain I/O of application: reading the patch and the target, writing the target once.
     const double entree_sortie = meilleur([&] {
         lire(patch);
-        const Octets t = lire(cible);
+        const Bytes t = lire(cible);
         ecrire(copie, t);
     });
     // The least any patcher does: read the patch, then write each record's bytes at its offset.
     const double minimum = meilleur([&] {
-        const Octets q = lire(patch);
+        const Bytes q = lire(patch);
         std::FILE* f = std::fopen(copie.c_str(), "rb+");
         std::vector<std::uint8_t> bloc(65535);
         for (const Record& r : records(q)) {
