@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "data/fichier.hpp"
 #include "data/output.hpp"
 #include "text/ext_ins.hpp"
@@ -60,9 +62,10 @@ std::size_t taille_fichier(const std::string& nom)
 
 int main()
 {
-    const std::string dossier = "/tmp/";
-    const std::string rom_nom = dossier + "bench_text.rom", texte_nom = dossier + "bench_text.txt",
-                      code_nom = dossier + "bench_text.bin", plain_nom = dossier + "bench_text.plain";
+    // Names of this process only: two runs at once do not meet.
+    const std::string prefixe = "/tmp/bench_text_" + std::to_string(::getpid());
+    const std::string rom_nom = prefixe + ".rom", texte_nom = prefixe + ".txt", code_nom = prefixe + ".bin",
+                      plain_nom = prefixe + ".plain";
     std::mt19937 rng(8);
 
     // 200 one-byte codes (0x00-0xC7, texts of one to three letters) and 2,800
