@@ -485,7 +485,7 @@ std::int32_t Fichier::write(const Buffer& b, std::int32_t count)
     return b.size();
 }
 
-std::string Fichier::load_normalised()
+std::string Fichier::load_text()
 {
     require_open();
     vider();
@@ -543,7 +543,7 @@ std::string Fichier::load_normalised()
 
 char* Fichier::load_text(std::int32_t& count)
 {
-    const std::string texte = load_normalised();
+    const std::string texte = load_text();
     char* bloc = static_cast<char*>(std::malloc(texte.size() + 1));
     if (!bloc) throw std::bad_alloc();
     std::memcpy(bloc, texte.data(), texte.size());
@@ -554,7 +554,7 @@ char* Fichier::load_text(std::int32_t& count)
 
 void Fichier::load_text(Buffer& b)
 {
-    const std::string texte = load_normalised();
+    const std::string texte = load_text();
     b.push(reinterpret_cast<const std::uint8_t*>(texte.data()), texte.size());
 }
 

@@ -66,10 +66,11 @@ public:
     std::int32_t write(const Buffer& b, std::int32_t count = -1);
 
     // Whole file, a leading UTF-8 byte-order mark left out, line ends made
-    // line feeds. The array form is malloc'ed, ends
-    // with one zero byte, and count receives the number of bytes before it.
+    // line feeds. The array form is malloc'ed, ends with one zero byte, and
+    // count receives the number of bytes before it; the buffer form appends.
     char* load_text(std::int32_t& count);
     void load_text(Buffer& b);
+    std::string load_text();
 
     void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -94,7 +95,6 @@ private:
     enum class Etat : unsigned char { libre, lecture, ecriture };
 
     void prendre(std::FILE* f, const std::string& nom);
-    std::string load_normalised();
     void envoyer() noexcept;
     void inscrire();
     void desinscrire();

@@ -90,13 +90,7 @@ bool optimiser_dte(const char* source, const char* destination, std::int32_t n)
     try {
         // The source is read before the destination is created: given the
         // same name, the destination would otherwise empty it first.
-        std::string texte;
-        {
-            Fichier entree(source, "rb");
-            Buffer b;
-            entree.load_text(b);
-            texte.assign(reinterpret_cast<const char*>(b.data()), b.length());
-        }
+        std::string texte = Fichier(source, "rb").load_text();
         // Replaced only by a finished run: a failure leaves the old file.
         Remplacement paires(destination, "w");
         masquer_balises_dte(texte);

@@ -59,14 +59,7 @@ Table_format::Table_format()
 
 bool Table_format::charger(const char* chemin, Output& messages)
 {
-    std::string contenu;
-    {
-        Fichier f(chemin, "rb");
-        Buffer b;
-        f.load_text(b);
-        contenu.assign(reinterpret_cast<const char*>(b.data()), b.length());
-    }
-    return charger_texte(contenu, messages);
+    return charger_texte(Fichier(chemin, "rb").load_text(), messages);
 }
 
 bool Table_format::charger_texte(std::string_view contenu, Output& messages)

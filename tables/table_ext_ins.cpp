@@ -47,13 +47,7 @@ Table_ext_ins::Table_ext_ins()
 
 void Table_ext_ins::ouvrir(const char* chemin, int mode, Output& messages)
 {
-    std::string contenu;
-    {
-        Fichier f(chemin, "rb");
-        Buffer b;
-        f.load_text(b);
-        contenu.assign(reinterpret_cast<const char*>(b.data()), b.length());
-    }
+    const std::string contenu = Fichier(chemin, "rb").load_text();
     // A table saved in UTF-16 would give a notice a line and no right entry:
     // it is refused whole, as a table that cannot be opened is.
     if (contenu.size() >= 2 && ((contenu[0] == '\xFF' && contenu[1] == '\xFE') ||

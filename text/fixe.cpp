@@ -242,9 +242,7 @@ void inserer_fixe(const char* rom, const char* table, const char* texte, std::in
         if (hors_de_la_rom(cible, offset)) {
             refuser(hors_rom);
         } else {
-            Buffer contenu;
-            source.load_text(contenu);
-            const std::string_view mots(reinterpret_cast<const char*>(contenu.data()), contenu.length());
+            const std::string mots = source.load_text();
             // The whole block is encoded before the ROM changes, so that a
             // refused one leaves it as it was.
             Insertion_fixe insertion(t, mots, static_cast<std::size_t>(cible.recorded_size()));

@@ -97,15 +97,9 @@ void supprimer_mots(const char* entree, const char* sortie_texte, const char* li
 {
     std::printf("Suppression des mots de la liste '%s' dans le fichier '%s'...\n", liste, entree);
     try {
-        Fichier in(entree, "rb");
         // Read before the output is created: given the same name as the
         // input, the output would otherwise empty it before it is read.
-        std::string texte;
-        {
-            Buffer b;
-            in.load_text(b);
-            texte.assign(reinterpret_cast<const char*>(b.data()), b.length());
-        }
+        std::string texte = Fichier(entree, "rb").load_text();
         // Replaced only at the end: a list that fails leaves the old output.
         Remplacement out(sortie_texte, "w");
         Fichier mots(liste, "r");
