@@ -8,7 +8,6 @@ public:
     explicit error(const char* texte) : texte_(texte ? texte : "") {}
     explicit error(const std::string& texte) : texte_(texte) {}
     const char* message() const { return texte_.c_str(); }
-    const std::string& texte() const { return texte_; }
 
 private:
     std::string texte_;

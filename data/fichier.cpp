@@ -93,7 +93,7 @@ void vider_fichiers()
         try {
             premier->vider();
         } catch (const error& e) {
-            if (!echec) premier_message = e.texte();
+            if (!echec) premier_message = e.message();
             echec = true;
         }
     }
@@ -479,7 +479,7 @@ std::int32_t Fichier::read(Buffer& b, std::int32_t count)
 std::int32_t Fichier::write(const Buffer& b, std::int32_t count)
 {
     require_open();
-    std::size_t n = b.length();
+    std::size_t n = b.bytes().size();
     if (count != -1) n = count < 0 ? 0 : std::min<std::size_t>(n, static_cast<std::size_t>(count));
     ecrire(b.data(), n);
     return b.size();

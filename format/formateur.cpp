@@ -396,7 +396,7 @@ bool mettre_en_forme(const char* source, const char* destination, const char* ta
             f.load_text(texte);
         }
         const std::string resultat =
-            formater(reinterpret_cast<const char*>(texte.data()), texte.length(), t, largeur_max, lignes);
+            formater(reinterpret_cast<const char*>(texte.data()), texte.bytes().size(), t, largeur_max, lignes);
         sortie_texte.ecrire(resultat.data(), resultat.size());
         sortie_texte.valider();
         return true;

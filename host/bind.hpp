@@ -59,7 +59,7 @@ int executer(lua_State* L, F& f)
     try {
         return f();
     } catch (const error& e) {
-        message() = e.texte();
+        message() = e.message();
     } catch (const std::bad_alloc&) {
         message() = "Mémoire insuffisante";
     } catch (const std::exception& e) {

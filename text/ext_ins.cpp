@@ -110,7 +110,7 @@ void Ext_ins::inserer(const Buffer& entree, const Table_ext_ins& table, Output& 
     const Forme_marque forme(pointeurs.lire_format());
     const std::int32_t s = pointeurs.taille_pt();
     const char* t = reinterpret_cast<const char*>(texte.data());
-    const std::size_t taille = texte.length();
+    const std::size_t taille = texte.bytes().size();
     std::uint32_t B = 0;
     Lot lot(o);
 

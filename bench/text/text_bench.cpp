@@ -115,7 +115,7 @@ int main()
         Ext_ins::inserer(texte, table, o, p, messages);
         Fichier g(code_nom.c_str(), "wb");
         g.write(o);
-        code_octets = o.length();
+        code_octets = o.bytes().size();
     });
     const double r_ins = reference(texte_nom, code_octets, plain_nom);
 

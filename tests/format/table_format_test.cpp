@@ -250,7 +250,7 @@ TEST(TableFormat, ChargerReadsTheFile)
         absent.charger(manque.c_str(), m);
         ADD_FAILURE() << "no fopen_error";
     } catch (const fopen_error& e) {
-        EXPECT_EQ(e.texte(), "fopen_error : Impossible d'ouvrir le fichier \"" + manque + "\"");
+        EXPECT_EQ(std::string(e.message()), "fopen_error : Impossible d'ouvrir le fichier \"" + manque + "\"");
     }
 }
 

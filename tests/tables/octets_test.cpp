@@ -119,7 +119,7 @@ TEST(Texte, LireValeur)
             lire_valeur(f.texte);
             ADD_FAILURE() << f.texte;
         } catch (const error& e) {
-            EXPECT_EQ(e.texte(), f.message);
+            EXPECT_EQ(std::string(e.message()), f.message);
         }
     }
 }

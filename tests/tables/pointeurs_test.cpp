@@ -64,7 +64,7 @@ std::string message_erreur(const std::function<void()>& f)
     try {
         f();
     } catch (const error& e) {
-        return e.texte();
+        return std::string(e.message());
     }
     return "aucune";
 }

@@ -6,5 +6,5 @@
 
 inline std::string texte_de(const Output_buffer& o)
 {
-    return std::string(reinterpret_cast<const char*>(o.data()), o.length());
+    return std::string(reinterpret_cast<const char*>(o.data()), o.bytes().size());
 }

@@ -391,7 +391,7 @@ TEST(TableExtIns, OuvrirRefuseLUtf16)
         try {
             t.ouvrir(f.chemin.c_str(), 0, o);
         } catch (const fopen_error& e) {
-            message = e.texte();
+            message = std::string(e.message());
         }
         EXPECT_EQ(message, "Le fichier \"" + f.chemin + "\" est en UTF-16 : enregistrez la table en UTF-8 ou en octets");
         EXPECT_EQ(texte_de(o), "");
@@ -453,7 +453,7 @@ TEST(TableExtIns, Ouvrir)
         t.ouvrir(chemin, 0, o);
         ADD_FAILURE();
     } catch (const fopen_error& e) {
-        EXPECT_EQ(e.texte(), std::string("fopen_error : Impossible d'ouvrir le fichier \"") + chemin + "\"");
+        EXPECT_EQ(std::string(e.message()), std::string("fopen_error : Impossible d'ouvrir le fichier \"") + chemin + "\"");
     }
     EXPECT_EQ(t.extraction().size(), 3u);
 }

@@ -20,7 +20,7 @@ Buffer tampon(const std::string& s)
     return b;
 }
 
-std::string contenu(const Buffer& b) { return std::string(reinterpret_cast<const char*>(b.data()), b.length()); }
+std::string contenu(const Buffer& b) { return std::string(reinterpret_cast<const char*>(b.data()), b.bytes().size()); }
 
 // A table loaded from the lines of a table file (mode 0).
 struct Table {
