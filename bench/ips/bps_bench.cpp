@@ -25,11 +25,11 @@
 
 namespace {
 
-using Octets = std::vector<std::uint8_t>;
+using Octets_bruts = std::vector<std::uint8_t>;
 
 // With `disque`, the file is on the disk before the call returns, so that
 // what follows does not pay for writing it out.
-void ecrire(const std::string& chemin, const Octets& o, bool disque = false)
+void ecrire(const std::string& chemin, const Octets_bruts& o, bool disque = false)
 {
     std::FILE* f = std::fopen(chemin.c_str(), "wb");
     if (!f || std::fwrite(o.data(), 1, o.size(), f) != o.size() || std::fflush(f) != 0 ||
@@ -40,10 +40,10 @@ void ecrire(const std::string& chemin, const Octets& o, bool disque = false)
     std::fclose(f);
 }
 
-Octets lire(const std::string& chemin)
+Octets_bruts lire(const std::string& chemin)
 {
     Fichier f(chemin.c_str(), "rb");
-    Octets o(static_cast<std::size_t>(f.refresh_size()));
+    Octets_bruts o(static_cast<std::size_t>(f.refresh_size()));
     o.resize(f.read_raw(o.data(), 1, o.size()));
     return o;
 }
@@ -63,7 +63,7 @@ double meilleur(const std::function<void()>& travail, int essais = 5)
 constexpr std::size_t taille = std::size_t(16) << 20;
 
 // 20,000 changes of 1 to 40 random bytes anywhere in random data.
-void disperses(Octets& a, Octets& d)
+void disperses(Octets_bruts& a, Octets_bruts& d)
 {
     std::mt19937_64 alea(1601);
     a.resize(taille);
@@ -79,7 +79,7 @@ void disperses(Octets& a, Octets& d)
 // words; in the modified image each string grew by 1 to 3 letters at a place
 // of its own, everything after it shifted, and the area keeps its size (the
 // strings that no longer fit are cut off).
-void decales(Octets& a, Octets& d)
+void decales(Octets_bruts& a, Octets_bruts& d)
 {
     std::mt19937_64 alea(1602);
     const std::size_t zone = std::size_t(8) << 20, longueur = std::size_t(4) << 20;
@@ -99,7 +99,7 @@ void decales(Octets& a, Octets& d)
         total += c.size() + 1;
         chaines.push_back(c);
     }
-    Octets texte, grandi;
+    Octets_bruts texte, grandi;
     for (const std::string& c : chaines) {
         texte.insert(texte.end(), c.begin(), c.end());
         texte.push_back(0);
@@ -161,12 +161,12 @@ long pic_memoire()
     return kio;
 }
 
-void paire(const char* soi, const std::string& dir, const char* nom, void (*faire)(Octets&, Octets&))
+void paire(const char* soi, const std::string& dir, const char* nom, void (*faire)(Octets_bruts&, Octets_bruts&))
 {
     const std::string source = dir + "source.bin", modifie = dir + "modifie.bin", bps = dir + "patch.bps",
                       ips = dir + "patch.ips", cible = dir + "cible.bin", copie = dir + "copie.bin";
     std::printf("\n%s ", nom);
-    Octets a, d;
+    Octets_bruts a, d;
     faire(a, d);
     ecrire(source, a);
     ecrire(modifie, d);
@@ -187,14 +187,14 @@ void paire(const char* soi, const std::string& dir, const char* nom, void (*fair
     // The file system's costs vary from one run to the next: the application
     // and the copies through the whole-file output alternate, each on a file
     // just put on the disk, and the best of each is kept.
-    const Octets original = lire(source), patch = lire(bps);
+    const Octets_bruts original = lire(source), patch = lire(bps);
     double application = 1e30, remplacee = 1e30, memoire = 1e30;
     for (int k = 0; k < 9; ++k) {
         ecrire(cible, original, true);
         application = std::min(application, meilleur([&] { patcher(cible.c_str(), bps.c_str()); }, 1));
         ecrire(copie, original, true);
         remplacee = std::min(remplacee, meilleur([&] {
-                                 const Octets t = lire(cible);
+                                 const Octets_bruts t = lire(cible);
                                  Remplacement r(copie.c_str());
                                  r.ecrire(t.data(), t.size());
                                  r.valider();
@@ -207,7 +207,7 @@ void paire(const char* soi, const std::string& dir, const char* nom, void (*fair
     }
     // A plain copy: the target read, and written whole to a file.
     const double simple = meilleur([&] { ecrire(copie, lire(cible)); }, 9);
-    const double copie_memoire = meilleur([&] { Octets t(original); }, 9);
+    const double copie_memoire = meilleur([&] { Octets_bruts t(original); }, 9);
 
     std::printf("two files of %zu and %zu bytes\n", taille, d.size());
     std::printf("  BPS patch   %9zu bytes   (IPS patch %zu bytes, %.2fx)\n", taille_bps, taille_ips,

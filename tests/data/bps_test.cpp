@@ -15,7 +15,7 @@
 
 namespace {
 
-using Octets = std::vector<std::uint8_t>;
+using Octets_bruts = std::vector<std::uint8_t>;
 
 const std::string incorrect = "Le patch est incorrect...\n";
 
@@ -27,16 +27,16 @@ std::string chemin(const std::string& nom)
     return testing::TempDir() + "tavrel_bps_" + std::to_string(::getpid()) + "_" + nom;
 }
 
-void ecrire(const std::string& p, const Octets& o)
+void ecrire(const std::string& p, const Octets_bruts& o)
 {
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(o.data()), static_cast<std::streamsize>(o.size()));
 }
 
-Octets lire(const std::string& p)
+Octets_bruts lire(const std::string& p)
 {
     std::ifstream f(p, std::ios::binary);
-    return Octets(std::istreambuf_iterator<char>(f), {});
+    return Octets_bruts(std::istreambuf_iterator<char>(f), {});
 }
 
 bool existe(const std::string& p) { return std::ifstream(p).good(); }
@@ -49,7 +49,7 @@ void nettoyer()
 // ---- The format, as its description reads ----
 
 // The CRC bit by bit.
-std::uint32_t crc_modele(const Octets& d)
+std::uint32_t crc_modele(const Octets_bruts& d)
 {
     std::uint32_t c = 0xFFFFFFFF;
     for (std::uint8_t b : d) {
@@ -59,7 +59,7 @@ std::uint32_t crc_modele(const Octets& d)
     return c ^ 0xFFFFFFFF;
 }
 
-void nombre(Octets& o, std::uint64_t v)
+void nombre(Octets_bruts& o, std::uint64_t v)
 {
     for (;;) {
         const std::uint8_t x = v & 0x7F;
@@ -73,14 +73,14 @@ void nombre(Octets& o, std::uint64_t v)
     }
 }
 
-void crc_le(Octets& o, std::uint32_t c)
+void crc_le(Octets_bruts& o, std::uint32_t c)
 {
     for (int k = 0; k < 4; ++k) o.push_back(static_cast<std::uint8_t>(c >> (8 * k)));
 }
 
 // A patch written by hand, action by action, as other patchers may write it.
 struct Ecriture {
-    Octets octets{'B', 'P', 'S', '1'};
+    Octets_bruts octets{'B', 'P', 'S', '1'};
 
     Ecriture(std::size_t ns, std::size_t nt, const std::string& meta = "")
     {
@@ -94,7 +94,7 @@ struct Ecriture {
         nombre(octets, (l - 1) << 2 | 0);
         return *this;
     }
-    Ecriture& target_read(const Octets& d)
+    Ecriture& target_read(const Octets_bruts& d)
     {
         nombre(octets, (d.size() - 1) << 2 | 1);
         octets.insert(octets.end(), d.begin(), d.end());
@@ -108,9 +108,9 @@ struct Ecriture {
     }
     Ecriture& source_copy(std::size_t l, long delta) { return copie(2, l, delta); }
     Ecriture& target_copy(std::size_t l, long delta) { return copie(3, l, delta); }
-    Octets fin(const Octets& s, const Octets& t)
+    Octets_bruts fin(const Octets_bruts& s, const Octets_bruts& t)
     {
-        Octets o = octets;
+        Octets_bruts o = octets;
         crc_le(o, crc_modele(s));
         crc_le(o, crc_modele(t));
         crc_le(o, crc_modele(o));
@@ -121,14 +121,14 @@ struct Ecriture {
 enum class Lu { bon, incorrect, source, resultat };
 
 // The reader, byte by byte; r receives the target.
-Lu modele_lire(const Octets& p, const Octets& s, Octets& r)
+Lu modele_lire(const Octets_bruts& p, const Octets_bruts& s, Octets_bruts& r)
 {
     if (p.size() < 19 || p[0] != 'B' || p[1] != 'P' || p[2] != 'S' || p[3] != '1') return Lu::incorrect;
     auto le = [&](std::size_t at) {
         return std::uint32_t(p[at]) | std::uint32_t(p[at + 1]) << 8 | std::uint32_t(p[at + 2]) << 16 |
                std::uint32_t(p[at + 3]) << 24;
     };
-    if (crc_modele(Octets(p.begin(), p.end() - 4)) != le(p.size() - 4)) return Lu::incorrect;
+    if (crc_modele(Octets_bruts(p.begin(), p.end() - 4)) != le(p.size() - 4)) return Lu::incorrect;
     const std::size_t fin = p.size() - 12;
     std::size_t i = 4;
     bool ok = true;
@@ -150,7 +150,7 @@ Lu modele_lire(const Octets& p, const Octets& s, Octets& r)
     i += nm;
     if (ns != s.size() || crc_modele(s) != le(fin)) return Lu::source;
     if (nt > (1u << 31)) return Lu::incorrect;
-    Octets t;
+    Octets_bruts t;
     long long sr = 0, tr = 0;
     while (t.size() < nt) {
         const std::uint64_t a = lire_nombre();
@@ -194,7 +194,7 @@ struct Course {
     std::string messages;
 };
 
-Course creer(const Octets& s, const Octets& t, const std::string& nom = "p.bps")
+Course creer(const Octets_bruts& s, const Octets_bruts& t, const std::string& nom = "p.bps")
 {
     ecrire(chemin("source"), s);
     ecrire(chemin("modifie"), t);
@@ -204,7 +204,7 @@ Course creer(const Octets& s, const Octets& t, const std::string& nom = "p.bps")
     return {ok, testing::internal::GetCapturedStdout()};
 }
 
-Course appliquer(const Octets& cible, const Octets& patch)
+Course appliquer(const Octets_bruts& cible, const Octets_bruts& patch)
 {
     ecrire(chemin("cible"), cible);
     ecrire(chemin("p.bps"), patch);
@@ -215,13 +215,13 @@ Course appliquer(const Octets& cible, const Octets& patch)
 
 // Creates the patch of s to t, reads it with the model, applies it with ours;
 // returns its size.
-std::size_t aller_retour(const Octets& s, const Octets& t)
+std::size_t aller_retour(const Octets_bruts& s, const Octets_bruts& t)
 {
     const Course c = creer(s, t);
     EXPECT_TRUE(c.ok) << c.messages;
     EXPECT_EQ(c.messages, "");
-    const Octets p = lire(chemin("p.bps"));
-    Octets r;
+    const Octets_bruts p = lire(chemin("p.bps"));
+    Octets_bruts r;
     EXPECT_EQ(modele_lire(p, s, r), Lu::bon);
     EXPECT_EQ(r, t);
     // No metadata.
@@ -233,9 +233,9 @@ std::size_t aller_retour(const Octets& s, const Octets& t)
     return p.size();
 }
 
-Octets aleatoire(std::mt19937& alea, std::size_t n, int alphabet = 256)
+Octets_bruts aleatoire(std::mt19937& alea, std::size_t n, int alphabet = 256)
 {
-    Octets o(n);
+    Octets_bruts o(n);
     for (auto& x : o) x = static_cast<std::uint8_t>(alea() % alphabet);
     return o;
 }
@@ -249,11 +249,11 @@ TEST(Bps, Crc32AsTheBitwiseDefinition)
     EXPECT_EQ(crc32(nullptr, 0), 0u);
     // Every length around the block sizes of the fast paths, and long ones.
     for (std::size_t n = 0; n < 300; ++n) {
-        const Octets d = aleatoire(alea, n);
+        const Octets_bruts d = aleatoire(alea, n);
         ASSERT_EQ(crc32(d.data(), d.size()), crc_modele(d)) << n;
     }
     for (std::size_t n : {4096u, 65537u, 1000003u}) {
-        const Octets d = aleatoire(alea, n);
+        const Octets_bruts d = aleatoire(alea, n);
         EXPECT_EQ(crc32(d.data(), d.size()), crc_modele(d)) << n;
         // Continued over two parts.
         EXPECT_EQ(crc32(d.data() + 1000, n - 1000, crc32(d.data(), 1000)), crc_modele(d)) << n;
@@ -267,8 +267,8 @@ TEST(Bps, RoundTripsOnRandomPairs)
     for (int essai = 0; essai < 120; ++essai) {
         SCOPED_TRACE(essai);
         const int alphabet = essai % 3 == 0 ? 4 : essai % 3 == 1 ? 26 : 256;
-        const Octets s = aleatoire(alea, alea() % 5000, alphabet);
-        Octets t = s;
+        const Octets_bruts s = aleatoire(alea, alea() % 5000, alphabet);
+        Octets_bruts t = s;
         switch (essai % 6) {
         case 0:  // scattered changes
             for (int k = alea() % 20; k > 0 && !t.empty(); --k) {
@@ -280,7 +280,7 @@ TEST(Bps, RoundTripsOnRandomPairs)
         case 1:  // strings grown, everything after them shifted
             for (int k = alea() % 30; k > 0; --k) {
                 const std::size_t at = t.empty() ? 0 : alea() % t.size();
-                const Octets ajout = aleatoire(alea, 1 + alea() % 3, alphabet);
+                const Octets_bruts ajout = aleatoire(alea, 1 + alea() % 3, alphabet);
                 t.insert(t.begin() + static_cast<long>(at), ajout.begin(), ajout.end());
             }
             break;
@@ -291,7 +291,7 @@ TEST(Bps, RoundTripsOnRandomPairs)
             }
             break;
         case 3: {  // growth, with repeats of what was just written
-            const Octets ajout = aleatoire(alea, 1 + alea() % 300);
+            const Octets_bruts ajout = aleatoire(alea, 1 + alea() % 300);
             for (int k = 1 + alea() % 5; k > 0; --k) t.insert(t.end(), ajout.begin(), ajout.end());
             t.resize(t.size() + alea() % 500, static_cast<std::uint8_t>(alea()));
             break;
@@ -302,7 +302,7 @@ TEST(Bps, RoundTripsOnRandomPairs)
         default: {  // blocks moved about
             if (t.size() > 100) {
                 const std::size_t a = alea() % (t.size() / 2), n = 1 + alea() % (t.size() / 2);
-                Octets bloc(t.begin() + static_cast<long>(a), t.begin() + static_cast<long>(a + n));
+                Octets_bruts bloc(t.begin() + static_cast<long>(a), t.begin() + static_cast<long>(a + n));
                 t.erase(t.begin() + static_cast<long>(a), t.begin() + static_cast<long>(a + n));
                 const std::size_t b = alea() % (t.size() + 1);
                 t.insert(t.begin() + static_cast<long>(b), bloc.begin(), bloc.end());
@@ -313,8 +313,8 @@ TEST(Bps, RoundTripsOnRandomPairs)
         aller_retour(s, t);
         if (HasFailure()) break;
     }
-    for (const auto& [s, t] : std::vector<std::pair<Octets, Octets>>{
-             {{}, {}}, {{}, {1, 2, 3}}, {{1, 2, 3}, {}}, {{7}, {7}}, {Octets(1000, 0), Octets(3000, 0)}}) {
+    for (const auto& [s, t] : std::vector<std::pair<Octets_bruts, Octets_bruts>>{
+             {{}, {}}, {{}, {1, 2, 3}}, {{1, 2, 3}, {}}, {{7}, {7}}, {Octets_bruts(1000, 0), Octets_bruts(3000, 0)}}) {
         aller_retour(s, t);
     }
     nettoyer();
@@ -325,7 +325,7 @@ TEST(Bps, ShiftedStringsCostWhatWasAdded)
 {
     std::mt19937 alea(77);
     const std::vector<std::string> mots = {"le ", "chevalier ", "entre ", "dans ", "la ", "salle ", "du ", "trone ", "et "};
-    Octets s, t;
+    Octets_bruts s, t;
     std::size_t ajoute = 0, chaines = 0;
     while (s.size() < 200000) {
         std::string c;
@@ -343,7 +343,7 @@ TEST(Bps, ShiftedStringsCostWhatWasAdded)
     // The added bytes, and a few bytes of actions per string.
     EXPECT_LT(taille, ajoute + 5 * chaines);
     // Scattered changes in random data: the changed bytes and a few more.
-    Octets a = aleatoire(alea, 300000), b = a;
+    Octets_bruts a = aleatoire(alea, 300000), b = a;
     std::size_t change = 0;
     for (int k = 0; k < 300; ++k) {
         const std::size_t n = 1 + alea() % 40, at = alea() % (a.size() - n);
@@ -357,27 +357,27 @@ TEST(Bps, ShiftedStringsCostWhatWasAdded)
 // Patches as others write them: every action, metadata, cursors moving both ways.
 TEST(Bps, AppliesPatchesOfOtherPatchers)
 {
-    const Octets s = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    const Octets_bruts s = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
     struct Cas {
         const char* nom;
-        Octets patch;
-        Octets t;
+        Octets_bruts patch;
+        Octets_bruts t;
     };
-    auto cas_de = [&](const char* nom, Ecriture e, const Octets& t) { return Cas{nom, e.fin(s, t), t}; };
-    const Octets tout = {'a', 'b', 'X', 'Y', 'f', 'g', 'h', 'c', 'd', 'X', 'Y', 'f', 'g', 'X'};
+    auto cas_de = [&](const char* nom, Ecriture e, const Octets_bruts& t) { return Cas{nom, e.fin(s, t), t}; };
+    const Octets_bruts tout = {'a', 'b', 'X', 'Y', 'f', 'g', 'h', 'c', 'd', 'X', 'Y', 'f', 'g', 'X'};
     const Cas cas[] = {
         cas_de("every action", Ecriture(8, 14).source_read(2).target_read({'X', 'Y'}).source_copy(3, 5).source_copy(2, -6)
                                   .target_copy(4, 2).target_copy(1, -4), tout),
         cas_de("metadata skipped", Ecriture(8, 3, "<meta>titre</meta>").source_read(3), {'a', 'b', 'c'}),
         cas_de("empty target", Ecriture(8, 0), {}),
-        cas_de("run by a copy of itself", Ecriture(8, 9).target_read({'z'}).target_copy(8, 0), Octets(9, 'z')),
+        cas_de("run by a copy of itself", Ecriture(8, 9).target_read({'z'}).target_copy(8, 0), Octets_bruts(9, 'z')),
         cas_de("pattern of three repeated", Ecriture(8, 10).target_read({1, 2, 3}).target_copy(7, 0),
                {1, 2, 3, 1, 2, 3, 1, 2, 3, 1}),
         cas_de("source copy from the end backwards", Ecriture(8, 2).source_copy(1, 7).source_copy(1, -2), {'h', 'g'}),
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        Octets r;
+        Octets_bruts r;
         ASSERT_EQ(modele_lire(c.patch, s, r), Lu::bon);
         ASSERT_EQ(r, c.t);
         const Course a = appliquer(s, c.patch);
@@ -391,36 +391,36 @@ TEST(Bps, AppliesPatchesOfOtherPatchers)
 // Every refusal leaves the file exactly as it was.
 TEST(Bps, RefusedPatchesLeaveTheFileAsItWas)
 {
-    const Octets s = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
-    const Octets t = {'a', 'b', 'c', 'Z'};
-    const Octets bon = Ecriture(8, 4).source_read(3).target_read({'Z'}).fin(s, t);
-    auto avec_crc = [](Octets p) {  // the patch's own CRC made right again
+    const Octets_bruts s = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    const Octets_bruts t = {'a', 'b', 'c', 'Z'};
+    const Octets_bruts bon = Ecriture(8, 4).source_read(3).target_read({'Z'}).fin(s, t);
+    auto avec_crc = [](Octets_bruts p) {  // the patch's own CRC made right again
         p.resize(p.size() - 4);
         crc_le(p, crc_modele(p));
         return p;
     };
-    Octets abime = bon;
+    Octets_bruts abime = bon;
     abime[9] ^= 1;
-    Octets mauvais_resultat = bon;
+    Octets_bruts mauvais_resultat = bon;
     mauvais_resultat[mauvais_resultat.size() - 8] ^= 1;
-    auto pas_la_source = [&](const Octets& f) {
+    auto pas_la_source = [&](const Octets_bruts& f) {
         char texte[200];
         std::snprintf(texte, sizeof texte, "\" n'est pas la source du patch (taille %zu au lieu de 8, CRC %08X au lieu de %08X)\n",
                       f.size(), crc_modele(f), crc_modele(s));
         return "Le fichier \"" + chemin("cible") + texte;
     };
-    const Octets court(s.begin(), s.end() - 1), autre = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'X'};
+    const Octets_bruts court(s.begin(), s.end() - 1), autre = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'X'};
 
     struct Cas {
         const char* nom;
-        Octets fichier, patch;
+        Octets_bruts fichier, patch;
         std::string messages;
     } cas[] = {
         {"damaged", s, abime, incorrect},
-        {"cut", s, Octets(bon.begin(), bon.end() - 1), incorrect},
-        {"cut to its header", s, Octets(bon.begin(), bon.begin() + 4), incorrect},
-        {"cut before the CRCs, CRC made right", s, avec_crc(Octets(bon.begin(), bon.end() - 5)), incorrect},
-        {"source read past the source", s, Ecriture(8, 10).source_read(10).fin(s, Octets(10, 0)), incorrect},
+        {"cut", s, Octets_bruts(bon.begin(), bon.end() - 1), incorrect},
+        {"cut to its header", s, Octets_bruts(bon.begin(), bon.begin() + 4), incorrect},
+        {"cut before the CRCs, CRC made right", s, avec_crc(Octets_bruts(bon.begin(), bon.end() - 5)), incorrect},
+        {"source read past the source", s, Ecriture(8, 10).source_read(10).fin(s, Octets_bruts(10, 0)), incorrect},
         {"source copy past the source", s, Ecriture(8, 3).source_copy(3, 6).fin(s, {'g', 'h', 0}), incorrect},
         {"source copy before the source", s, Ecriture(8, 1).source_copy(1, -1).fin(s, {0}), incorrect},
         {"target copy of what is not written", s, Ecriture(8, 2).target_read({'a'}).target_copy(1, 1).fin(s, {'a', 'a'}),
@@ -430,10 +430,10 @@ TEST(Bps, RefusedPatchesLeaveTheFileAsItWas)
         {"action past the target", s, Ecriture(8, 4).source_read(3).target_read({'Z', 'Y'}).fin(s, t), incorrect},
         {"actions after the target is full", s, Ecriture(8, 4).source_read(3).target_read({'Z'}).source_read(1).fin(s, t),
          incorrect},
-        {"target read running into the CRCs", s, avec_crc(Ecriture(8, 40).target_read(Octets(1, 'Z')).fin(s, t)),
+        {"target read running into the CRCs", s, avec_crc(Ecriture(8, 40).target_read(Octets_bruts(1, 'Z')).fin(s, t)),
          incorrect},
         {"metadata past the end", s, avec_crc(Ecriture(8, 4, std::string(50, 'm')).fin(s, t)), incorrect},
-        {"a number running past the end", s, avec_crc(Octets{'B', 'P', 'S', '1', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        {"a number running past the end", s, avec_crc(Octets_bruts{'B', 'P', 'S', '1', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                              0, 0, 0, 0}),
          incorrect},
         {"wrong size", court, bon, pas_la_source(court)},
@@ -453,7 +453,7 @@ TEST(Bps, RefusedPatchesLeaveTheFileAsItWas)
         EXPECT_FALSE(a.ok);
         EXPECT_EQ(a.messages, c.messages);
         EXPECT_EQ(lire(chemin("cible")), c.fichier);
-        Octets r;
+        Octets_bruts r;
         EXPECT_NE(modele_lire(c.patch, c.fichier, r), Lu::bon);
     }
     nettoyer();
@@ -464,11 +464,11 @@ TEST(Bps, FilesPast16MiB)
 {
     const std::size_t n = (std::size_t(17) << 20) + 3;
     std::mt19937 alea(17);
-    const Octets s = aleatoire(alea, n);
-    Octets t = s;
+    const Octets_bruts s = aleatoire(alea, n);
+    Octets_bruts t = s;
     t.push_back(1);
     t[n - 2] = 9;
-    const Octets p = Ecriture(n, n + 1).source_read(n - 2).target_read({9}).source_read(1).target_read({1}).fin(s, t);
+    const Octets_bruts p = Ecriture(n, n + 1).source_read(n - 2).target_read({9}).source_read(1).target_read({1}).fin(s, t);
     const Course a = appliquer(s, p);
     EXPECT_TRUE(a.ok) << a.messages;
     EXPECT_EQ(lire(chemin("cible")), t);
@@ -478,11 +478,11 @@ TEST(Bps, FilesPast16MiB)
 // BPS for names ending in .bps in any case; IPS for any other.
 TEST(Bps, FormatChosenByTheName)
 {
-    const Octets s = {1, 2, 3}, t = {1, 5, 3};
+    const Octets_bruts s = {1, 2, 3}, t = {1, 5, 3};
     for (const char* nom : {"p.bps", "p.BPS", "p.Bps"}) {
         SCOPED_TRACE(nom);
         EXPECT_TRUE(creer(s, t, nom).ok);
-        const Octets p = lire(chemin(nom));
+        const Octets_bruts p = lire(chemin(nom));
         ASSERT_GE(p.size(), 4u);
         EXPECT_EQ(std::string(p.begin(), p.begin() + 4), "BPS1");
         std::remove(chemin(nom).c_str());
@@ -490,17 +490,17 @@ TEST(Bps, FormatChosenByTheName)
     for (const char* nom : {"p.ips", "p.bpsx", "bps"}) {
         SCOPED_TRACE(nom);
         EXPECT_TRUE(creer(s, t, nom).ok);
-        const Octets p = lire(chemin(nom));
+        const Octets_bruts p = lire(chemin(nom));
         ASSERT_GE(p.size(), 5u);
         EXPECT_EQ(std::string(p.begin(), p.begin() + 5), "PATCH");
         std::remove(chemin(nom).c_str());
     }
     // The 16 MiB limit is IPS's alone.
     const std::size_t grand = (std::size_t(16) << 20) + 100;
-    Octets a(grand, 0), b(grand, 0);
+    Octets_bruts a(grand, 0), b(grand, 0);
     b[grand - 1] = 1;
     EXPECT_TRUE(creer(a, b).ok);
-    Octets r;
+    Octets_bruts r;
     EXPECT_EQ(modele_lire(lire(chemin("p.bps")), a, r), Lu::bon);
     EXPECT_EQ(r, b);
     nettoyer();

@@ -16,7 +16,7 @@
 
 namespace {
 
-using Octets = std::vector<std::uint8_t>;
+using Octets_bruts = std::vector<std::uint8_t>;
 
 const std::string incorrect = "Le patch est incorrect...\n";
 
@@ -29,16 +29,16 @@ std::string chemin(const std::string& nom)
     return testing::TempDir() + "tavrel_ips_" + std::to_string(::getpid()) + "_" + nom;
 }
 
-void ecrire(const std::string& p, const Octets& o)
+void ecrire(const std::string& p, const Octets_bruts& o)
 {
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(o.data()), static_cast<std::streamsize>(o.size()));
 }
 
-Octets lire(const std::string& p)
+Octets_bruts lire(const std::string& p)
 {
     std::ifstream f(p, std::ios::binary);
-    return Octets(std::istreambuf_iterator<char>(f), {});
+    return Octets_bruts(std::istreambuf_iterator<char>(f), {});
 }
 
 bool existe(const std::string& p) { return std::ifstream(p).good(); }
@@ -52,9 +52,9 @@ void nettoyer()
 
 // ---- Building bytes ----
 
-Octets hex(const std::string& s)
+Octets_bruts hex(const std::string& s)
 {
-    Octets o;
+    Octets_bruts o;
     std::string chiffres;
     for (char c : s)
         if (c != ' ') chiffres += c;
@@ -63,45 +63,45 @@ Octets hex(const std::string& s)
     return o;
 }
 
-Octets texte(const std::string& s) { return Octets(s.begin(), s.end()); }
+Octets_bruts texte(const std::string& s) { return Octets_bruts(s.begin(), s.end()); }
 
-Octets operator+(Octets a, const Octets& b)
+Octets_bruts operator+(Octets_bruts a, const Octets_bruts& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-Octets repete(std::size_t n, std::uint8_t v) { return Octets(n, v); }
+Octets_bruts repete(std::size_t n, std::uint8_t v) { return Octets_bruts(n, v); }
 
 // n bytes in which no two neighbours are equal, so that no RLE is possible.
-Octets sans_serie(std::size_t n, std::uint8_t graine = 1)
+Octets_bruts sans_serie(std::size_t n, std::uint8_t graine = 1)
 {
-    Octets o(n);
+    Octets_bruts o(n);
     for (std::size_t i = 0; i < n; ++i) o[i] = static_cast<std::uint8_t>(graine + i % 251 + 1);
     return o;
 }
 
-Octets nombre(std::size_t v, int octets)
+Octets_bruts nombre(std::size_t v, int octets)
 {
-    Octets o;
+    Octets_bruts o;
     for (int i = octets - 1; i >= 0; --i) o.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     return o;
 }
 
 // Records as every patcher writes them.
-Octets literal(std::size_t offset, const Octets& donnees) { return nombre(offset, 3) + nombre(donnees.size(), 2) + donnees; }
-Octets rle(std::size_t offset, std::size_t compte, std::uint8_t v)
+Octets_bruts literal(std::size_t offset, const Octets_bruts& donnees) { return nombre(offset, 3) + nombre(donnees.size(), 2) + donnees; }
+Octets_bruts rle(std::size_t offset, std::size_t compte, std::uint8_t v)
 {
-    return nombre(offset, 3) + nombre(0, 2) + nombre(compte, 2) + Octets{v};
+    return nombre(offset, 3) + nombre(0, 2) + nombre(compte, 2) + Octets_bruts{v};
 }
-const Octets debut = texte("PATCH");
-const Octets eof = texte("EOF");
+const Octets_bruts debut = texte("PATCH");
+const Octets_bruts eof = texte("EOF");
 
 // ---- An independent model of the format ----
 
 // The writer, as the rules read, position by position; empty when a record
 // would need an offset beyond three bytes.
-Octets modele_creer(const Octets& s, const Octets& d)
+Octets_bruts modele_creer(const Octets_bruts& s, const Octets_bruts& d)
 {
     std::vector<std::pair<std::size_t, std::size_t>> plages;  // (start, length)
     const std::size_t m = std::min(s.size(), d.size());
@@ -122,7 +122,7 @@ Octets modele_creer(const Octets& s, const Octets& d)
             fusion.push_back(p);
     }
 
-    Octets patch = texte("PATCH");
+    Octets_bruts patch = texte("PATCH");
     bool trop_loin = false;
     auto entete = [&](std::size_t o, std::size_t n) {
         if (o > 0xFFFFFF) trop_loin = true;
@@ -153,7 +153,7 @@ Octets modele_creer(const Octets& s, const Octets& d)
             }
             const std::size_t k = n > 65535 ? 65535 : n;
             entete(o, 0);
-            patch = patch + nombre(k, 2) + Octets{v};
+            patch = patch + nombre(k, 2) + Octets_bruts{v};
             o += k;
             n -= k;
         }
@@ -200,9 +200,9 @@ enum class Issue { complet, incorrect };
 // The reader, as every patcher applies a patch: records past the end grow
 // the file with zeros, a length after the trailer cuts it. An incorrect patch
 // leaves f as it was.
-Issue modele_appliquer(Octets& cible, const Octets& p)
+Issue modele_appliquer(Octets_bruts& cible, const Octets_bruts& p)
 {
-    Octets f = cible;
+    Octets_bruts f = cible;
     std::size_t i = 0;
     auto champ = [&](int n) -> long {
         if (i + n > p.size()) return -1;
@@ -210,7 +210,7 @@ Issue modele_appliquer(Octets& cible, const Octets& p)
         for (int k = 0; k < n; ++k) v = v * 256 + p[i++];
         return v;
     };
-    if (p.size() < 5 || Octets(p.begin(), p.begin() + 5) != texte("PATCH")) return Issue::incorrect;
+    if (p.size() < 5 || Octets_bruts(p.begin(), p.begin() + 5) != texte("PATCH")) return Issue::incorrect;
     i = 5;
     for (;;) {
         const long o = champ(3);
@@ -221,7 +221,7 @@ Issue modele_appliquer(Octets& cible, const Octets& p)
         }
         if (o < 0 || n < 0) return Issue::incorrect;
         if (static_cast<std::size_t>(o) > f.size()) f.resize(o, 0);
-        Octets bloc;
+        Octets_bruts bloc;
         if (n > 0) {
             if (i + n > p.size()) return Issue::incorrect;
             bloc.assign(p.begin() + i, p.begin() + i + n);
@@ -251,10 +251,10 @@ Issue modele_appliquer(Octets& cible, const Octets& p)
 struct Creation {
     bool ok;
     std::string messages;
-    Octets patch;
+    Octets_bruts patch;
 };
 
-Creation creer(const Octets& source, const Octets& modifie)
+Creation creer(const Octets_bruts& source, const Octets_bruts& modifie)
 {
     ecrire(chemin("source"), source);
     ecrire(chemin("modifie"), modifie);
@@ -268,10 +268,10 @@ Creation creer(const Octets& source, const Octets& modifie)
 struct Application {
     bool ok;
     std::string messages;
-    Octets fichier;
+    Octets_bruts fichier;
 };
 
-Application appliquer(const Octets& cible, const Octets& patch)
+Application appliquer(const Octets_bruts& cible, const Octets_bruts& patch)
 {
     ecrire(chemin("cible"), cible);
     ecrire(chemin("p.ips"), patch);
@@ -283,14 +283,14 @@ Application appliquer(const Octets& cible, const Octets& patch)
 
 // Creates the patch, checks its bytes against the model, then applies it with
 // ours and with the model reader.
-void aller_retour(const Octets& source, const Octets& modifie)
+void aller_retour(const Octets_bruts& source, const Octets_bruts& modifie)
 {
     const Creation c = creer(source, modifie);
     ASSERT_TRUE(c.ok) << c.messages;
     EXPECT_EQ(c.messages, "");
     ASSERT_EQ(c.patch, modele_creer(source, modifie));
 
-    Octets par_modele = source;
+    Octets_bruts par_modele = source;
     EXPECT_EQ(modele_appliquer(par_modele, c.patch), Issue::complet);
     EXPECT_EQ(par_modele, modifie);
 
@@ -306,24 +306,24 @@ void aller_retour(const Octets& source, const Octets& modifie)
 
 TEST(Ips, CreatedPatchBytes)
 {
-    const Octets zeros32 = repete(32, 0);
-    Octets un_octet = repete(32, 0);
+    const Octets_bruts zeros32 = repete(32, 0);
+    Octets_bruts un_octet = repete(32, 0);
     un_octet[0x10] = 0xAB;
-    Octets serie = zeros32;
+    Octets_bruts serie = zeros32;
     std::fill(serie.begin() + 4, serie.begin() + 24, 0xFF);
-    Octets ecart5 = zeros32, ecart6 = zeros32;
+    Octets_bruts ecart5 = zeros32, ecart6 = zeros32;
     for (int i : {10, 11, 17, 18}) ecart5[i] = 1;
     for (int i : {10, 11, 18, 19}) ecart6[i] = 1;
-    Octets court = texte("abcdefgh");
-    Octets court_mod = texte("aXcd");
+    Octets_bruts court = texte("abcdefgh");
+    Octets_bruts court_mod = texte("aXcd");
 
-    const Octets grand_src = repete(70010, 0);
-    const Octets grand_mod = Octets{0, 0, 0, 0, 0} + sans_serie(70000) + repete(5, 0);
-    const Octets corps = sans_serie(70000);
+    const Octets_bruts grand_src = repete(70010, 0);
+    const Octets_bruts grand_mod = Octets_bruts{0, 0, 0, 0, 0} + sans_serie(70000) + repete(5, 0);
+    const Octets_bruts corps = sans_serie(70000);
 
     struct Cas {
         const char* nom;
-        Octets source, modifie, patch;
+        Octets_bruts source, modifie, patch;
     } cas[] = {
         {"identical", zeros32, zeros32, debut + eof},
         {"empty files", {}, {}, debut + eof},
@@ -339,15 +339,15 @@ TEST(Ips, CreatedPatchBytes)
         {"longer, merged with a close difference", texte("abcdef"), texte("abXdefgh"),
          debut + literal(2, texte("Xdefgh")) + eof},
         {"70000 bytes: 65535 then 4465", grand_src, grand_mod,
-         debut + literal(5, Octets(corps.begin(), corps.begin() + 65535)) +
-             literal(5 + 65535, Octets(corps.begin() + 65535, corps.end())) + eof},
-        {"run of 9 equal bytes stays literal", repete(12, 0), Octets{0} + repete(9, 7) + Octets{8, 0},
-         debut + literal(1, Octets(repete(9, 7)) + Octets{8}) + eof},
-        {"run of 10 inside a range", repete(16, 0), Octets{0, 1, 2} + repete(10, 7) + Octets{3, 0, 0},
+         debut + literal(5, Octets_bruts(corps.begin(), corps.begin() + 65535)) +
+             literal(5 + 65535, Octets_bruts(corps.begin() + 65535, corps.end())) + eof},
+        {"run of 9 equal bytes stays literal", repete(12, 0), Octets_bruts{0} + repete(9, 7) + Octets_bruts{8, 0},
+         debut + literal(1, Octets_bruts(repete(9, 7)) + Octets_bruts{8}) + eof},
+        {"run of 10 inside a range", repete(16, 0), Octets_bruts{0, 1, 2} + repete(10, 7) + Octets_bruts{3, 0, 0},
          debut + literal(1, {1, 2}) + rle(3, 9, 7) + literal(12, {7, 3}) + eof},
-        {"run reaching the end of the range", repete(14, 0), Octets{0, 1} + repete(12, 5),
+        {"run reaching the end of the range", repete(14, 0), Octets_bruts{0, 1} + repete(12, 5),
          debut + literal(1, {1}) + rle(2, 11, 5) + literal(13, {5}) + eof},
-        {"RLE of more than 65535 splits", repete(70002, 0), Octets{0} + repete(70000, 9) + Octets{0},
+        {"RLE of more than 65535 splits", repete(70002, 0), Octets_bruts{0} + repete(70000, 9) + Octets_bruts{0},
          debut + rle(1, 65535, 9) + rle(65536, 69999 - 65535, 9) + literal(70000, {9}) + eof},
     };
     for (const Cas& c : cas) {
@@ -369,9 +369,9 @@ TEST(Ips, RandomPairsMatchTheModelAndApplyBack)
         SCOPED_TRACE(essai);
         // Small alphabets make runs and equal bytes inside ranges common.
         const int alphabet = tirage(0, 2) == 0 ? 2 : tirage(0, 1) ? 4 : 256;
-        Octets source(static_cast<std::size_t>(tirage(0, 2000)));
+        Octets_bruts source(static_cast<std::size_t>(tirage(0, 2000)));
         for (auto& o : source) o = static_cast<std::uint8_t>(tirage(0, alphabet - 1));
-        Octets modifie = source;
+        Octets_bruts modifie = source;
         for (int k = tirage(0, 12); k > 0 && !modifie.empty(); --k) {
             const std::size_t at = static_cast<std::size_t>(tirage(0, static_cast<int>(modifie.size()) - 1));
             const std::size_t n = std::min<std::size_t>(modifie.size() - at, tirage(1, 40));
@@ -397,9 +397,9 @@ TEST(Ips, LargePairsAcrossBlockBoundaries)
     std::mt19937 alea(77);
     for (int essai = 0; essai < 3; ++essai) {
         SCOPED_TRACE(essai);
-        Octets source((std::size_t(1) << 20) + 1234 * essai);
+        Octets_bruts source((std::size_t(1) << 20) + 1234 * essai);
         for (auto& o : source) o = static_cast<std::uint8_t>(alea());
-        Octets modifie = source;
+        Octets_bruts modifie = source;
         for (std::size_t b = 4096; b < source.size(); b += 4096) {
             const std::size_t avant = alea() % 12, apres = alea() % 12;
             const std::uint8_t v = static_cast<std::uint8_t>(alea());
@@ -420,24 +420,24 @@ TEST(Ips, LargePairsAcrossBlockBoundaries)
 TEST(Ips, NoRecordStartsAtTheTrailerOffset)
 {
     const std::size_t e = 0x454F46;
-    const Octets source = repete(e + 100, 0x11);
-    const Octets long_bloc = sans_serie(65540);
+    const Octets_bruts source = repete(e + 100, 0x11);
+    const Octets_bruts long_bloc = sans_serie(65540);
     struct Cas {
         const char* nom;
         std::size_t debut;
-        Octets donnees;
-        Octets records;  // between "PATCH" and "EOF"
+        Octets_bruts donnees;
+        Octets_bruts records;  // between "PATCH" and "EOF"
     } cas[] = {
         {"literal", e, {1, 2, 3}, literal(e - 1, {0x11, 1, 2, 3})},
         {"RLE", e, repete(20, 9), literal(e - 1, {0x11, 9}) + rle(e + 1, 18, 9) + literal(e + 19, {9})},
-        {"literal record after an RLE", e - 19, repete(20, 9) + Octets{1},
+        {"literal record after an RLE", e - 19, repete(20, 9) + Octets_bruts{1},
          rle(e - 19, 19, 9) + literal(e - 1, {9, 9, 1})},
         {"second part of a split literal", e - 65535, long_bloc,
-         literal(e - 65535, sans_serie(65535)) + literal(e - 1, Octets(long_bloc.begin() + 65534, long_bloc.end()))},
+         literal(e - 65535, sans_serie(65535)) + literal(e - 1, Octets_bruts(long_bloc.begin() + 65534, long_bloc.end()))},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        Octets modifie = source;
+        Octets_bruts modifie = source;
         std::copy(c.donnees.begin(), c.donnees.end(), modifie.begin() + c.debut);
         const Creation r = creer(source, modifie);
         EXPECT_TRUE(r.ok);
@@ -450,13 +450,13 @@ TEST(Ips, NoRecordStartsAtTheTrailerOffset)
 TEST(Ips, DifferencesBeyond16MiBAreRefused)
 {
     const std::size_t seize = std::size_t(1) << 24;
-    const Octets source = repete(seize + 200, 0);
+    const Octets_bruts source = repete(seize + 200, 0);
     auto refus = [](const std::string& position) {
         return "Le patch ne peut pas être créé : les fichiers diffèrent au-delà de 16 Mio (position " + position +
                "), hors de portée du format IPS...\n";
     };
 
-    Octets loin = source;
+    Octets_bruts loin = source;
     loin[0x10] = 1;
     loin[seize] = 1;
     // An old patch at the same path must not survive as if it were the new one.
@@ -469,7 +469,7 @@ TEST(Ips, DifferencesBeyond16MiBAreRefused)
     EXPECT_FALSE(existe(chemin("patch.ips")));
 
     // Bytes appended past 16 MiB are as far.
-    const Creation ajout = creer(repete(seize + 2, 0), repete(seize + 3, 0) + Octets{1});
+    const Creation ajout = creer(repete(seize + 2, 0), repete(seize + 3, 0) + Octets_bruts{1});
     EXPECT_FALSE(ajout.ok);
     EXPECT_EQ(ajout.messages, refus("0x1000002"));
     EXPECT_FALSE(existe(chemin("patch.ips")));
@@ -484,11 +484,11 @@ TEST(Ips, DifferencesBeyond16MiBAreRefused)
     aller_retour(source, repete(seize - 1, 0));
 
     // A record at the last offset of three bytes may run past it.
-    Octets limite = source;
+    Octets_bruts limite = source;
     for (std::size_t i = seize - 1; i < seize + 5; ++i) limite[i] = static_cast<std::uint8_t>(0x80 | i);
     aller_retour(source, limite);
     EXPECT_EQ(creer(source, limite).patch,
-              debut + literal(seize - 1, Octets(limite.begin() + seize - 1, limite.begin() + seize + 5)) + eof);
+              debut + literal(seize - 1, Octets_bruts(limite.begin() + seize - 1, limite.begin() + seize + 5)) + eof);
     nettoyer();
 }
 
@@ -522,23 +522,23 @@ TEST(Ips, CreationOpenErrors)
 // Patches as other patchers write them, and damaged ones.
 TEST(Ips, AppliesPatchesExactly)
 {
-    const Octets cible = sans_serie(100);
-    auto avec = [&](std::size_t o, const Octets& d) {
-        Octets r = cible;
+    const Octets_bruts cible = sans_serie(100);
+    auto avec = [&](std::size_t o, const Octets_bruts& d) {
+        Octets_bruts r = cible;
         if (r.size() < o + d.size()) r.resize(o + d.size());
         std::copy(d.begin(), d.end(), r.begin() + o);
         return r;
     };
-    auto tete = [](Octets o, std::size_t n) {
+    auto tete = [](Octets_bruts o, std::size_t n) {
         o.resize(n);
         return o;
     };
-    const Octets grand = sans_serie(65535, 7);
+    const Octets_bruts grand = sans_serie(65535, 7);
     struct Cas {
         const char* nom;
-        Octets patch;
+        Octets_bruts patch;
         bool ok;
-        Octets fichier;
+        Octets_bruts fichier;
     } cas[] = {
         {"empty patch", debut + eof, true, cible},
         {"literal", debut + literal(3, {1, 2}) + eof, true, avec(3, {1, 2})},
@@ -552,7 +552,7 @@ TEST(Ips, AppliesPatchesExactly)
         {"RLE count 65535", debut + rle(0, 65535, 1) + eof, true, repete(65535, 1)},
         {"split RLE run", debut + rle(0, 65535, 4) + rle(65535, 4465, 4) + eof, true, repete(70000, 4)},
         {"overlapping records, last wins", debut + rle(0, 10, 1) + literal(5, {2}) + eof, true,
-         avec(0, Octets(repete(5, 1)) + Octets{2} + repete(4, 1))},
+         avec(0, Octets_bruts(repete(5, 1)) + Octets_bruts{2} + repete(4, 1))},
         // Other patchers write records past the end when the file grows with a gap.
         {"literal past the end: zeros up to it", debut + literal(103, {1, 2}) + eof, true,
          avec(100, {0, 0, 0, 1, 2})},
@@ -560,7 +560,7 @@ TEST(Ips, AppliesPatchesExactly)
         {"gap filled by a later record", debut + literal(110, {1}) + literal(104, {2}) + eof, true,
          avec(100, {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 1})},
         {"records before and after the gap", debut + literal(2, {9}) + literal(0x1000, {1}) + eof, true,
-         avec(2, {9}) + Octets(0x1000 - 100, 0) + Octets{1}},
+         avec(2, {9}) + Octets_bruts(0x1000 - 100, 0) + Octets_bruts{1}},
         // And the length of a shorter modified file after the trailer.
         {"length after the trailer cuts the file", debut + literal(3, {1}) + eof + hex("000040"), true,
          tete(avec(3, {1}), 0x40)},
@@ -569,7 +569,7 @@ TEST(Ips, AppliesPatchesExactly)
         {"length reaching a grown end", debut + literal(120, {5}) + eof + hex("000079"), true,
          avec(120, {5})},
         {"length inside a grown gap", debut + literal(120, {5}) + eof + hex("00006E"), true,
-         avec(100, Octets(10, 0))},
+         avec(100, Octets_bruts(10, 0))},
         {"length beyond the patched file", debut + literal(3, {1}) + eof + hex("000065"), false, cible},
         {"length beyond a grown end", debut + literal(120, {5}) + eof + hex("00007A"), false, cible},
         {"one byte after the trailer", debut + literal(0, {1}) + eof + hex("00"), false, cible},
@@ -598,7 +598,7 @@ TEST(Ips, AppliesPatchesExactly)
         EXPECT_EQ(a.messages, c.ok ? "" : incorrect);
         EXPECT_EQ(a.fichier, c.fichier);
         // The model reader agrees on every case.
-        Octets m = cible;
+        Octets_bruts m = cible;
         EXPECT_EQ(modele_appliquer(m, c.patch), c.ok ? Issue::complet : Issue::incorrect);
         EXPECT_EQ(m, c.fichier);
     }
@@ -611,9 +611,9 @@ TEST(Ips, RandomPatchesApplyAsTheModelReader)
     std::mt19937 alea(4242);
     for (int essai = 0; essai < 150; ++essai) {
         SCOPED_TRACE(essai);
-        Octets cible(alea() % 300000);
+        Octets_bruts cible(alea() % 300000);
         for (auto& o : cible) o = static_cast<std::uint8_t>(alea());
-        Octets patch = debut;
+        Octets_bruts patch = debut;
         std::size_t taille = cible.size();
         for (int r = alea() % 40; r > 0; --r) {
             // Offsets within the file, at its end, or past it (a gap).
@@ -624,7 +624,7 @@ TEST(Ips, RandomPatchesApplyAsTheModelReader)
                 taille = std::max(taille, o + std::min<std::size_t>(n, 65535));
             } else {
                 const std::size_t k = std::max<std::size_t>(1, std::min<std::size_t>(n, 65535));
-                Octets d(k);
+                Octets_bruts d(k);
                 for (auto& x : d) x = static_cast<std::uint8_t>(alea());
                 patch = patch + literal(o, d);
                 taille = std::max(taille, o + k);
@@ -635,7 +635,7 @@ TEST(Ips, RandomPatchesApplyAsTheModelReader)
         if (alea() % 3 == 0) patch = patch + nombre(alea() % (taille + taille / 8 + 2), 3);
         if (alea() % 3 == 0) patch.resize(alea() % patch.size());
 
-        Octets attendu_f = cible;
+        Octets_bruts attendu_f = cible;
         const Issue issue = modele_appliquer(attendu_f, patch);
         const Application a = appliquer(cible, patch);
         EXPECT_EQ(a.ok, issue == Issue::complet);
@@ -649,11 +649,11 @@ TEST(Ips, RandomPatchesApplyAsTheModelReader)
 // bytes past that untouched.
 TEST(Ips, AppliesToFilesLongerThanRecordsReach)
 {
-    Octets cible((std::size_t(1) << 24) + 65535 + 300);
+    Octets_bruts cible((std::size_t(1) << 24) + 65535 + 300);
     std::mt19937 alea(5);
     for (auto& o : cible) o = static_cast<std::uint8_t>(alea());
-    const Octets patch = debut + literal(0xFFFFFF, sans_serie(65535)) + rle(0x10000, 3, 0) + literal(0, {9}) + eof;
-    Octets attendu_f = cible;
+    const Octets_bruts patch = debut + literal(0xFFFFFF, sans_serie(65535)) + rle(0x10000, 3, 0) + literal(0, {9}) + eof;
+    Octets_bruts attendu_f = cible;
     ASSERT_EQ(modele_appliquer(attendu_f, patch), Issue::complet);
     const Application a = appliquer(cible, patch);
     EXPECT_TRUE(a.ok);
