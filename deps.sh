@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those
-# missing. The package manager's own lines go to deps.log; one line is
-# printed per package installed.
+# Installs the Debian packages the build and the tests need, and those named
+# as arguments, only those missing. The package manager's own lines go to
+# deps.log; one line is printed per package installed.
 set -eu
 cd "$(dirname "$0")"
-packages="cmake make g++ pkg-config liblua5.1-0-dev libgtest-dev libedit-dev libdivsufsort-dev diffutils mandoc dpkg-dev file"
+packages="cmake make g++ pkg-config liblua5.1-0-dev libgtest-dev libedit-dev libdivsufsort-dev diffutils mandoc dpkg-dev file $*"
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=""
 for p in $packages; do
@@ -22,7 +22,7 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
 log=deps.log
-: > "$log"
+[ -e "$log" ] || : > "$log"
 if ! { $sudo apt-get update -q && \
        $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing; } >> "$log" 2>&1; then
   tail -n 20 "$log" >&2

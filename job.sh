@@ -5,3 +5,7 @@ cd "$(dirname "$0")"
 bash deps.sh
 bash build.sh build
 bash examples/run.sh build/bin
+echo
+echo "Les programmes sont dans $PWD/build/bin. Pour les avoir sous la main :"
+echo "  export PATH=\"$PWD/build/bin:\$PATH\""
+echo "ou, pour les installer avec leurs pages de manuel : cmake --install build --prefix ~/.local"

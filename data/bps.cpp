@@ -453,7 +453,7 @@ std::vector<std::uint8_t> encoder_bps(const std::uint8_t* source, std::size_t ns
 
 // ---- Applying ----
 
-Application_bps appliquer_bps(const std::vector<std::uint8_t>& patch, const std::uint8_t* fichier, std::size_t n)
+Application_bps verifier_bps(const std::vector<std::uint8_t>& patch, const std::uint8_t* fichier, std::size_t n)
 {
     Application_bps r;
     const std::size_t np = patch.size();
@@ -469,7 +469,7 @@ Application_bps appliquer_bps(const std::vector<std::uint8_t>& patch, const std:
     if (ns > limite || nt > limite || nm > static_cast<std::uint64_t>(fin - p)) return r;
     p += nm;
 
-    const std::uint32_t crc_source = lire_crc(fin), crc_cible = lire_crc(fin + 4);
+    const std::uint32_t crc_source = lire_crc(fin);
     const std::uint32_t crc_fichier = crc32(fichier, n);
     if (n != ns || crc_fichier != crc_source) {
         r.issue = Application_bps::mauvaise_source;
@@ -479,56 +479,58 @@ Application_bps appliquer_bps(const std::vector<std::uint8_t>& patch, const std:
         r.crc_attendu = crc_source;
         return r;
     }
+    r.issue = Application_bps::reussie;
+    r.taille_cible = static_cast<std::size_t>(nt);
+    r.actions = static_cast<std::size_t>(p - patch.data());
+    return r;
+}
 
-    std::vector<std::uint8_t> t(static_cast<std::size_t>(nt));
-    std::uint8_t* const out = t.data();
+void executer_bps(Application_bps& a, const std::vector<std::uint8_t>& patch, const std::uint8_t* fichier,
+                  std::size_t ns, Cible_bps& cible)
+{
+    a.issue = Application_bps::incorrecte;
+    const std::uint8_t* p = patch.data() + a.actions;
+    const std::uint8_t* const fin = patch.data() + patch.size() - 12;
+    const std::size_t nt = a.taille_cible;
     std::size_t pos = 0, source_rel = 0, cible_rel = 0;
     while (pos < nt) {
         std::uint64_t action = 0;
-        if (!lire_nombre(p, fin, action)) return r;
+        if (!lire_nombre(p, fin, action)) return;
         const std::uint64_t longueur = (action >> 2) + 1;
-        if (longueur > nt - pos) return r;
+        if (longueur > nt - pos) return;
         const std::size_t l = static_cast<std::size_t>(longueur);
         switch (action & 3) {
         case source_read:
-            if (pos + l > ns) return r;
-            std::memcpy(out + pos, fichier + pos, l);
+            if (pos + l > ns) return;
+            cible.ajouter(fichier + pos, l);
             break;
         case target_read:
-            if (l > static_cast<std::size_t>(fin - p)) return r;
-            std::memcpy(out + pos, p, l);
+            if (l > static_cast<std::size_t>(fin - p)) return;
+            cible.ajouter(p, l);
             p += l;
             break;
         default: {
             std::uint64_t code = 0;
-            if (!lire_nombre(p, fin, code)) return r;
+            if (!lire_nombre(p, fin, code)) return;
             // A move of 62 bits at most: the cursor stays far from overflow.
             const std::uint64_t d = code >> 1;
             std::size_t& rel = (action & 3) == source_copy ? source_rel : cible_rel;
             // Where the bytes may come from: the source, or the target up to
             // the byte being written.
-            const std::size_t borne = (action & 3) == source_copy ? static_cast<std::size_t>(ns) : pos;
+            const std::size_t borne = (action & 3) == source_copy ? ns : pos;
             if (code & 1) {
-                if (d > rel) return r;
+                if (d > rel) return;
                 rel -= static_cast<std::size_t>(d);
             } else {
-                if (d > borne - std::min<std::size_t>(rel, borne)) return r;
+                if (d > borne - std::min<std::size_t>(rel, borne)) return;
                 rel += static_cast<std::size_t>(d);
             }
             if ((action & 3) == source_copy) {
-                if (rel > ns || l > ns - rel) return r;
-                std::memcpy(out + pos, fichier + rel, l);
+                if (rel > ns || l > ns - rel) return;
+                cible.ajouter(fichier + rel, l);
             } else {
-                if (rel >= pos) return r;
-                // The copy may read bytes it writes itself: blocks no longer
-                // than the distance never overlap.
-                const std::size_t ecart = pos - rel;
-                if (ecart == 1) {
-                    std::memset(out + pos, out[rel], l);
-                } else {
-                    for (std::size_t k = 0; k < l; k += ecart)
-                        std::memcpy(out + pos + k, out + rel + k, std::min(ecart, l - k));
-                }
+                if (rel >= pos) return;
+                cible.recopier(rel, l);
             }
             rel += l;
             break;
@@ -536,16 +538,61 @@ Application_bps appliquer_bps(const std::vector<std::uint8_t>& patch, const std:
         }
         pos += l;
     }
-    if (p != fin) return r;
+    if (p != fin) return;
 
-    const std::uint32_t crc_resultat = crc32(out, t.size());
+    const std::uint32_t crc_resultat = cible.crc(), crc_cible = lire_crc(fin + 4);
     if (crc_resultat != crc_cible) {
-        r.issue = Application_bps::mauvais_resultat;
-        r.crc = crc_resultat;
-        r.crc_attendu = crc_cible;
-        return r;
+        a.issue = Application_bps::mauvais_resultat;
+        a.crc = crc_resultat;
+        a.crc_attendu = crc_cible;
+        return;
     }
-    r.issue = Application_bps::reussie;
-    r.resultat = std::move(t);
-    return r;
+    a.issue = Application_bps::reussie;
+}
+
+namespace {
+
+// The target whole in memory.
+class Cible_memoire : public Cible_bps {
+public:
+    explicit Cible_memoire(std::vector<std::uint8_t>& t) : t_(t) {}
+
+    void ajouter(const std::uint8_t* d, std::size_t n) override
+    {
+        std::memcpy(t_.data() + pos_, d, n);
+        pos_ += n;
+    }
+
+    void recopier(std::size_t depuis, std::size_t n) override
+    {
+        std::uint8_t* const out = t_.data();
+        // Blocks no longer than the distance never overlap.
+        const std::size_t ecart = pos_ - depuis;
+        if (ecart == 1) {
+            std::memset(out + pos_, out[depuis], n);
+        } else {
+            for (std::size_t k = 0; k < n; k += ecart)
+                std::memcpy(out + pos_ + k, out + depuis + k, std::min(ecart, n - k));
+        }
+        pos_ += n;
+    }
+
+    std::uint32_t crc() override { return crc32(t_.data(), pos_); }
+
+private:
+    std::vector<std::uint8_t>& t_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+Application_bps appliquer_bps(const std::vector<std::uint8_t>& patch, const std::uint8_t* fichier, std::size_t n)
+{
+    Application_bps a = verifier_bps(patch, fichier, n);
+    if (a.issue != Application_bps::reussie) return a;
+    std::vector<std::uint8_t> t(a.taille_cible);
+    Cible_memoire cible(t);
+    executer_bps(a, patch, fichier, n, cible);
+    if (a.issue == Application_bps::reussie) a.resultat = std::move(t);
+    return a;
 }

@@ -23,13 +23,38 @@ std::vector<std::uint8_t> encoder_bps(const std::uint8_t* source, std::size_t ns
 // The outcome of applying a patch to a file's bytes.
 struct Application_bps {
     enum Issue { reussie, incorrecte, mauvaise_source, mauvais_resultat } issue = incorrecte;
-    std::vector<std::uint8_t> resultat;  // the target, when the patch applied
+    std::vector<std::uint8_t> resultat;  // the target, when appliquer_bps applied the patch
     // The file's size and CRC against the source's (mauvaise_source), or the
     // result's CRC against the target's (mauvais_resultat).
     std::uint64_t taille = 0, taille_attendue = 0;
     std::uint32_t crc = 0, crc_attendu = 0;
+    // Of a patch that verifier_bps accepted: the target's size, and where
+    // the actions start in the patch.
+    std::size_t taille_cible = 0, actions = 0;
 };
 
-// Checks the patch's own CRC, the file against the source, the actions, and
-// the result's CRC, in that order; the first that fails ends the work.
+// Where the actions put the target, from its start on.
+class Cible_bps {
+public:
+    virtual ~Cible_bps() = default;
+    // Appends n bytes.
+    virtual void ajouter(const std::uint8_t* d, std::size_t n) = 0;
+    // Appends n bytes copied from `depuis` on, a position before the end:
+    // the copy may read bytes it writes itself.
+    virtual void recopier(std::size_t depuis, std::size_t n) = 0;
+    // The CRC of every byte appended.
+    virtual std::uint32_t crc() = 0;
+};
+
+// The first checks: the patch's own CRC, then the file against the source.
+// `reussie` when the actions may be run.
+Application_bps verifier_bps(const std::vector<std::uint8_t>& patch, const std::uint8_t* fichier, std::size_t n);
+
+// The actions of a patch that verifier_bps accepted for that file, into
+// `cible`, then the result's CRC; sets a.issue (and the CRCs of a wrong
+// result). What `cible` throws passes through.
+void executer_bps(Application_bps& a, const std::vector<std::uint8_t>& patch, const std::uint8_t* fichier,
+                  std::size_t n, Cible_bps& cible);
+
+// Both, the target kept in memory (`resultat`).
 Application_bps appliquer_bps(const std::vector<std::uint8_t>& patch, const std::uint8_t* fichier, std::size_t n);

@@ -1,13 +1,16 @@
 #pragma once
 // The error family: each exception carries one message text. Thrown by value,
-// caught by reference.
+// caught by reference. A standard exception whose what() is the text, so that
+// code which knows nothing of this family (the script guard) reports it.
+#include <exception>
 #include <string>
 
-class error {
+class error : public std::exception {
 public:
     explicit error(const char* texte) : texte_(texte ? texte : "") {}
     explicit error(const std::string& texte) : texte_(texte) {}
     const char* message() const { return texte_.c_str(); }
+    const char* what() const noexcept override { return texte_.c_str(); }
 
 private:
     std::string texte_;

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -438,15 +440,164 @@ bool nom_bps(const char* patch)
     return e[0] == '.' && (e[1] | 0x20) == 'b' && (e[2] | 0x20) == 'p' && (e[3] | 0x20) == 's';
 }
 
+// A file's bytes, to be read while its new version is written. A regular
+// file is mapped: no copy is made, and its pages come from the system's
+// cache as they are read (reading it into memory would cost more than the
+// whole application). Anything else is read whole. The mapping stays valid
+// when the file is closed and when another file takes its name; a file cut
+// shorter by another program during the run would stop the run at a fault,
+// which only a concurrent writer of the same file can cause.
+class Octets_fichier {
+public:
+    explicit Octets_fichier(Fichier& f)
+    {
+        struct stat st;
+        const int fd = ::fileno(f.stream());
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+            st.st_size <= std::numeric_limits<std::int32_t>::max()) {
+            void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) {
+                carte_ = p;
+                n_ = static_cast<std::size_t>(st.st_size);
+                return;
+            }
+        }
+        copie_ = charger(f);
+        n_ = copie_.size();
+    }
+    ~Octets_fichier()
+    {
+        if (carte_) ::munmap(carte_, n_);
+    }
+    Octets_fichier(const Octets_fichier&) = delete;
+    Octets_fichier& operator=(const Octets_fichier&) = delete;
+
+    const std::uint8_t* data() const { return carte_ ? static_cast<const std::uint8_t*>(carte_) : copie_.data(); }
+    std::size_t size() const { return n_; }
+
+private:
+    void* carte_ = nullptr;
+    std::size_t n_ = 0;
+    std::vector<std::uint8_t> copie_;
+};
+
+// The target written to the new file as the actions build it, through a
+// window of the last bytes: the whole target is never held in memory, and
+// its CRC is taken while the window is fresh in the cache. A copy from
+// further back than the two last windows reads the bytes back from the file.
+class Cible_fichier : public Cible_bps {
+public:
+    // For a target of `taille` bytes: a small one takes a window of its size.
+    Cible_fichier(Remplacement& f, std::size_t taille)
+        : f_(f), fenetre_(std::clamp<std::size_t>(taille, 1, fenetre_max)), w_(fenetre_), precedente_(fenetre_)
+    {
+    }
+
+    void ajouter(const std::uint8_t* d, std::size_t n) override
+    {
+        while (n > 0) {
+            const std::size_t k = std::min(n, fenetre_ - rempli_);
+            std::memcpy(w_.data() + rempli_, d, k);
+            avancer(k);
+            d += k;
+            n -= k;
+        }
+    }
+
+    void recopier(std::size_t depuis, std::size_t n) override
+    {
+        while (n > 0) {
+            std::uint8_t* const o = w_.data() + rempli_;
+            std::size_t k = std::min(n, fenetre_ - rempli_);
+            if (depuis >= base_) {
+                // In this window. Blocks no longer than the distance never overlap.
+                const std::size_t ecart = base_ + rempli_ - depuis;
+                k = std::min(k, ecart);
+                if (ecart == 1)
+                    std::memset(o, w_[depuis - base_], k);
+                else
+                    std::memcpy(o, w_.data() + (depuis - base_), k);
+            } else if (depuis >= base_ - n_precedente_) {
+                k = std::min(k, base_ - depuis);
+                std::memcpy(o, precedente_.data() + (depuis - (base_ - n_precedente_)), k);
+            } else {
+                k = std::min(k, base_ - n_precedente_ - depuis);
+                if (!f_.relire(o, k, depuis)) throw fwrite_error::pour(f_.chemin());
+            }
+            avancer(k);
+            depuis += k;
+            n -= k;
+        }
+    }
+
+    std::uint32_t crc() override
+    {
+        envoyer();
+        return crc_;
+    }
+
+private:
+    static constexpr std::size_t fenetre_max = std::size_t(1) << 20;
+
+    void avancer(std::size_t k)
+    {
+        rempli_ += k;
+        if (rempli_ == fenetre_) envoyer();
+    }
+
+    void envoyer()
+    {
+        if (rempli_ == 0) return;
+        crc_ = crc32(w_.data(), rempli_, crc_);
+        f_.ecrire(w_.data(), rempli_);
+        base_ += rempli_;
+        n_precedente_ = rempli_;
+        rempli_ = 0;
+        w_.swap(precedente_);
+    }
+
+    Remplacement& f_;
+    const std::size_t fenetre_;
+    std::vector<std::uint8_t> w_, precedente_;
+    std::size_t base_ = 0;          // the target's position of the window's first byte
+    std::size_t rempli_ = 0;        // bytes in the window
+    std::size_t n_precedente_ = 0;  // bytes of the window before, just below base_
+    std::uint32_t crc_ = 0;
+};
+
 // Applies a BPS patch: the result replaces the file only when every check
 // passed, so a refused patch leaves it as it was.
 bool patcher_bps(Fichier& cible, const std::vector<std::uint8_t>& p, const char* fichier)
 {
+    const Octets_fichier source(cible);
+    cible.close();
     Application_bps a;
-    {
-        const std::vector<std::uint8_t> octets = charger(cible);
-        cible.close();
-        a = appliquer_bps(p, octets.data(), octets.size());
+    try {
+        a = verifier_bps(p, source.data(), source.size());
+        if (a.issue == Application_bps::reussie) {
+            Remplacement f;
+            if (f.ouvrir_a_cote(fichier)) {
+                Cible_fichier c(f, a.taille_cible);
+                executer_bps(a, p, source.data(), source.size(), c);
+                if (a.issue == Application_bps::reussie) {
+                    f.valider();
+                    return true;
+                }
+            } else {
+                // Written in place (a device, no room beside the file): the
+                // whole result first, and only then the file opened.
+                a = appliquer_bps(p, source.data(), source.size());
+                if (a.issue == Application_bps::reussie) {
+                    f.ouvrir(fichier);
+                    f.ecrire(a.resultat.data(), a.resultat.size());
+                    f.valider();
+                    return true;
+                }
+            }
+        }
+    } catch (const error& e) {
+        *sortie << e << '\n';
+        return false;
     }
     char texte[160];
     switch (a.issue) {
@@ -464,15 +615,7 @@ bool patcher_bps(Fichier& cible, const std::vector<std::uint8_t>& p, const char*
         *sortie << texte;
         return false;
     }
-    try {
-        Remplacement f(fichier);
-        f.ecrire(a.resultat.data(), a.resultat.size());
-        f.valider();
-        return true;
-    } catch (const error& e) {
-        *sortie << e << '\n';
-        return false;
-    }
+    return false;
 }
 
 // Both files whole, the BPS patch between them, written.

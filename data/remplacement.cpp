@@ -58,7 +58,11 @@ bool meme_fichier(const char* a, const char* b)
     return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-void Remplacement::ouvrir(const char* chemin, const char* mode)
+void Remplacement::ouvrir(const char* chemin, const char* mode) { preparer(chemin, mode, true); }
+
+bool Remplacement::ouvrir_a_cote(const char* chemin, const char* mode) { return preparer(chemin, mode, false); }
+
+bool Remplacement::preparer(const char* chemin, const char* mode, bool en_place_permis)
 {
     abandonner();
     nom = chemin;
@@ -68,8 +72,9 @@ void Remplacement::ouvrir(const char* chemin, const char* mode)
     // A name that cannot be a file (empty, ending with a slash) fails to open as it is.
     if ((existe && !S_ISREG(st.st_mode)) || reel.empty() || reel.back() == '/') {
         // A device, a pipe, a directory, a loop of links: as the name is.
+        if (!en_place_permis) return false;
         open(chemin, mode);
-        return;
+        return true;
     }
     // A file that cannot be written is refused as opening it would be.
     if (existe && ::access(reel.c_str(), W_OK) != 0)
@@ -80,8 +85,9 @@ void Remplacement::ouvrir(const char* chemin, const char* mode)
     if (fd < 0) {
         // No room for a file beside it (a folder that does not exist or
         // cannot be written): the target itself, as before.
+        if (!en_place_permis) return false;
         open(chemin, mode);
-        return;
+        return true;
     }
     if (existe) {
         ::fchmod(fd, st.st_mode & 07777);
@@ -100,6 +106,24 @@ void Remplacement::ouvrir(const char* chemin, const char* mode)
     }
     temporaire = modele;
     adopter(f, nom);
+    return true;
+}
+
+bool Remplacement::relire(void* dest, std::size_t n, std::size_t position)
+{
+    if (!is_open() || temporaire.empty()) return false;
+    vider();
+    const int fd = ::fileno(stream());
+    auto* o = static_cast<char*>(dest);
+    while (n > 0) {
+        const ssize_t k = ::pread(fd, o, n, static_cast<off_t>(position));
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        o += k;
+        n -= static_cast<std::size_t>(k);
+        position += static_cast<std::size_t>(k);
+    }
+    return true;
 }
 
 void Remplacement::valider()
@@ -107,7 +131,16 @@ void Remplacement::valider()
     try {
         if (is_open()) {
             vider();
-            // On the disk before it takes the old file's place.
+            // On the disk before it takes the old file's place. The rename
+            // alone keeps the promise against a failed run, not against a
+            // crash or a power cut: most file systems may put the new name
+            // on the disk before the new bytes (XFS, ext4 mounted without
+            // its rename heuristic, FAT and exFAT on removable drives, network
+            // shares), and the file would then come back empty or filled
+            // with zeros, the old one gone too. The cost is the writing of
+            // the bytes that a program which does not wait pays later: a few
+            // milliseconds for a ROM, as the benchmarks show beside a copy
+            // that does not wait.
             if (!temporaire.empty() && ::fsync(::fileno(stream())) != 0 && errno != EINVAL)
                 throw fwrite_error::pour(nom);
             close();

@@ -18,6 +18,11 @@ public:
 
     // Throws fopen_error naming `chemin`, as opening it for writing would.
     void ouvrir(const char* chemin, const char* mode = "wb");
+    // As ouvrir, but only when the bytes can go to a temporary file beside
+    // the target: otherwise returns false, with nothing opened and the
+    // target untouched (a writer that still reads the old file then keeps
+    // its result in memory and calls ouvrir afterwards).
+    bool ouvrir_a_cote(const char* chemin, const char* mode = "wb");
     // Ends the run: closes the file and puts it in the target's place, with
     // the old file's mode (0666 less the umask for a new one). Throws
     // fwrite_error naming the target; the old file then stays as it was.
@@ -33,8 +38,15 @@ public:
     bool meme_fichier(const char* autre) const;
     // True while the bytes go straight to the target (a device, a pipe).
     bool en_place() const { return is_open() && temporaire.empty(); }
+    // Reads back n bytes written before, from `position` on (the temporary
+    // file is open for reading too). False when written in place, or when
+    // fewer bytes came; throws fwrite_error when the bytes held by the
+    // stream cannot reach the file.
+    bool relire(void* dest, std::size_t n, std::size_t position);
 
 private:
+    bool preparer(const char* chemin, const char* mode, bool en_place_permis);
+
     std::string nom;         // the target as the user named it
     std::string reel;        // the target, its symbolic links followed
     std::string temporaire;  // empty when written in place

@@ -4,19 +4,15 @@
 #include <cstring>
 #include <memory>
 
+#include "bind/bind.hpp"
 #include "data/buffer.hpp"
 #include "data/echec.hpp"
 #include "data/fichier.hpp"
 #include "data/ips.hpp"
 #include "data/output.hpp"
 #include "data/registre.hpp"
-#include "host/bind.hpp"
 
 namespace {
-
-const char* const buffer_mt = "Buffer.mt";
-const char* const fichier_mt = "Fichier.mt";
-const char* const output_mt = "Output.mt";
 
 Buffer* tobuffer(lua_State* L, int n) { return arg_objet<Buffer>(L, n, buffer_mt); }
 Fichier* tofichier(lua_State* L, int n) { return arg_objet<Fichier>(L, n, fichier_mt); }
@@ -53,7 +49,7 @@ int collecter(lua_State* L, const char* mt, Genre genre)
 
 // ---- Buffer ----
 
-int buffer_new(lua_State* L)
+int l_buffer_new(lua_State* L)
 {
     void** slot = nouvelle_poignee(L, buffer_mt);
     return guard(L, [&] {
@@ -64,9 +60,9 @@ int buffer_new(lua_State* L)
     });
 }
 
-int buffer_gc(lua_State* L) { return collecter<Buffer>(L, buffer_mt, genre_buffer); }
+int l_buffer_gc(lua_State* L) { return collecter<Buffer>(L, buffer_mt, genre_buffer); }
 
-int buffer_push(lua_State* L)
+int l_buffer_push(lua_State* L)
 {
     Buffer* b = tobuffer(L, 1);
     if (lua_gettop(L) < 2) return luaL_error(L, "Argument manquant");
@@ -88,19 +84,19 @@ int buffer_push(lua_State* L)
     return 0;
 }
 
-int buffer_clear(lua_State* L)
+int l_buffer_clear(lua_State* L)
 {
     tobuffer(L, 1)->clear();
     return 0;
 }
 
-int buffer_size(lua_State* L)
+int l_buffer_size(lua_State* L)
 {
     lua_pushnumber(L, tobuffer(L, 1)->size());
     return 1;
 }
 
-int buffer_index(lua_State* L)
+int l_buffer_index(lua_State* L)
 {
     Buffer* b = tobuffer(L, 1);
     const std::int32_t i = arg_entier(L, 2);
@@ -116,7 +112,7 @@ int buffer_index(lua_State* L)
 
 // ---- Fichier ----
 
-int fichier_new(lua_State* L)
+int l_fichier_new(lua_State* L)
 {
     void** slot = nouvelle_poignee(L, fichier_mt);
     return guard(L, [&] {
@@ -127,40 +123,39 @@ int fichier_new(lua_State* L)
     });
 }
 
-int fichier_gc(lua_State* L) { return collecter<Fichier>(L, fichier_mt, genre_fichier); }
+int l_fichier_gc(lua_State* L) { return collecter<Fichier>(L, fichier_mt, genre_fichier); }
 
-int fichier_open(lua_State* L)
+int l_fichier_open(lua_State* L)
 {
-    tofichier(L, 1);
-    // A number given as a string is converted, and the conversion may run a
-    // collection whose finalizers can destroy this very file (an explicit
-    // __gc): the object is taken once the strings are read.
-    const char* chemin = luaL_checkstring(L, 2);
-    const char* mode = luaL_checkstring(L, 3);
-    Fichier* f = tofichier(L, 1);
+    const char* chemin = nullptr;
+    const char* mode = nullptr;
+    Fichier* f = arg_objet_apres<Fichier>(L, 1, fichier_mt, [&] {
+        chemin = luaL_checkstring(L, 2);
+        mode = luaL_checkstring(L, 3);
+    });
     return guard(L, [&] { f->open(chemin, mode); return 0; });
 }
 
-int fichier_close(lua_State* L)
+int l_fichier_close(lua_State* L)
 {
     Fichier* f = tofichier(L, 1);
     return guard(L, [&] { f->close(); return 0; });
 }
 
-int fichier_put(lua_State* L)
+int l_fichier_put(lua_State* L)
 {
     Fichier* f = tofichier(L, 1);
     const std::int32_t v = arg_entier(L, 2);
     return guard(L, [&] { f->put(v); return 0; });
 }
 
-int fichier_get(lua_State* L)
+int l_fichier_get(lua_State* L)
 {
     Fichier* f = tofichier(L, 1);
     return guard(L, [&] { lua_pushnumber(L, f->get()); return 1; });
 }
 
-int fichier_seek(lua_State* L)
+int l_fichier_seek(lua_State* L)
 {
     Fichier* f = tofichier(L, 1);
     const std::int32_t offset = arg_entier(L, 2);
@@ -168,13 +163,13 @@ int fichier_seek(lua_State* L)
     return guard(L, [&] { f->seek(offset, origine); return 0; });
 }
 
-int fichier_tell(lua_State* L)
+int l_fichier_tell(lua_State* L)
 {
     Fichier* f = tofichier(L, 1);
     return guard(L, [&] { lua_pushnumber(L, f->tell()); return 1; });
 }
 
-int fichier_read(lua_State* L)
+int l_fichier_read(lua_State* L)
 {
     Fichier* f = tofichier(L, 1);
     Buffer* b = tobuffer(L, 2);
@@ -182,7 +177,7 @@ int fichier_read(lua_State* L)
     return guard(L, [&] { f->read(*b, n); return 0; });
 }
 
-int fichier_write(lua_State* L)
+int l_fichier_write(lua_State* L)
 {
     Fichier* f = tofichier(L, 1);
     Buffer* b = tobuffer(L, 2);
@@ -190,7 +185,7 @@ int fichier_write(lua_State* L)
     return guard(L, [&] { f->write(*b, n); return 0; });
 }
 
-int fichier_load_text(lua_State* L)
+int l_fichier_load_text(lua_State* L)
 {
     Fichier* f = tofichier(L, 1);
     Buffer* b = tobuffer(L, 2);
@@ -199,7 +194,7 @@ int fichier_load_text(lua_State* L)
 
 // ---- Output ----
 
-int output_new(lua_State* L)
+int l_output_new(lua_State* L)
 {
     const int n = lua_gettop(L);
     enum { console, fichier, tampon } genre = console;
@@ -232,22 +227,21 @@ int output_new(lua_State* L)
     });
 }
 
-int output_gc(lua_State* L) { return collecter<Output>(L, output_mt, genre_output); }
+int l_output_gc(lua_State* L) { return collecter<Output>(L, output_mt, genre_output); }
 
-int output_print(lua_State* L)
+int l_output_print(lua_State* L)
 {
-    Output* o = tooutput(L, 1);
-    const int n = lua_gettop(L);
     if (lua_isnumber(L, 2)) {
         const std::int32_t v = tronquer(lua_tonumber(L, 2));
         bool octet = false;
-        if (n > 2) {
+        Output* o = arg_objet_apres<Output>(L, 1, output_mt, [&] {
+            if (lua_gettop(L) < 3) return;
             const char* mode = luaL_checkstring(L, 3);
             if (std::strcmp(mode, "char") == 0)
                 octet = true;
             else if (std::strcmp(mode, "int") != 0)
-                return luaL_error(L, "Arg #3 : 'char' or 'int' expected");
-        }
+                luaL_error(L, "Arg #3 : 'char' or 'int' expected");
+        });
         return guard(L, [&] {
             if (octet)
                 *o << static_cast<char>(v & 0xFF);
@@ -256,6 +250,7 @@ int output_print(lua_State* L)
             return 0;
         });
     }
+    Output* o = tooutput(L, 1);
     if (lua_type(L, 2) == LUA_TSTRING) {
         const char* s = lua_tostring(L, 2);
         return guard(L, [&] { *o << s; return 0; });
@@ -282,12 +277,12 @@ int vue(lua_State* L, const char* mt, const char* refus)
     return 1;
 }
 
-int output_get_buffer(lua_State* L)
+int l_output_get_buffer(lua_State* L)
 {
     return vue<Output_buffer, Buffer>(L, buffer_mt, "get_buffer : cette sortie n'est pas de type 'Buffer'");
 }
 
-int output_get_fichier(lua_State* L)
+int l_output_get_fichier(lua_State* L)
 {
     return vue<Output_fichier, Fichier>(L, fichier_mt, "get_fichier : cette sortie n'est pas de type 'Fichier'");
 }
@@ -296,7 +291,7 @@ int output_get_fichier(lua_State* L)
 // Each tool first sends what Fichier objects still hold to their files, so
 // that it reads them as the script left them.
 
-int script_patcher(lua_State* L)
+int l_patcher(lua_State* L)
 {
     const char* fichier = luaL_checklstring(L, 1, nullptr);
     const char* patch = luaL_checklstring(L, 2, nullptr);
@@ -311,7 +306,7 @@ int script_patcher(lua_State* L)
     });
 }
 
-int script_creer_patch(lua_State* L)
+int l_creer_patch(lua_State* L)
 {
     const char* source = luaL_checklstring(L, 1, nullptr);
     const char* modifie = luaL_checklstring(L, 2, nullptr);
@@ -330,7 +325,7 @@ int script_creer_patch(lua_State* L)
 
 // ---- Lua's own files and programs ----
 
-int script_vider(lua_State* L)
+int l_vider(lua_State* L)
 {
     return guard(L, [] {
         vider_fichiers();
@@ -338,7 +333,7 @@ int script_vider(lua_State* L)
     });
 }
 
-int script_envoyer(lua_State*)
+int l_envoyer(lua_State*)
 {
     envoyer_fichiers();
     return 0;
@@ -392,26 +387,27 @@ void envelopper_io(lua_State* L)
         lua_pop(L, 1);
         return;
     }
-    lua_pushcfunction(L, script_vider);
-    lua_pushcfunction(L, script_envoyer);
+    lua_pushcfunction(L, l_vider);
+    lua_pushcfunction(L, l_envoyer);
     if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
 }
 
 const luaL_Reg buffer_methodes[] = {
-    {"__gc", buffer_gc}, {"push", buffer_push}, {"clear", buffer_clear},
-    {"size", buffer_size}, {"index", buffer_index}, {nullptr, nullptr}};
+    {"__gc", l_buffer_gc},     {"push", l_buffer_push},   {"clear", l_buffer_clear},
+    {"size", l_buffer_size},   {"index", l_buffer_index}, {nullptr, nullptr}};
 const luaL_Reg fichier_methodes[] = {
-    {"__gc", fichier_gc},     {"open", fichier_open}, {"close", fichier_close},
-    {"put", fichier_put},     {"get", fichier_get},   {"seek", fichier_seek},
-    {"tell", fichier_tell},   {"read", fichier_read}, {"write", fichier_write},
-    {"load_text", fichier_load_text}, {nullptr, nullptr}};
+    {"__gc", l_fichier_gc},     {"open", l_fichier_open}, {"close", l_fichier_close},
+    {"put", l_fichier_put},     {"get", l_fichier_get},   {"seek", l_fichier_seek},
+    {"tell", l_fichier_tell},   {"read", l_fichier_read}, {"write", l_fichier_write},
+    {"load_text", l_fichier_load_text}, {nullptr, nullptr}};
 const luaL_Reg output_methodes[] = {
-    {"__gc", output_gc}, {"print", output_print}, {"get_buffer", output_get_buffer},
-    {"get_fichier", output_get_fichier}, {nullptr, nullptr}};
+    {"__gc", l_output_gc},                 {"print", l_output_print},
+    {"get_buffer", l_output_get_buffer},   {"get_fichier", l_output_get_fichier},
+    {nullptr, nullptr}};
 
-const luaL_Reg buffer_new_reg[] = {{"new", buffer_new}, {nullptr, nullptr}};
-const luaL_Reg fichier_new_reg[] = {{"new", fichier_new}, {nullptr, nullptr}};
-const luaL_Reg output_new_reg[] = {{"new", output_new}, {nullptr, nullptr}};
+const luaL_Reg buffer_new_reg[] = {{"new", l_buffer_new}, {nullptr, nullptr}};
+const luaL_Reg fichier_new_reg[] = {{"new", l_fichier_new}, {nullptr, nullptr}};
+const luaL_Reg output_new_reg[] = {{"new", l_output_new}, {nullptr, nullptr}};
 
 }  // namespace
 
@@ -421,10 +417,6 @@ void register_data(lua_State* L)
     enregistrer_classe(L, "Fichier", fichier_mt, fichier_methodes, fichier_new_reg);
     enregistrer_classe(L, "Output", output_mt, output_methodes, output_new_reg);
     envelopper_io(L);
-}
-
-void register_data_tools(lua_State* L)
-{
-    lua_register(L, "patcher", script_patcher);
-    lua_register(L, "creer_patch", script_creer_patch);
+    lua_register(L, "patcher", l_patcher);
+    lua_register(L, "creer_patch", l_creer_patch);
 }

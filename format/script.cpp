@@ -7,11 +7,11 @@
 
 #include <cstdio>
 
+#include "bind/bind.hpp"
 #include "data/fichier.hpp"
 #include "format/dte.hpp"
 #include "format/formateur.hpp"
 #include "format/mte.hpp"
-#include "host/bind.hpp"
 
 namespace {
 
@@ -72,7 +72,7 @@ int l_mettre_en_forme(lua_State* L)
 
 }  // namespace
 
-void register_format_tools(lua_State* L)
+void register_format(lua_State* L)
 {
     lua_register(L, "optimiser_dte", l_optimiser_dte);
     lua_register(L, "optimiser_mte", l_optimiser_mte);

@@ -5,17 +5,11 @@
 set -eu -o pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
-bash deps.sh
-# clang and its fuzzing runtime, installed as deps.sh installs the rest.
-if ! command -v clang++ > /dev/null; then
-  echo "Installation de clang"
-  apt-get install -y -q --no-install-recommends clang >> deps.log 2>&1
-fi
+# clang, its fuzzing runtime and llvm-symbolizer (for the sanitizers' stack
+# traces), installed as deps.sh installs the rest.
+bash deps.sh clang
 major=$(clang++ -dumpversion | cut -d. -f1)
-if ! dpkg-query -W -f='${Status}' "libclang-rt-$major-dev" 2>/dev/null | grep -q "install ok installed"; then
-  echo "Installation de libclang-rt-$major-dev"
-  apt-get install -y -q --no-install-recommends "libclang-rt-$major-dev" >> deps.log 2>&1 || true
-fi
+bash deps.sh "libclang-rt-$major-dev" "llvm-$major"
 CC=clang CXX=clang++ bash build.sh build-fuzz -DTAVREL_FUZZ=ON -DTAVREL_SANITIZE=ON -DTAVREL_TESTS=OFF -DTAVREL_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -5,7 +5,7 @@
 
 #include "data/echec.hpp"
 #include "host/interpreter.hpp"
-#include "host/library.hpp"
+#include "host/script.hpp"
 
 namespace {
 

@@ -6,17 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "bind/bind.hpp"
 #include "data/fichier.hpp"
-#include "host/bind.hpp"
 #include "tables/pointeurs.hpp"
 #include "tables/table_ext_ins.hpp"
 
 namespace {
-
-const char* const pointeur_mt = "Pointeur.mt";
-const char* const table_pointeurs_mt = "Table_pointeurs.mt";
-const char* const table_ext_ins_mt = "Table_ext_ins.mt";
-const char* const fichier_mt = "Fichier.mt";
 
 Pointeur* topointeur(lua_State* L, int n) { return arg_objet<Pointeur>(L, n, pointeur_mt); }
 Table_pointeurs* totable(lua_State* L, int n) { return arg_objet<Table_pointeurs>(L, n, table_pointeurs_mt); }
@@ -67,7 +62,7 @@ void arg_plage(lua_State* L, int n, std::int32_t& premier, std::int32_t& dernier
 
 // ---- Pointeur ----
 
-int pointeur_new(lua_State* L)
+int l_pointeur_new(lua_State* L)
 {
     Pointeur p;
     if (lua_gettop(L) == 3) {
@@ -79,9 +74,9 @@ int pointeur_new(lua_State* L)
     return pousser_nouveau(L, pointeur_mt, p);
 }
 
-int pointeur_gc(lua_State* L) { return collecter<Pointeur>(L, pointeur_mt); }
+int l_pointeur_gc(lua_State* L) { return collecter<Pointeur>(L, pointeur_mt); }
 
-int pointeur_numero(lua_State* L)
+int l_pointeur_numero(lua_State* L)
 {
     Pointeur* p = topointeur(L, 1);
     if (lua_gettop(L) < 2) {
@@ -92,7 +87,7 @@ int pointeur_numero(lua_State* L)
     return 0;
 }
 
-int pointeur_valeur(lua_State* L)
+int l_pointeur_valeur(lua_State* L)
 {
     Pointeur* p = topointeur(L, 1);
     if (lua_gettop(L) < 2) {
@@ -103,7 +98,7 @@ int pointeur_valeur(lua_State* L)
     return 0;
 }
 
-int pointeur_taille(lua_State* L)
+int l_pointeur_taille(lua_State* L)
 {
     Pointeur* p = topointeur(L, 1);
     if (lua_gettop(L) < 2) {
@@ -114,7 +109,7 @@ int pointeur_taille(lua_State* L)
     return 0;
 }
 
-int pointeur_ecrire(lua_State* L)
+int l_pointeur_ecrire(lua_State* L)
 {
     Pointeur* p = topointeur(L, 1);
     Fichier* f = tofichier(L, 2);
@@ -124,7 +119,7 @@ int pointeur_ecrire(lua_State* L)
 
 // ---- Table_pointeurs ----
 
-int table_new(lua_State* L)
+int l_table_pointeurs_new(lua_State* L)
 {
     const bool taille_donnee = lua_gettop(L) == 1;
     const std::int32_t taille = taille_donnee ? arg_entier(L, 1) : 4;
@@ -138,9 +133,9 @@ int table_new(lua_State* L)
     });
 }
 
-int table_gc(lua_State* L) { return collecter<Table_pointeurs>(L, table_pointeurs_mt); }
+int l_table_pointeurs_gc(lua_State* L) { return collecter<Table_pointeurs>(L, table_pointeurs_mt); }
 
-int table_charger(lua_State* L)
+int l_table_pointeurs_charger(lua_State* L)
 {
     Table_pointeurs* t = totable(L, 1);
     Fichier* f = tofichier(L, 2);
@@ -151,38 +146,39 @@ int table_charger(lua_State* L)
     return guard(L, [&] { t->charger(*f, offset, nombre, taille); return 0; });
 }
 
-int table_vider(lua_State* L)
+int l_table_pointeurs_vider(lua_State* L)
 {
     totable(L, 1)->vider();
     return 0;
 }
 
-int table_ajouter(lua_State* L)
+int l_table_pointeurs_ajouter(lua_State* L)
 {
     Table_pointeurs* t = totable(L, 1);
     Pointeur* p = topointeur(L, 2);
     return guard(L, [&] { t->ajouter(*p); return 0; });
 }
 
-int table_retirer(lua_State* L)
+int l_table_pointeurs_retirer(lua_State* L)
 {
     Table_pointeurs* t = totable(L, 1);
     const std::size_t i = arg_position(L, 2, *t);
     return guard(L, [&] { t->retirer(static_cast<std::int32_t>(i)); return 0; });
 }
 
-int table_calculer(lua_State* L)
+int l_table_pointeurs_calculer(lua_State* L)
 {
-    totable(L, 1);
     // The formula is a zero-terminated text: it ends at a zero byte.
-    const char* formule = luaL_checkstring(L, 2);
+    const char* formule = nullptr;
     std::int32_t premier, dernier;
-    arg_plage(L, 3, premier, dernier);
-    Table_pointeurs* t = totable(L, 1);  // taken after a conversion that may collect
+    Table_pointeurs* t = arg_objet_apres<Table_pointeurs>(L, 1, table_pointeurs_mt, [&] {
+        formule = luaL_checkstring(L, 2);
+        arg_plage(L, 3, premier, dernier);
+    });
     return guard(L, [&] { t->calculer(formule, premier, dernier); return 0; });
 }
 
-int table_inverser(lua_State* L)
+int l_table_pointeurs_inverser(lua_State* L)
 {
     Table_pointeurs* t = totable(L, 1);
     std::int32_t premier, dernier;
@@ -190,7 +186,7 @@ int table_inverser(lua_State* L)
     return guard(L, [&] { t->inverser(premier, dernier); return 0; });
 }
 
-int table_index(lua_State* L)
+int l_table_pointeurs_index(lua_State* L)
 {
     Table_pointeurs* t = totable(L, 1);
     const std::size_t i = arg_position(L, 2, *t);
@@ -206,7 +202,7 @@ int table_index(lua_State* L)
     return 1;
 }
 
-int table_fixer_taille_pt(lua_State* L)
+int l_table_pointeurs_fixer_taille_pt(lua_State* L)
 {
     Table_pointeurs* t = totable(L, 1);
     const std::int32_t taille = arg_entier(L, 2);
@@ -214,31 +210,31 @@ int table_fixer_taille_pt(lua_State* L)
     return guard(L, [&] { t->fixer_taille_pt(taille); return 0; });
 }
 
-int table_nb_pt(lua_State* L)
+int l_table_pointeurs_nb_pt(lua_State* L)
 {
     lua_pushnumber(L, static_cast<lua_Number>(totable(L, 1)->nb_pt()));
     return 1;
 }
 
-int table_taille_pt(lua_State* L)
+int l_table_pointeurs_taille_pt(lua_State* L)
 {
     lua_pushnumber(L, totable(L, 1)->taille_pt());
     return 1;
 }
 
-int table_trier_num(lua_State* L)
+int l_table_pointeurs_trier_num(lua_State* L)
 {
     Table_pointeurs* t = totable(L, 1);
     return guard(L, [&] { t->trier_num(); return 0; });
 }
 
-int table_trier_val(lua_State* L)
+int l_table_pointeurs_trier_val(lua_State* L)
 {
     Table_pointeurs* t = totable(L, 1);
     return guard(L, [&] { t->trier_val(); return 0; });
 }
 
-int table_lire_format(lua_State* L)
+int l_table_pointeurs_lire_format(lua_State* L)
 {
     // Pushing a string may run a collection whose finalizers can change or
     // destroy the table before the text is copied: the text goes first into
@@ -257,16 +253,16 @@ int table_lire_format(lua_State* L)
     }
 }
 
-int table_fixer_format(lua_State* L)
+int l_table_pointeurs_fixer_format(lua_State* L)
 {
-    totable(L, 1);
-    std::size_t longueur;
-    const char* format = luaL_checklstring(L, 2, &longueur);
-    Table_pointeurs* t = totable(L, 1);  // taken after a conversion that may collect
+    std::size_t longueur = 0;
+    const char* format = nullptr;
+    Table_pointeurs* t = arg_objet_apres<Table_pointeurs>(L, 1, table_pointeurs_mt,
+                                                          [&] { format = luaL_checklstring(L, 2, &longueur); });
     return guard(L, [&] { t->fixer_format(std::string(format, longueur)); return 0; });
 }
 
-int table_afficher(lua_State* L)
+int l_table_pointeurs_afficher(lua_State* L)
 {
     Table_pointeurs* t = totable(L, 1);
     return guard(L, [&] { t->afficher(); return 0; });
@@ -274,7 +270,7 @@ int table_afficher(lua_State* L)
 
 // ---- Table_ext_ins ----
 
-int ext_ins_new(lua_State* L)
+int l_table_ext_ins_new(lua_State* L)
 {
     void** slot = nouvelle_poignee(L, table_ext_ins_mt);
     return guard(L, [&] {
@@ -283,63 +279,67 @@ int ext_ins_new(lua_State* L)
     });
 }
 
-int ext_ins_gc(lua_State* L) { return collecter<Table_ext_ins>(L, table_ext_ins_mt); }
+int l_table_ext_ins_gc(lua_State* L) { return collecter<Table_ext_ins>(L, table_ext_ins_mt); }
 
-int ext_ins_ouvrir(lua_State* L)
+int l_table_ext_ins_ouvrir(lua_State* L)
 {
-    toext_ins(L, 1);
-    const char* chemin = luaL_checkstring(L, 2);
-    const std::int32_t mode = lua_gettop(L) >= 3 ? arg_entier(L, 3) : 0;
-    Table_ext_ins* t = toext_ins(L, 1);  // taken after a conversion that may collect
+    const char* chemin = nullptr;
+    std::int32_t mode = 0;
+    Table_ext_ins* t = arg_objet_apres<Table_ext_ins>(L, 1, table_ext_ins_mt, [&] {
+        chemin = luaL_checkstring(L, 2);
+        if (lua_gettop(L) >= 3) mode = arg_entier(L, 3);
+    });
     return guard(L, [&] { t->ouvrir(chemin, mode); return 0; });
 }
 
-int ext_ins_fermer(lua_State* L)
+int l_table_ext_ins_fermer(lua_State* L)
 {
     toext_ins(L, 1)->fermer();
     return 0;
 }
 
-int ext_ins_afficher(lua_State* L)
+int l_table_ext_ins_afficher(lua_State* L)
 {
     Table_ext_ins* t = toext_ins(L, 1);
     return guard(L, [&] { t->afficher(); return 0; });
 }
 
 const luaL_Reg pointeur_methodes[] = {
-    {"__gc", pointeur_gc},       {"numero", pointeur_numero}, {"valeur", pointeur_valeur},
-    {"taille", pointeur_taille}, {"ecrire", pointeur_ecrire}, {nullptr, nullptr}};
-const luaL_Reg table_methodes[] = {
-    {"__gc", table_gc},
-    {"charger", table_charger},
-    {"vider", table_vider},
-    {"ajouter", table_ajouter},
-    {"retirer", table_retirer},
-    {"calculer", table_calculer},
-    {"inverser", table_inverser},
-    {"index", table_index},
-    {"fixer_taille_pt", table_fixer_taille_pt},
-    {"nb_pt", table_nb_pt},
-    {"taille_pt", table_taille_pt},
-    {"trier_num", table_trier_num},
-    {"trier_val", table_trier_val},
-    {"lire_format", table_lire_format},
-    {"fixer_format", table_fixer_format},
-    {"afficher", table_afficher},
+    {"__gc", l_pointeur_gc},         {"numero", l_pointeur_numero}, {"valeur", l_pointeur_valeur},
+    {"taille", l_pointeur_taille},   {"ecrire", l_pointeur_ecrire}, {nullptr, nullptr}};
+const luaL_Reg table_pointeurs_methodes[] = {
+    {"__gc", l_table_pointeurs_gc},
+    {"charger", l_table_pointeurs_charger},
+    {"vider", l_table_pointeurs_vider},
+    {"ajouter", l_table_pointeurs_ajouter},
+    {"retirer", l_table_pointeurs_retirer},
+    {"calculer", l_table_pointeurs_calculer},
+    {"inverser", l_table_pointeurs_inverser},
+    {"index", l_table_pointeurs_index},
+    {"fixer_taille_pt", l_table_pointeurs_fixer_taille_pt},
+    {"nb_pt", l_table_pointeurs_nb_pt},
+    {"taille_pt", l_table_pointeurs_taille_pt},
+    {"trier_num", l_table_pointeurs_trier_num},
+    {"trier_val", l_table_pointeurs_trier_val},
+    {"lire_format", l_table_pointeurs_lire_format},
+    {"fixer_format", l_table_pointeurs_fixer_format},
+    {"afficher", l_table_pointeurs_afficher},
     {nullptr, nullptr}};
-const luaL_Reg ext_ins_methodes[] = {
-    {"__gc", ext_ins_gc},         {"ouvrir", ext_ins_ouvrir}, {"fermer", ext_ins_fermer},
-    {"afficher", ext_ins_afficher}, {nullptr, nullptr}};
+const luaL_Reg table_ext_ins_methodes[] = {
+    {"__gc", l_table_ext_ins_gc},           {"ouvrir", l_table_ext_ins_ouvrir},
+    {"fermer", l_table_ext_ins_fermer},     {"afficher", l_table_ext_ins_afficher},
+    {nullptr, nullptr}};
 
-const luaL_Reg pointeur_new_reg[] = {{"new", pointeur_new}, {nullptr, nullptr}};
-const luaL_Reg table_new_reg[] = {{"new", table_new}, {nullptr, nullptr}};
-const luaL_Reg ext_ins_new_reg[] = {{"new", ext_ins_new}, {nullptr, nullptr}};
+const luaL_Reg pointeur_new_reg[] = {{"new", l_pointeur_new}, {nullptr, nullptr}};
+const luaL_Reg table_pointeurs_new_reg[] = {{"new", l_table_pointeurs_new}, {nullptr, nullptr}};
+const luaL_Reg table_ext_ins_new_reg[] = {{"new", l_table_ext_ins_new}, {nullptr, nullptr}};
 
 }  // namespace
 
 void register_tables(lua_State* L)
 {
     enregistrer_classe(L, "Pointeur", pointeur_mt, pointeur_methodes, pointeur_new_reg);
-    enregistrer_classe(L, "Table_pointeurs", table_pointeurs_mt, table_methodes, table_new_reg);
-    enregistrer_classe(L, "Table_ext_ins", table_ext_ins_mt, ext_ins_methodes, ext_ins_new_reg);
+    enregistrer_classe(L, "Table_pointeurs", table_pointeurs_mt, table_pointeurs_methodes,
+                       table_pointeurs_new_reg);
+    enregistrer_classe(L, "Table_ext_ins", table_ext_ins_mt, table_ext_ins_methodes, table_ext_ins_new_reg);
 }

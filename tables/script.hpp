@@ -1,5 +1,5 @@
 #pragma once
 #include <lua.hpp>
 
-// The classes Pointeur, Table_pointeurs and Table_ext_ins, in that order.
+// The classes Pointeur, Table_pointeurs and Table_ext_ins.
 void register_tables(lua_State* L);

@@ -4,10 +4,10 @@
 // that it reads them as the script left them.
 #include "text/script.hpp"
 
+#include "bind/bind.hpp"
 #include "data/buffer.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
-#include "host/bind.hpp"
 #include "tables/pointeurs.hpp"
 #include "tables/table_ext_ins.hpp"
 #include "text/ext_ins.hpp"
@@ -27,14 +27,14 @@ struct Arguments {
 Arguments arguments(lua_State* L)
 {
     Arguments a;
-    a.buffer = arg_objet<Buffer>(L, 1, "Buffer.mt");
-    a.table = arg_objet<Table_ext_ins>(L, 2, "Table_ext_ins.mt");
-    a.sortie = arg_objet<Output>(L, 3, "Output.mt");
-    a.pointeurs = arg_objet<Table_pointeurs>(L, 4, "Table_pointeurs.mt");
+    a.buffer = arg_objet<Buffer>(L, 1, buffer_mt);
+    a.table = arg_objet<Table_ext_ins>(L, 2, table_ext_ins_mt);
+    a.sortie = arg_objet<Output>(L, 3, output_mt);
+    a.pointeurs = arg_objet<Table_pointeurs>(L, 4, table_pointeurs_mt);
     return a;
 }
 
-int l_extraire(lua_State* L)
+int l_ext_ins_extraire(lua_State* L)
 {
     const Arguments a = arguments(L);
     return guard(L, [&] {
@@ -43,7 +43,7 @@ int l_extraire(lua_State* L)
     });
 }
 
-int l_inserer(lua_State* L)
+int l_ext_ins_inserer(lua_State* L)
 {
     const Arguments a = arguments(L);
     return guard(L, [&] {
@@ -81,23 +81,16 @@ int l_supprimer_mots(lua_State* L)
     });
 }
 
-const luaL_Reg module_ext_ins[] = {{"extraire", l_extraire}, {"inserer", l_inserer}, {nullptr, nullptr}};
+const luaL_Reg module_ext_ins[] = {
+    {"extraire", l_ext_ins_extraire}, {"inserer", l_ext_ins_inserer}, {nullptr, nullptr}};
 
 }  // namespace
 
-void register_text_module(lua_State* L)
+void register_text(lua_State* L)
 {
     luaL_register(L, "Ext_ins", module_ext_ins);
     lua_pop(L, 1);
-}
-
-void register_text_tools(lua_State* L)
-{
     lua_register(L, "extraire_fixe", l_fixe<extraire_fixe>);
     lua_register(L, "inserer_fixe", l_fixe<inserer_fixe>);
-}
-
-void register_text_removal(lua_State* L)
-{
     lua_register(L, "supprimer_mots", l_supprimer_mots);
 }

@@ -1,7 +1,8 @@
-// BPS patches on two seeded pairs of 16 MiB images: the patch's size beside
-// the IPS patch's, the creation's time and peak memory (measured in a child
-// process of its own), and the application's time against a plain copy of
-// the target.
+// BPS patches on two seeded pairs of 16 MiB images and one of 64 MiB: the
+// patch's size beside the IPS patch's, the creation's time and peak memory,
+// and the application's time against a plain copy of the target and against
+// the same copy through the whole-file output that the application writes
+// with. Every creation, application and copy runs in a process of its own.
 //   bps_bench [directory for the temporary files, default /tmp]
 #include <algorithm>
 #include <chrono>
@@ -60,31 +61,29 @@ double meilleur(const std::function<void()>& travail, int essais = 5)
     return best;
 }
 
-constexpr std::size_t taille = std::size_t(16) << 20;
-
-// 20,000 changes of 1 to 40 random bytes anywhere in random data.
-void disperses(Octets_bruts& a, Octets_bruts& d)
+// Random bytes.
+Octets_bruts aleatoire(std::mt19937_64& alea, std::size_t n)
 {
-    std::mt19937_64 alea(1601);
-    a.resize(taille);
-    for (auto& o : a) o = static_cast<std::uint8_t>(alea());
-    d = a;
-    for (int k = 0; k < 20000; ++k) {
-        const std::size_t n = 1 + alea() % 40, at = alea() % (taille - n);
+    Octets_bruts o(n);
+    for (auto& x : o) x = static_cast<std::uint8_t>(alea());
+    return o;
+}
+
+// `nombre` changes of 1 to 40 random bytes anywhere in d.
+void changer(std::mt19937_64& alea, Octets_bruts& d, int nombre)
+{
+    for (int k = 0; k < nombre; ++k) {
+        const std::size_t n = 1 + alea() % 40, at = alea() % (d.size() - n);
         for (std::size_t i = at; i < at + n; ++i) d[i] = static_cast<std::uint8_t>(alea());
     }
 }
 
-// Random data around a 4 MiB text area of zero-terminated strings made of
-// words; in the modified image each string grew by 1 to 3 letters at a place
-// of its own, everything after it shifted, and the area keeps its size (the
-// strings that no longer fit are cut off).
-void decales(Octets_bruts& a, Octets_bruts& d)
+// A text area of zero-terminated strings made of words at `debut` in a and
+// d; in d each string grew by 1 to 3 letters at a place of its own,
+// everything after it shifted, and the area keeps its size (the strings
+// that no longer fit are cut off).
+void texte_decale(std::mt19937_64& alea, Octets_bruts& a, Octets_bruts& d, std::size_t debut, std::size_t longueur)
 {
-    std::mt19937_64 alea(1602);
-    const std::size_t zone = std::size_t(8) << 20, longueur = std::size_t(4) << 20;
-    a.resize(taille);
-    for (auto& o : a) o = static_cast<std::uint8_t>(alea());
     std::vector<std::string> mots;
     for (int k = 0; k < 3000; ++k) {
         std::string m;
@@ -110,29 +109,63 @@ void decales(Octets_bruts& a, Octets_bruts& d)
         grandi.insert(grandi.end(), g.begin(), g.end());
         grandi.push_back(0);
     }
-    std::copy(texte.begin(), texte.begin() + longueur, a.begin() + zone);
-    d = a;
-    std::copy(grandi.begin(), grandi.begin() + longueur, d.begin() + zone);
-    std::printf("(%zu strings of %.1f bytes on average)\n", chaines.size(), double(longueur) / chaines.size());
+    std::copy(texte.begin(), texte.begin() + static_cast<long>(longueur), a.begin() + static_cast<long>(debut));
+    std::copy(grandi.begin(), grandi.begin() + static_cast<long>(longueur), d.begin() + static_cast<long>(debut));
+    std::printf("(%zu strings of %.1f bytes on average) ", chaines.size(), double(longueur) / chaines.size());
 }
 
+constexpr std::size_t mio = std::size_t(1) << 20;
+
+// 20,000 changes of 1 to 40 random bytes anywhere in 16 MiB of random data.
+void disperses(Octets_bruts& a, Octets_bruts& d)
+{
+    std::mt19937_64 alea(1601);
+    a = aleatoire(alea, 16 * mio);
+    d = a;
+    changer(alea, d, 20000);
+}
+
+// A 4 MiB text area in 16 MiB of random data, each string 1 to 3 bytes longer.
+void decales(Octets_bruts& a, Octets_bruts& d)
+{
+    std::mt19937_64 alea(1602);
+    a = aleatoire(alea, 16 * mio);
+    d = a;
+    texte_decale(alea, a, d, 8 * mio, 4 * mio);
+}
+
+// 64 MiB: a 4 MiB text area past 40 MiB with its strings grown, and 80,000
+// changes scattered over the whole image, most of them past 16 MiB.
+void grand(Octets_bruts& a, Octets_bruts& d)
+{
+    std::mt19937_64 alea(1603);
+    a = aleatoire(alea, 64 * mio);
+    d = a;
+    texte_decale(alea, a, d, 41 * mio + 12345, 4 * mio);
+    changer(alea, d, 80000);
+}
+
+// What a child process reports: the time of its work and its peak memory.
 struct Mesure {
     double secondes;
     long kio;  // peak resident size
 };
 
-// creer_patch in a child process of this program, which reports its own
-// peak memory (that of its own image, not of the parent it was forked from).
-Mesure creer_a_part(const char* soi, const std::string& s, const std::string& m, const std::string& p)
+// Runs this program again with the arguments given, as a process of its own:
+// its time and memory are those of a run of the tool, not of a process that
+// already holds (or has freed) the memory of the earlier steps.
+Mesure a_part(const char* soi, std::vector<std::string> args)
 {
     int tube[2];
     if (pipe(tube) != 0) std::exit(1);
-    const auto t0 = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(tube[1], 1);
         close(tube[0]);
-        execl(soi, soi, "--creer", s.c_str(), m.c_str(), p.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(soi)};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(soi, argv.data());
         _exit(127);
     }
     close(tube[1]);
@@ -141,12 +174,12 @@ Mesure creer_a_part(const char* soi, const std::string& s, const std::string& m,
     close(tube[0]);
     int statut = 0;
     waitpid(pid, &statut, 0);
-    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
-    if (n <= 0 || !WIFEXITED(statut) || WEXITSTATUS(statut) != 0) {
-        std::fprintf(stderr, "creation failed\n");
+    Mesure m{0, 0};
+    if (n <= 0 || !WIFEXITED(statut) || WEXITSTATUS(statut) != 0 || std::sscanf(texte, "%lf %ld", &m.secondes, &m.kio) != 2) {
+        std::fprintf(stderr, "%s failed\n", args[0].c_str());
         std::exit(1);
     }
-    return {d.count(), std::atol(texte)};
+    return m;
 }
 
 // The peak resident size of this process, in KiB.
@@ -161,65 +194,115 @@ long pic_memoire()
     return kio;
 }
 
-void paire(const char* soi, const std::string& dir, const char* nom, void (*faire)(Octets_bruts&, Octets_bruts&))
+// The work of a child process: "--creer source modifie patch" (an empty
+// source only starts and stops), "--patcher fichier patch", "--copier de
+// vers" (read whole, written whole with stdio, as a simple copy program
+// does) and "--remplacer de vers" (the same copy through the whole-file
+// output, which puts the file on the disk before it takes the old one's
+// place). Prints the seconds of the work and the peak memory.
+int enfant(int argc, char** argv)
+{
+    const std::string quoi = argv[1];
+    const auto t0 = std::chrono::steady_clock::now();
+    bool ok = true;
+    if (quoi == "--creer" && argc == 5) {
+        ok = !*argv[2] || creer_patch(argv[2], argv[3], argv[4]);
+    } else if (quoi == "--patcher" && argc == 4) {
+        ok = patcher(argv[2], argv[3]);
+    } else if (quoi == "--copier" && argc == 4) {
+        const Octets_bruts t = lire(argv[2]);
+        std::FILE* f = std::fopen(argv[3], "wb");
+        ok = f && std::fwrite(t.data(), 1, t.size(), f) == t.size();
+        ok = f && std::fclose(f) == 0 && ok;
+    } else if (quoi == "--remplacer" && argc == 4) {
+        const Octets_bruts t = lire(argv[2]);
+        Remplacement r(argv[3]);
+        r.ecrire(t.data(), t.size());
+        r.valider();
+    } else {
+        return 2;
+    }
+    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
+    std::printf("%.6f %ld\n", d.count(), pic_memoire());
+    return ok ? 0 : 1;
+}
+
+void paire(const char* soi, const std::string& dir, const char* nom, void (*faire)(Octets_bruts&, Octets_bruts&), int creations)
 {
     const std::string source = dir + "source.bin", modifie = dir + "modifie.bin", bps = dir + "patch.bps",
                       ips = dir + "patch.ips", cible = dir + "cible.bin", copie = dir + "copie.bin";
     std::printf("\n%s ", nom);
+    std::fflush(stdout);
     Octets_bruts a, d;
     faire(a, d);
     ecrire(source, a);
     ecrire(modifie, d);
+    const std::size_t taille_source = a.size();
     a.clear();
     a.shrink_to_fit();
 
     // The child's baseline: the program started, nothing done.
-    const Mesure vide = creer_a_part(soi, "", "", "");
+    const Mesure vide = a_part(soi, {"--creer", "", "", ""});
     Mesure m{1e30, 0};
-    for (int k = 0; k < 3; ++k) {
-        const Mesure x = creer_a_part(soi, source, modifie, bps);
+    for (int k = 0; k < creations; ++k) {
+        const Mesure x = a_part(soi, {"--creer", source, modifie, bps});
         m.secondes = std::min(m.secondes, x.secondes);
         m.kio = std::max(m.kio, x.kio);
     }
-    creer_patch(source.c_str(), modifie.c_str(), ips.c_str());
-    const std::size_t taille_bps = lire(bps).size(), taille_ips = lire(ips).size();
+    const std::size_t taille_bps = lire(bps).size();
+    std::size_t taille_ips = 0;
+    if (taille_source <= (std::size_t(16) << 20)) {
+        creer_patch(source.c_str(), modifie.c_str(), ips.c_str());
+        taille_ips = lire(ips).size();
+    }
 
-    // The file system's costs vary from one run to the next: the application
-    // and the copies through the whole-file output alternate, each on a file
+    // The application replaces the file through the whole-file output, which
+    // waits for the new bytes to reach the disk before the rename (a crash
+    // must leave the old file or the new one, never an empty one): its time
+    // is shown beside a plain copy that does not wait, and beside the same
+    // copy through that output. The file system's costs vary from one run to
+    // the next: the application and the copies alternate, each on a file
     // just put on the disk, and the best of each is kept.
     const Octets_bruts original = lire(source), patch = lire(bps);
-    double application = 1e30, remplacee = 1e30, memoire = 1e30;
-    for (int k = 0; k < 9; ++k) {
+    Mesure application{1e30, 0}, simple{1e30, 0}, remplacee{1e30, 0};
+    auto garder = [](Mesure& best, const Mesure& x) {
+        best.secondes = std::min(best.secondes, x.secondes);
+        best.kio = std::max(best.kio, x.kio);
+    };
+    for (int k = 0; k < 7; ++k) {
         ecrire(cible, original, true);
-        application = std::min(application, meilleur([&] { patcher(cible.c_str(), bps.c_str()); }, 1));
+        garder(application, a_part(soi, {"--patcher", cible, bps}));
         ecrire(copie, original, true);
-        remplacee = std::min(remplacee, meilleur([&] {
-                                 const Octets_bruts t = lire(cible);
-                                 Remplacement r(copie.c_str());
-                                 r.ecrire(t.data(), t.size());
-                                 r.valider();
-                             }, 1));
-        memoire = std::min(memoire, meilleur([&] { appliquer_bps(patch, original.data(), original.size()); }, 1));
+        garder(simple, a_part(soi, {"--copier", cible, copie}));
+        ecrire(copie, original, true);
+        garder(remplacee, a_part(soi, {"--remplacer", cible, copie}));
     }
+    // Once more to compare the result byte for byte.
+    ecrire(cible, original, true);
+    a_part(soi, {"--patcher", cible, bps});
     if (lire(cible) != d) {
         std::fprintf(stderr, "the patched file differs from the modified file\n");
         std::exit(1);
     }
-    // A plain copy: the target read, and written whole to a file.
-    const double simple = meilleur([&] { ecrire(copie, lire(cible)); }, 9);
-    const double copie_memoire = meilleur([&] { Octets_bruts t(original); }, 9);
+    const double memoire = meilleur([&] { appliquer_bps(patch, original.data(), original.size()); }, 5);
+    const double copie_memoire = meilleur([&] { Octets_bruts t(original); }, 5);
 
-    std::printf("two files of %zu and %zu bytes\n", taille, d.size());
-    std::printf("  BPS patch   %9zu bytes   (IPS patch %zu bytes, %.2fx)\n", taille_bps, taille_ips,
-                double(taille_bps) / taille_ips);
+    std::printf("two files of %zu and %zu bytes\n", taille_source, d.size());
+    if (taille_ips)
+        std::printf("  BPS patch   %9zu bytes   (IPS patch %zu bytes, %.2fx)\n", taille_bps, taille_ips,
+                    double(taille_bps) / taille_ips);
+    else
+        std::printf("  BPS patch   %9zu bytes   (no IPS patch past 16 MiB)\n", taille_bps);
     std::printf("  creation    %9.2f s       peak memory %.1f MB (program alone %.1f MB)\n", m.secondes,
                 m.kio / 1024.0, vide.kio / 1024.0);
-    std::printf("  application %9.2f ms      %.2fx a copy of the target through the whole-file output (%.2f ms)\n",
-                application * 1e3, application / remplacee, remplacee * 1e3);
-    std::printf("                            %.2fx a plain copy of the target, without fsync (%.2f ms)\n",
-                application / simple, simple * 1e3);
-    std::printf("    in memory %9.2f ms      (checks and actions; a copy of the bytes %.2f ms)\n", memoire * 1e3,
-                copie_memoire * 1e3);
+    std::printf("  application %9.2f ms      peak memory %.1f MB, the result identical to the modified file\n",
+                application.secondes * 1e3, application.kio / 1024.0);
+    std::printf("                            %.2fx a plain copy of the target (read whole, written, no fsync: %.2f ms)\n",
+                application.secondes / simple.secondes, simple.secondes * 1e3);
+    std::printf("                            %.2fx the same copy through the whole-file output (fsync, rename: %.2f ms)\n",
+                application.secondes / remplacee.secondes, remplacee.secondes * 1e3);
+    std::printf("    in memory %9.2f ms      (checks and actions, in this process; a copy of the bytes %.2f ms)\n",
+                memoire * 1e3, copie_memoire * 1e3);
     if (!std::getenv("GARDER"))
         for (const std::string& f : {source, modifie, bps, ips, cible, copie}) std::remove(f.c_str());
 }
@@ -228,14 +311,11 @@ void paire(const char* soi, const std::string& dir, const char* nom, void (*fair
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 && std::strcmp(argv[1], "--creer") == 0) {
-        // Messages would only come with a failure.
-        const bool ok = !*argv[2] || creer_patch(argv[2], argv[3], argv[4]);
-        std::printf("%ld\n", pic_memoire());
-        return ok ? 0 : 1;
-    }
+    if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0) return enfant(argc, argv);
     const std::string dir = std::string(argc > 1 ? argv[1] : "/tmp") + "/tavrel_bench_bps_";
-    paire("/proc/self/exe", dir, "Scattered changes (20,000 of 1 to 40 bytes):", disperses);
-    paire("/proc/self/exe", dir, "Shifted strings (a 4 MiB text area, each string 1 to 3 bytes longer):", decales);
+    const char* soi = "/proc/self/exe";
+    paire(soi, dir, "Scattered changes (20,000 of 1 to 40 bytes):", disperses, 3);
+    paire(soi, dir, "Shifted strings (a 4 MiB text area, each string 1 to 3 bytes longer):", decales, 3);
+    paire(soi, dir, "64 MiB (80,000 scattered changes, and a 4 MiB text area of grown strings past 40 MiB):", grand, 1);
     return 0;
 }

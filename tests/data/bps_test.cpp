@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -8,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "data/bps.hpp"
@@ -35,8 +39,13 @@ void ecrire(const std::string& p, const Octets_bruts& o)
 
 Octets_bruts lire(const std::string& p)
 {
-    std::ifstream f(p, std::ios::binary);
-    return Octets_bruts(std::istreambuf_iterator<char>(f), {});
+    std::ifstream f(p, std::ios::binary | std::ios::ate);
+    if (!f) return {};
+    Octets_bruts o(static_cast<std::size_t>(f.tellg()));
+    f.seekg(0);
+    f.read(reinterpret_cast<char*>(o.data()), static_cast<std::streamsize>(o.size()));
+    o.resize(static_cast<std::size_t>(f.gcount()));
+    return o;
 }
 
 bool existe(const std::string& p) { return std::ifstream(p).good(); }
@@ -473,6 +482,174 @@ TEST(Bps, FilesPast16MiB)
     EXPECT_TRUE(a.ok) << a.messages;
     EXPECT_EQ(lire(chemin("cible")), t);
     nettoyer();
+}
+
+// The size of the large-file cases: 64 MiB, or just past 16 MiB when the
+// sanitizers slow every byte down.
+#if defined(__SANITIZE_ADDRESS__)
+#define BPS_SANITISE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BPS_SANITISE 1
+#endif
+#endif
+#ifdef BPS_SANITISE
+constexpr std::size_t grande_taille = (std::size_t(20) << 20) + 5;
+#else
+constexpr std::size_t grande_taille = (std::size_t(64) << 20) + 5;
+#endif
+
+// Every action far into a large file: cursors moved by tens of MiB both
+// ways, copies of the target from far behind, a target longer than the source.
+TEST(Bps, LargeFilesEveryActionFarIn)
+{
+    constexpr std::size_t mio = std::size_t(1) << 20, n = grande_taille;
+    const std::size_t q = n / 16;  // 4 MiB at full size
+    std::mt19937 alea(64);
+    const Octets_bruts s = aleatoire(alea, n);
+    const Octets_bruts ajout = aleatoire(alea, 1000);
+    Octets_bruts t;
+    auto source = [&](std::size_t at, std::size_t l) { t.insert(t.end(), s.begin() + long(at), s.begin() + long(at + l)); };
+    auto cible = [&](std::size_t at, std::size_t l) {
+        for (std::size_t k = 0; k < l; ++k) t.push_back(t[at + k]);
+    };
+    source(0, 5 * q);  // past 16 MiB
+    t.insert(t.end(), ajout.begin(), ajout.end());
+    source(11 * q, 3 * q + 7);  // from 44 MiB on
+    cible(q + 3, 2 * q);        // from 4 MiB on, some 30 MiB behind
+    source(q / 2, mio);         // back 40 MiB and more
+    const std::size_t lu = t.size();
+    source(lu, n - 3 - lu);  // the rest of the source in place, but 3 bytes
+    cible(n - 13, 13);       // a run over its own bytes, past the source's end
+    cible(7 * q, 5);         // then back
+    auto delta = [](std::size_t depuis, std::size_t vers) { return static_cast<long>(vers) - static_cast<long>(depuis); };
+    const Octets_bruts patch = Ecriture(n, t.size())
+                             .source_read(5 * q)
+                             .target_read(ajout)
+                             .source_copy(3 * q + 7, delta(0, 11 * q))
+                             .target_copy(2 * q, delta(0, q + 3))
+                             .source_copy(mio, delta(14 * q + 7, q / 2))
+                             .source_read(n - 3 - lu)
+                             .target_copy(13, delta(3 * q + 3, n - 13))
+                             .target_copy(5, delta(n, 7 * q))
+                             .fin(s, t);
+    const Course a = appliquer(s, patch);
+    EXPECT_TRUE(a.ok) << a.messages;
+    EXPECT_EQ(a.messages, "");
+    EXPECT_TRUE(lire(chemin("cible")) == t);
+    nettoyer();
+}
+
+// A large target made of pieces of a small source and of copies of itself
+// from far behind: created, read by the model and applied; the patch stays
+// small because the copies are found wherever they lie.
+TEST(Bps, LargeFilesRoundTrip)
+{
+    std::mt19937 alea(6464);
+    const Octets_bruts s = aleatoire(alea, std::size_t(1) << 20);
+    Octets_bruts t;
+    std::size_t pieces = 0;
+    while (t.size() < grande_taille) {
+        const std::size_t l = 1000 + alea() % 60000;
+        if (t.size() > (std::size_t(8) << 20) && alea() % 2) {
+            const std::size_t at = alea() % (t.size() - l);
+            for (std::size_t k = 0; k < l; ++k) t.push_back(t[at + k]);
+        } else {
+            const std::size_t at = alea() % (s.size() - l);
+            t.insert(t.end(), s.begin() + long(at), s.begin() + long(at + l));
+        }
+        for (int k = alea() % 8; k > 0; --k) t.push_back(static_cast<std::uint8_t>(alea()));
+        ++pieces;
+    }
+    t.resize(grande_taille);
+    EXPECT_LT(aller_retour(s, t), 20 * pieces);
+    nettoyer();
+}
+
+// Copies of the target from every distance, near and far, across the
+// blocks in which the result is written out, against a byte-by-byte copy.
+TEST(Bps, TargetCopiesFromEveryDistance)
+{
+    constexpr std::size_t mio = std::size_t(1) << 20;
+    std::mt19937 alea(3131);
+    const Octets_bruts s = aleatoire(alea, 4096);
+    for (int essai = 0; essai < 4; ++essai) {
+        SCOPED_TRACE(essai);
+        Octets_bruts t;
+        Ecriture e(s.size(), 0);
+        const std::size_t entete_vide = e.octets.size();
+        std::size_t rel_t = 0, rel_s = 0;
+        while (t.size() < 5 * mio) {
+            const std::size_t pos = t.size();
+            if (pos < 64 || alea() % 4 == 0) {
+                // Fresh bytes, from the source or the patch.
+                const std::size_t l = 1 + alea() % 3000, at = alea() % (s.size() - l + 1);
+                if (alea() % 2) {
+                    e.source_copy(l, static_cast<long>(at) - static_cast<long>(rel_s));
+                    rel_s = at + l;
+                    t.insert(t.end(), s.begin() + long(at), s.begin() + long(at + l));
+                } else {
+                    const Octets_bruts d = aleatoire(alea, l);
+                    e.target_read(d);
+                    t.insert(t.end(), d.begin(), d.end());
+                }
+                continue;
+            }
+            const std::size_t distances[] = {1, 2, 3, 7, 4096, mio - 1, mio, mio + 1, 2 * mio - 1, 2 * mio,
+                                             2 * mio + 5, 3 * mio, 1 + alea() % pos};
+            const std::size_t d = distances[alea() % std::size(distances)];
+            if (d > pos) continue;
+            const std::size_t l = 1 + (alea() % 3 == 0 ? alea() % 400000 : alea() % 200);
+            const std::size_t depuis = pos - d;
+            e.target_copy(l, static_cast<long>(depuis) - static_cast<long>(rel_t));
+            rel_t = depuis + l;
+            for (std::size_t k = 0; k < l; ++k) t.push_back(t[depuis + k]);
+        }
+        Ecriture entete(s.size(), t.size());
+        entete.octets.insert(entete.octets.end(), e.octets.begin() + long(entete_vide), e.octets.end());
+        const Course a = appliquer(s, entete.fin(s, t));
+        EXPECT_TRUE(a.ok) << a.messages;
+        ASSERT_TRUE(lire(chemin("cible")) == t);
+    }
+    nettoyer();
+}
+
+// A refusal found after megabytes of the result were written: the file
+// stays as it was, and nothing is left beside it.
+TEST(Bps, RefusalLateInALargeResultLeavesNothingBehind)
+{
+    const std::string dossier = chemin("dossier");
+    ASSERT_EQ(::mkdir(dossier.c_str(), 0755), 0);
+    const std::string fichier = dossier + "/rom.bin", patch = dossier + "/p.bps";
+    std::mt19937 alea(404);
+    const Octets_bruts s = aleatoire(alea, std::size_t(3) << 20);
+    Octets_bruts t = s;
+    t[t.size() - 1] ^= 1;
+    const Octets_bruts bon = Ecriture(s.size(), t.size()).source_read(s.size() - 1).target_read({t.back()}).fin(s, t);
+    Octets_bruts mauvais_crc = bon;
+    mauvais_crc[mauvais_crc.size() - 8] ^= 1;
+    mauvais_crc.resize(mauvais_crc.size() - 4);
+    crc_le(mauvais_crc, crc_modele(mauvais_crc));
+    const Octets_bruts court = Ecriture(s.size(), t.size() + 1).source_read(s.size() - 1).target_read({t.back()}).fin(s, t);
+    for (const Octets_bruts& p : {mauvais_crc, court}) {
+        ecrire(fichier, s);
+        ecrire(patch, p);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(patcher(fichier.c_str(), patch.c_str()));
+        EXPECT_NE(testing::internal::GetCapturedStdout(), "");
+        EXPECT_TRUE(lire(fichier) == s);
+        std::vector<std::string> noms;
+        if (DIR* d = ::opendir(dossier.c_str())) {
+            while (const dirent* e = ::readdir(d))
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) noms.push_back(e->d_name);
+            ::closedir(d);
+        }
+        std::sort(noms.begin(), noms.end());
+        EXPECT_EQ(noms, (std::vector<std::string>{"p.bps", "rom.bin"}));
+    }
+    std::remove(fichier.c_str());
+    std::remove(patch.c_str());
+    ::rmdir(dossier.c_str());
 }
 
 // BPS for names ending in .bps in any case; IPS for any other.

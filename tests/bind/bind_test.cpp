@@ -3,7 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "host/bind.hpp"
+#include "bind/bind.hpp"
+#include "data/error.hpp"
 
 TEST(Bind, IntegersRoundHalfToEvenModulo32Bits)
 {

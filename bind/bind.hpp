@@ -3,10 +3,21 @@
 // library defines them, taking objects out of handles, making handles, and
 // the one guard that turns native exceptions into script errors.
 //
-// lua_error and every luaL_check* leave a C++ function by longjmp, so no
-// destructor of a live local runs: check every argument first, before any
-// object with a destructor exists, and raise errors only through guard, which
-// lets such objects go before it calls lua_error.
+// A binding function is named l_<class>_<method> for a method
+// (l_buffer_push, l_table_pointeurs_charger), l_<module>_<function> for a
+// module's function (l_ext_ins_extraire), l_<function> for a global one
+// (l_patcher, l_shift_l).
+//
+// Two rules every binding function keeps:
+// - lua_error and every luaL_check* leave a C++ function by longjmp, so no
+//   destructor of a live local runs: check every argument first, before any
+//   object with a destructor exists, and raise errors only through guard,
+//   which lets such objects go before it calls lua_error.
+// - A number given where a string is expected (luaL_checkstring and its
+//   kin) becomes a new string, and making it may run a collection whose
+//   finalizers can destroy any object, the receiver too (a script may call
+//   __gc itself). So an object is taken out of its handle only after such
+//   conversions: arg_objet_apres takes it in that order.
 #include <lua.hpp>
 
 #include <cstdint>
@@ -14,7 +25,13 @@
 #include <new>
 #include <string>
 
-#include "data/error.hpp"
+// The metatable of each class's handles: the one place these names are written.
+inline constexpr const char* buffer_mt = "Buffer.mt";
+inline constexpr const char* fichier_mt = "Fichier.mt";
+inline constexpr const char* output_mt = "Output.mt";
+inline constexpr const char* pointeur_mt = "Pointeur.mt";
+inline constexpr const char* table_pointeurs_mt = "Table_pointeurs.mt";
+inline constexpr const char* table_ext_ins_mt = "Table_ext_ins.mt";
 
 // A number as the script library takes it: rounded to the nearest integer,
 // halfway cases to the even neighbour, modulo 2^32 as a signed value.
@@ -34,6 +51,17 @@ template <class T>
 T* arg_objet(lua_State* L, int n, const char* mt)
 {
     return static_cast<T*>(arg_pointeur(L, n, mt));
+}
+
+// The object of the handle at n, taken once conversions (a function reading
+// the other arguments) have run. The handle is checked before them too, so a
+// wrong receiver is still the first error reported.
+template <class T, class F>
+T* arg_objet_apres(lua_State* L, int n, const char* mt, F&& conversions)
+{
+    arg_pointeur(L, n, mt);
+    conversions();
+    return arg_objet<T>(L, n, mt);
 }
 
 // Pushes a new handle holding a null pointer, with metatable mt; returns its slot.
@@ -58,11 +86,9 @@ int executer(lua_State* L, F& f)
 {
     try {
         return f();
-    } catch (const error& e) {
-        message() = e.message();
     } catch (const std::bad_alloc&) {
         message() = "Mémoire insuffisante";
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // the error family among them
         message() = e.what();
     } catch (...) {
         message() = "Erreur inconnue";

@@ -1,4 +1,4 @@
-#include "host/bind.hpp"
+#include "bind/bind.hpp"
 
 #include <cmath>
 #include <deque>
