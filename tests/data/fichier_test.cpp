@@ -538,3 +538,93 @@ TEST(FichierTampon, WriteErrorsAreRaisedOnceByTheCallThatFindsThem)
         EXPECT_EQ(lire(autre), "Xyz");
     }
 }
+
+// printf writes what vsnprintf makes of its arguments, in the order of the
+// object's other writes, whatever its length: a text longer than the
+// short buffer of the call, a zero byte, at the position of a seek.
+TEST(Fichier, PrintfWritesTheFormattedTextAmongTheOtherWrites)
+{
+    const std::string mille(1000, 'm');
+    struct Cas {
+        const char* nom;
+        std::function<void(Fichier&)> ecrire;
+        std::string attendu;
+    } cas[] = {
+        {"integer", [](Fichier& f) { f.printf("%d", -42); }, "-42"},
+        {"several arguments", [](Fichier& f) { f.printf("%s=%02X%%", "é", 0x0A); }, "é=0A%"},
+        {"no argument", [](Fichier& f) { f.printf("texte"); }, "texte"},
+        {"empty", [](Fichier& f) { f.printf("%s", ""); }, ""},
+        {"a zero byte", [](Fichier& f) { f.printf("a%cb", 0); }, std::string("a\0b", 3)},
+        {"longer than 255 bytes", [&](Fichier& f) { f.printf("<%s>", mille.c_str()); }, "<" + mille + ">"},
+        {"between bytes", [](Fichier& f) { f.put('A'); f.printf("%d", 7); f.put('B'); }, "A7B"},
+        {"long between blocks",
+         [&](Fichier& f) {
+             f.ecrire("12", 2);
+             f.printf("%s", mille.c_str());
+             f.ecrire("34", 2);
+         },
+         "12" + mille + "34"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const std::string chemin = temp("printf");
+        Fichier f(chemin.c_str(), "wb");
+        c.ecrire(f);
+        f.close();
+        EXPECT_EQ(lire(chemin), c.attendu);
+    }
+
+    // At the position of a seek, over the bytes there.
+    const std::string chemin = fichier_temp("printf_seek", "abcdef");
+    Fichier f(chemin.c_str(), "rb+");
+    f.seek(2, 0);
+    f.printf("%d", 12);
+    EXPECT_EQ(f.tell(), 4);
+    EXPECT_EQ(f.get(), 'e');
+    f.close();
+    EXPECT_EQ(lire(chemin), "ab12ef");
+
+    // A closed object and a file opened for reading refuse it.
+    EXPECT_EQ(message_de([&] { f.printf("%d", 1); }), "Le fichier n'est pas ouvert");
+    Fichier lecture(chemin.c_str(), "rb");
+    EXPECT_EQ(message_de([&] { lecture.printf("%d", 1); }),
+              "Impossible d'écrire dans le fichier \"" + chemin + "\"");
+    EXPECT_NO_THROW(lecture.close());
+    EXPECT_EQ(lire(chemin), "ab12ef");
+}
+
+// at_end compares the position with the recorded size, which writes do not
+// change until a seek or refresh_size looks at the file again.
+TEST(Fichier, AtEndComparesThePositionWithTheRecordedSize)
+{
+    const std::string vide = fichier_temp("at_end_vide", "");
+    Fichier v(vide.c_str(), "rb");
+    EXPECT_TRUE(v.at_end());
+    EXPECT_EQ(v.get(), -1);
+    EXPECT_TRUE(v.at_end());
+
+    const std::string chemin = fichier_temp("at_end", "abc");
+    Fichier f(chemin.c_str(), "rb+");
+    EXPECT_FALSE(f.at_end());
+    EXPECT_EQ(f.get(), 'a');
+    EXPECT_FALSE(f.at_end());
+    f.seek(0, 2);
+    EXPECT_TRUE(f.at_end());
+    f.seek(-1, 2);
+    EXPECT_FALSE(f.at_end());
+    EXPECT_EQ(f.get(), 'c');
+    EXPECT_TRUE(f.at_end());
+
+    // Two bytes written past the end: the position is 5, the recorded size still 3.
+    f.ecrire("de", 2);
+    EXPECT_EQ(f.recorded_size(), 3);
+    EXPECT_TRUE(f.at_end());
+    f.seek(3, 0);  // refreshes the size to 5
+    EXPECT_FALSE(f.at_end());
+    f.seek(0, 2);
+    EXPECT_TRUE(f.at_end());
+    EXPECT_EQ(f.tell(), 5);
+
+    f.close();
+    EXPECT_EQ(message_de([&] { f.at_end(); }), "Le fichier n'est pas ouvert");
+}
