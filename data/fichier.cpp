@@ -243,7 +243,7 @@ void Fichier::fermer_sans_erreur()
     }
 }
 
-void Fichier::require_open() const
+void Fichier::exiger_ouvert() const
 {
     if (!file) throw error(pas_ouvert);
 }
@@ -289,7 +289,7 @@ void Fichier::refuser_ecriture()
 
 int Fichier::get()
 {
-    require_open();
+    exiger_ouvert();
     if (fenetre_valide()) return tampon_[static_cast<std::size_t>(pos_++ - base_)];
     return get_lent();
 }
@@ -321,7 +321,7 @@ void Fichier::put(std::int32_t v)
 
 void Fichier::ecrire(const void* src, std::size_t n)
 {
-    require_open();
+    exiger_ouvert();
     if (n == 0) return;
     if (!inscriptible_) refuser_ecriture();
     ecrit_ = true;
@@ -362,7 +362,7 @@ void Fichier::finir_ligne(const std::uint8_t* p, std::size_t n)
 
 std::size_t Fichier::write_raw(const void* src, std::size_t elem, std::size_t count)
 {
-    require_open();
+    exiger_ouvert();
     if (elem == 0 || count == 0) return 0;
     if (!inscriptible_) return 0;
     ecrit_ = true;
@@ -409,7 +409,7 @@ std::size_t Fichier::lire(std::uint8_t* dest, std::size_t n)
 
 std::size_t Fichier::read_raw(void* dest, std::size_t elem, std::size_t count)
 {
-    require_open();
+    exiger_ouvert();
     if (elem == 0 || count == 0) return 0;
     if (count > std::numeric_limits<std::size_t>::max() / elem) count = std::numeric_limits<std::size_t>::max() / elem;
     // Whole elements only, as fread counts them; a part read is kept in the
@@ -421,13 +421,13 @@ std::size_t Fichier::read_raw(void* dest, std::size_t elem, std::size_t count)
 
 std::int32_t Fichier::tell()
 {
-    require_open();
+    exiger_ouvert();
     return static_cast<std::int32_t>(pos_);
 }
 
 std::int32_t Fichier::refresh_size()
 {
-    require_open();
+    exiger_ouvert();
     std::int64_t n = taille_systeme();
     if (n >= 0) {
         if (etat_ == Etat::ecriture) n = std::max(n, base_ + std::int64_t(plein_));
@@ -438,7 +438,7 @@ std::int32_t Fichier::refresh_size()
 
 void Fichier::seek(std::int32_t offset, int origin)
 {
-    require_open();
+    exiger_ouvert();
     // A device or a pipe is a stream: what it was given goes out first.
     if (!regulier_ || perdu_) vider();
     const std::int64_t p = pos_;
@@ -478,7 +478,7 @@ std::int32_t Fichier::read(Buffer& b, std::int32_t count)
 
 std::int32_t Fichier::write(const Buffer& b, std::int32_t count)
 {
-    require_open();
+    exiger_ouvert();
     std::size_t n = b.bytes().size();
     if (count != -1) n = count < 0 ? 0 : std::min<std::size_t>(n, static_cast<std::size_t>(count));
     ecrire(b.data(), n);
@@ -487,7 +487,7 @@ std::int32_t Fichier::write(const Buffer& b, std::int32_t count)
 
 std::string Fichier::load_text()
 {
-    require_open();
+    exiger_ouvert();
     vider();
     etat_ = Etat::libre;
     const std::int64_t n = taille_systeme();
@@ -560,7 +560,7 @@ void Fichier::load_text(Buffer& b)
 
 void Fichier::printf(const char* format, ...)
 {
-    require_open();
+    exiger_ouvert();
     char court[256];
     va_list args;
     va_start(args, format);

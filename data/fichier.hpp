@@ -50,7 +50,7 @@ public:
     void seek(std::int32_t offset, int origin);
     std::int32_t refresh_size();
     bool at_end();
-    std::int32_t recorded_size() const { return size; }
+    std::int32_t taille_enregistree() const { return size; }
     const std::string& chemin() const { return path; }
 
     std::size_t read_raw(void* dest, std::size_t elem, std::size_t count);
@@ -80,10 +80,10 @@ public:
 
     // The stream, null when closed: for calls on its descriptor (fsync).
     // The bytes the object holds are not in it: vider() first.
-    std::FILE* stream() const { return file; }
+    std::FILE* flux() const { return file; }
 
 protected:
-    void require_open() const;
+    void exiger_ouvert() const;
     // Takes an open stream, shown under the given name in messages.
     void adopter(std::FILE* f, const std::string& nom);
     void fermer_sans_erreur();

@@ -113,7 +113,7 @@ bool Remplacement::relire(void* dest, std::size_t n, std::size_t position)
 {
     if (!is_open() || temporaire_.empty()) return false;
     vider();
-    const int fd = ::fileno(stream());
+    const int fd = ::fileno(flux());
     auto* o = static_cast<char*>(dest);
     while (n > 0) {
         const ssize_t k = ::pread(fd, o, n, static_cast<off_t>(position));
@@ -141,7 +141,7 @@ void Remplacement::valider()
             // the bytes that a program which does not wait pays later: a few
             // milliseconds for a ROM, as the benchmarks show beside a copy
             // that does not wait.
-            if (!temporaire_.empty() && ::fsync(::fileno(stream())) != 0 && errno != EINVAL)
+            if (!temporaire_.empty() && ::fsync(::fileno(flux())) != 0 && errno != EINVAL)
                 throw fwrite_error::pour(nom_);
             close();
         }

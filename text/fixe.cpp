@@ -23,7 +23,7 @@ const char* const hors_rom = "Erreur, l'emplacement du texte est situé hors de 
 
 bool hors_de_la_rom(const Fichier& rom, std::int32_t offset)
 {
-    return offset < 0 || rom.recorded_size() < offset;
+    return offset < 0 || rom.taille_enregistree() < offset;
 }
 
 // A run refused before it begins; its text is printed with a line feed.
@@ -88,7 +88,7 @@ void extraire_fixe(const char* rom, const char* table, const char* texte, std::i
             refuser("Erreur, la taille des mots est négative\n");
         } else {
             const long long voulu = static_cast<long long>(nombre) * taille;
-            const long long present = source.recorded_size() - static_cast<long long>(offset);
+            const long long present = source.taille_enregistree() - static_cast<long long>(offset);
             if (voulu > present) {
                 char message[160];
                 std::snprintf(message, sizeof message,
@@ -245,7 +245,7 @@ void inserer_fixe(const char* rom, const char* table, const char* texte, std::in
             const std::string mots = source.load_text();
             // The whole block is encoded before the ROM changes, so that a
             // refused one leaves it as it was.
-            Insertion_fixe insertion(t, mots, static_cast<std::size_t>(cible.recorded_size()));
+            Insertion_fixe insertion(t, mots, static_cast<std::size_t>(cible.taille_enregistree()));
             try {
                 const std::string& bloc = insertion.inserer(nombre, taille);
                 cible.seek(offset, 0);

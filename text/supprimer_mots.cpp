@@ -62,7 +62,7 @@ namespace {
 // everywhere and never advance).
 std::vector<std::string> lire_mots(Fichier& f)
 {
-    std::string brut(static_cast<std::size_t>(f.recorded_size() > 0 ? f.recorded_size() : 0), '\0');
+    std::string brut(static_cast<std::size_t>(f.taille_enregistree() > 0 ? f.taille_enregistree() : 0), '\0');
     brut.resize(f.read_raw(&brut[0], 1, brut.size()));
     if (brut.compare(0, 3, "\xEF\xBB\xBF") == 0) brut.erase(0, 3);  // a UTF-8 byte-order mark
     std::vector<std::string> mots;

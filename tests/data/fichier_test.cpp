@@ -53,7 +53,7 @@ TEST(Fichier, SeekIsCheckedAgainstTheFileLength)
     Fichier f;
     f.open(chemin.c_str(), "rb");
     EXPECT_EQ(f.tell(), 0);
-    EXPECT_EQ(f.recorded_size(), 100);
+    EXPECT_EQ(f.taille_enregistree(), 100);
     f.seek(100, 0);
     EXPECT_EQ(f.get(), -1);
 
@@ -114,7 +114,7 @@ TEST(Fichier, PipesOpenWithoutALength)
     {
         Fichier f;
         f.open(chemin.c_str(), "w");
-        EXPECT_EQ(f.recorded_size(), 0);
+        EXPECT_EQ(f.taille_enregistree(), 0);
         Buffer b;
         b.push(std::string("abc"));
         f.write(b);
@@ -419,7 +419,7 @@ TEST(FichierTampon, MatchesAPlainModelOnRandomOperations)
                     vider_fichiers();
                     ASSERT_EQ(lire(chemin), m.image);
                     autre.seek(0, 0);
-                    ASSERT_EQ(autre.recorded_size(), std::int32_t(m.image.size()));
+                    ASSERT_EQ(autre.taille_enregistree(), std::int32_t(m.image.size()));
                     Buffer b;
                     autre.read(b, std::int32_t(m.image.size()));
                     ASSERT_EQ(texte(b), m.image);
@@ -459,7 +459,7 @@ TEST(FichierTampon, AHandleOpenedBeforeSeesWhatWasSent)
     ecrivain.seek(10, 0);
     ecrivain.put('D');  // past the end
     Fichier troisieme(chemin.c_str(), "rb");  // an open sends what others hold
-    EXPECT_EQ(troisieme.recorded_size(), 11);
+    EXPECT_EQ(troisieme.taille_enregistree(), 11);
     EXPECT_EQ(lecteur.get(), 'B');
     EXPECT_EQ(lecteur.get(), 'C');
     lecteur.seek(0, 2);
@@ -477,7 +477,7 @@ TEST(FichierTampon, ReadsStopAtTheOldSizeUntilASeek)
     f.put('e');
     f.put('f');
     f.seek(2, 0);
-    EXPECT_EQ(f.recorded_size(), 6);
+    EXPECT_EQ(f.taille_enregistree(), 6);
     f.seek(6, 0);
     f.put('g');  // the size stays 6 until the next seek
     f.seek(3, 0);
@@ -617,7 +617,7 @@ TEST(Fichier, AtEndComparesThePositionWithTheRecordedSize)
 
     // Two bytes written past the end: the position is 5, the recorded size still 3.
     f.ecrire("de", 2);
-    EXPECT_EQ(f.recorded_size(), 3);
+    EXPECT_EQ(f.taille_enregistree(), 3);
     EXPECT_TRUE(f.at_end());
     f.seek(3, 0);  // refreshes the size to 5
     EXPECT_FALSE(f.at_end());
