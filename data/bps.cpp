@@ -584,12 +584,28 @@ private:
     std::size_t pos_ = 0;
 };
 
+// A target that only follows the actions' lengths and places: a patch
+// whose actions do not hold together is refused before the target it
+// declares, up to 2 GiB, is allocated.
+class Cible_mesure : public Cible_bps {
+public:
+    void ajouter(const std::uint8_t*, std::size_t) override {}
+    void recopier(std::size_t, std::size_t) override {}
+    std::uint32_t crc() override { return 0; }
+};
+
 }  // namespace
 
 Application_bps appliquer_bps(const std::vector<std::uint8_t>& patch, const std::uint8_t* fichier, std::size_t n)
 {
     Application_bps a = verifier_bps(patch, fichier, n);
     if (a.issue != Application_bps::reussie) return a;
+    {
+        Application_bps essai = a;
+        Cible_mesure mesure;
+        executer_bps(essai, patch, fichier, n, mesure);
+        if (essai.issue == Application_bps::incorrecte) return essai;
+    }
     std::vector<std::uint8_t> t(a.taille_cible);
     Cible_memoire cible(t);
     executer_bps(a, patch, fichier, n, cible);
