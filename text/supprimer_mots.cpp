@@ -9,17 +9,12 @@
 #include "data/fichier.hpp"
 #include "data/output.hpp"
 #include "data/remplacement.hpp"
+#include "tables/texte.hpp"
 
 std::string ombre(const std::string& texte)
 {
     std::string o = texte;
-    std::size_t i = 0;
-    while ((i = o.find('<', i)) != std::string::npos) {
-        std::size_t fin = o.find('>', i);
-        fin = fin == std::string::npos ? o.size() : fin + 1;
-        std::memset(&o[i], '\n', fin - i);
-        i = fin;
-    }
+    masquer_balises(o);
     return o;
 }
 
