@@ -303,64 +303,73 @@ private:
     // The words from position_ on that need no lookup beyond a table per
     // unit: runs of ordinary characters that end before a control item of
     // one byte or at the end of the text, and spaces. They are handled as
-    // mot would handle them, without a Mot each; the loop stops before the
-    // first other word, or with the word after a space read ahead as
-    // largeur_suivante reads it.
+    // mot would handle them, without a Mot each: the widths are added up in
+    // a local sum, and the source is given to copier in one stretch up to
+    // each break (a passage being centred stays open throughout, as couper
+    // opens the next one). The loop stops before the first other word, or
+    // with the word after a space read ahead as largeur_suivante reads it.
     void courir()
     {
         const unsigned char* o = reinterpret_cast<const unsigned char*>(texte_);
+        const std::size_t n = longueur_;
         std::size_t p = position_;
-        // A word read ahead after a space: its end and width.
-        std::size_t avance = 0, avance_fin = 0;
-        std::int64_t avance_largeur = 0;
-        for (;;) {
-            if (p == longueur_) break;
-            if (p == avance && avance_fin != 0) {
-                ordinaire(p, avance_fin, avance_largeur);
-                p = avance_fin;
-                continue;
-            }
-            const unsigned char c = o[p];
-            if (table_.classe(c) == Table_format::CONTROLE) {
-                const Entree& e = table_.seule(c);
-                if (e.type != ESPACE) break;
-                // The width of the word after the space.
-                std::int64_t suivante = 0;
-                const std::size_t q = p + 1;
-                avance_fin = 0;
-                if (q < longueur_) {
-                    const unsigned char d = o[q];
-                    const Table_format::Classe k = table_.classe(d);
-                    if (k == Table_format::CONTROLE) {
-                        const Entree& f = table_.seule(d);
-                        if (f.type == ESPACE) suivante = f.valeur;
-                    } else {
-                        std::int64_t l = 0;
-                        const std::size_t n = table_.course_longue(texte_ + q, longueur_ - q, l);
-                        if (n != 0 && fin_de_course(q + n)) {
-                            avance = q;
-                            avance_fin = q + n;
-                            avance_largeur = suivante = l;
-                        } else {
-                            // Anything else is read as the general loop reads it.
-                            position_ = q;
-                            lire(suivant_);
-                            suivant_pret_ = true;
-                            espace(p, e.valeur, suivant_.largeur);
-                            return;
-                        }
-                    }
-                }
-                espace(p, e.valeur, suivante);
-                ++p;
-                continue;
-            }
+        std::size_t tenu = p;  // the start of what is read and not yet copied
+        std::int64_t ligne = largeur_ligne_, depuis = ligne;
+        // The widths summed go to the line and to the passage.
+        const auto rendre = [&] {
+            largeur_ligne_ = ligne;
+            if (centrage_) largeur_centree_ += ligne - depuis;
+            else copier(tenu, p);
+        };
+        {
             std::int64_t l = 0;
-            const std::size_t n = table_.course_longue(texte_ + p, longueur_ - p, l);
-            if (n == 0 || !fin_de_course(p + n)) break;
-            ordinaire(p, p + n, l);
-            p += n;
+            const std::size_t k = table_.course_longue(texte_ + p, n - p, l);
+            if (k != 0) {
+                if (!fin_de_course(p + k)) return;
+                ligne += l;
+                p += k;
+            }
         }
+        // p is at the end of the text or at a control item of one byte.
+        while (p != n) {
+            const unsigned char c = o[p];
+            if (table_.classe(c) != Table_format::CONTROLE) break;
+            const Entree& e = table_.seule(c);
+            if (e.type != ESPACE) break;
+            // The width of the word after the space.
+            const std::size_t q = p + 1;
+            std::int64_t suivante = 0;
+            std::size_t k = 0;
+            if (q != n) {
+                k = table_.course_longue(texte_ + q, n - q, suivante);
+                bool net = k != 0 && fin_de_course(q + k);
+                if (k == 0 && table_.classe(o[q]) == Table_format::CONTROLE) {
+                    const Entree& f = table_.seule(o[q]);
+                    if (f.type == ESPACE) suivante = f.valeur;
+                    net = true;
+                }
+                if (!net) {
+                    // Anything else is read as the general loop reads it.
+                    rendre();
+                    position_ = q;
+                    lire(suivant_);
+                    suivant_pret_ = true;
+                    espace(p, e.valeur, suivant_.largeur);
+                    return;
+                }
+            }
+            if (ligne + e.valeur + suivante > largeur_max_) {
+                rendre();
+                couper(p);
+                tenu = q;
+                ligne = depuis = largeur_ligne_;
+            } else {
+                ligne += e.valeur;
+            }
+            ligne += suivante * (k != 0);  // the word read ahead, passed
+            p = q + k;
+        }
+        rendre();
         position_ = p;
     }
 
