@@ -167,7 +167,7 @@ void mesurer(const std::string& dossier, std::size_t octets, const std::string& 
     std::string resultat;
     const double forme = meilleur([&] {
         Output_buffer m;
-        resultat = formater(reinterpret_cast<const char*>(texte.data()), texte.length(), table, 160, 3, m);
+        resultat = formater(reinterpret_cast<const char*>(texte.data()), static_cast<std::size_t>(texte.size()), table, 160, 3, m);
     });
     const double ecriture = meilleur([&] {
         Remplacement f(sortie.c_str(), "w");
@@ -180,7 +180,7 @@ void mesurer(const std::string& dossier, std::size_t octets, const std::string& 
     std::printf("  formatter, file to file %.2f ms, plain read and write %.2f ms: ratio %.1fx (goal: within 10x)\n",
                 t * 1e3, r * 1e3, t / r);
     std::printf("  its parts: formatting in memory %.2f ms (%.1fx the plain read and write, %.2f ms per MiB),\n",
-                forme * 1e3, forme / r, forme * 1e3 * (1 << 20) / static_cast<double>(texte.length()));
+                forme * 1e3, forme / r, forme * 1e3 * (1 << 20) / static_cast<double>(texte.size()));
     std::printf("             loading the text %.2f ms, replacing output (write, flush to disk, rename) %.2f ms\n",
                 lecture * 1e3, ecriture * 1e3);
     std::remove(source.c_str());
