@@ -132,7 +132,7 @@ std::uint32_t crc32(const std::uint8_t* d, std::size_t n, std::uint32_t crc)
 
 namespace {
 
-enum Genre { source_read = 0, target_read = 1, source_copy = 2, target_copy = 3 };
+enum Action { source_read = 0, target_read = 1, source_copy = 2, target_copy = 3 };
 
 // ---- Numbers ----
 
@@ -209,7 +209,7 @@ constexpr std::size_t assez_long_curseur = 12;
 constexpr std::size_t comparaison_max = 4096;
 
 struct Choix {
-    Genre genre = target_read;
+    Action genre = target_read;
     std::size_t position = 0;  // in the source or the target (copies)
     std::size_t longueur = 0;
     int cout = 0;
@@ -293,7 +293,7 @@ private:
     {
         Choix best;
         const std::size_t reste = nt_ - i;
-        auto proposer = [&](Genre g, std::size_t pos, std::size_t l) {
+        auto proposer = [&](Action g, std::size_t pos, std::size_t l) {
             if (l == 0) return;
             Choix c{g, pos, l, taille_nombre(std::uint64_t(l - 1) << 2 | g)};
             if (g == source_copy) c.cout += taille_nombre(code_delta(source_rel_, pos));

@@ -13,10 +13,9 @@ public:
     void push(const std::uint8_t* p, std::size_t n) { octets_.insert(octets_.end(), p, p + n); }
     void clear() { octets_.clear(); }
     std::int32_t size() const { return static_cast<std::int32_t>(octets_.size()); }
-    std::size_t length() const { return octets_.size(); }
 
+    // The caller keeps 0 <= i < size: the script face checks the index.
     std::uint8_t& operator[](std::size_t i) { return octets_[i]; }
-    std::uint8_t operator[](std::size_t i) const { return octets_[i]; }
     std::uint8_t get(std::size_t i) const { return octets_[i]; }
 
     const std::uint8_t* data() const { return octets_.data(); }

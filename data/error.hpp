@@ -11,7 +11,6 @@ public:
     explicit error(const std::string& texte) : texte_(texte) {}
     const char* message() const { return texte_.c_str(); }
     const char* what() const noexcept override { return texte_.c_str(); }
-    const std::string& texte() const { return texte_; }
 
 private:
     std::string texte_;

@@ -63,25 +63,25 @@ struct Sortie_du_processus {
 
 void Fichier::inscrire()
 {
-    if (inscrit) return;
+    if (inscrit_) return;
     Sortie_du_processus::installer();
-    precedent = nullptr;
-    suivant = premier;
-    if (premier) premier->precedent = this;
+    precedent_ = nullptr;
+    suivant_ = premier;
+    if (premier) premier->precedent_ = this;
     premier = this;
-    inscrit = true;
+    inscrit_ = true;
 }
 
 void Fichier::desinscrire()
 {
-    if (!inscrit) return;
-    if (precedent)
-        precedent->suivant = suivant;
+    if (!inscrit_) return;
+    if (precedent_)
+        precedent_->suivant_ = suivant_;
     else
-        premier = suivant;
-    if (suivant) suivant->precedent = precedent;
-    suivant = precedent = nullptr;
-    inscrit = false;
+        premier = suivant_;
+    if (suivant_) suivant_->precedent_ = precedent_;
+    suivant_ = precedent_ = nullptr;
+    inscrit_ = false;
 }
 
 void vider_fichiers()
@@ -93,7 +93,7 @@ void vider_fichiers()
         try {
             premier->vider();
         } catch (const error& e) {
-            if (!echec) premier_message = e.texte();
+            if (!echec) premier_message = e.message();
             echec = true;
         }
     }
@@ -104,7 +104,7 @@ void envoyer_fichiers()
 {
     ++ecritures;
     for (Fichier* f = premier; f;) {
-        Fichier* suivant = f->suivant;
+        Fichier* suivant = f->suivant_;
         f->envoyer();
         f = suivant;
     }
@@ -116,8 +116,8 @@ std::size_t Fichier::systeme_lire(std::uint8_t* dest, std::size_t n, std::int64_
 {
     std::size_t fait = 0;
     while (fait < n) {
-        const ssize_t r = positionnable ? ::pread(fd, dest + fait, n - fait, depuis + std::int64_t(fait))
-                                        : ::read(fd, dest + fait, n - fait);
+        const ssize_t r = positionnable_ ? ::pread(fd_, dest + fait, n - fait, depuis + std::int64_t(fait))
+                                        : ::read(fd_, dest + fait, n - fait);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         fait += static_cast<std::size_t>(r);
@@ -131,8 +131,8 @@ std::size_t Fichier::systeme_ecrire(const std::uint8_t* src, std::size_t n, std:
     ++ecritures;
     std::size_t fait = 0;
     while (fait < n) {
-        const ssize_t r = positionnable && !ajout ? ::pwrite(fd, src + fait, n - fait, vers + std::int64_t(fait))
-                                                  : ::write(fd, src + fait, n - fait);
+        const ssize_t r = positionnable_ && !ajout_ ? ::pwrite(fd_, src + fait, n - fait, vers + std::int64_t(fait))
+                                                  : ::write(fd_, src + fait, n - fait);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         fait += static_cast<std::size_t>(r);
@@ -147,18 +147,18 @@ std::size_t Fichier::systeme_ecrire(const std::uint8_t* src, std::size_t n, std:
 // length changed since the last look drops the bytes read ahead.
 std::int64_t Fichier::taille_systeme()
 {
-    if (!positionnable) return -1;
-    const std::int64_t n = ::lseek(fd, 0, SEEK_END);
-    if (n != vu_taille) {
-        if (etat == Etat::lecture) etat = Etat::libre;
-        vu_taille = n;
+    if (!positionnable_) return -1;
+    const std::int64_t n = ::lseek(fd_, 0, SEEK_END);
+    if (n != vu_taille_) {
+        if (etat_ == Etat::lecture) etat_ = Etat::libre;
+        vu_taille_ = n;
     }
     return n;
 }
 
 // ---- Opening and closing ----
 
-void Fichier::open(const char* chemin_, const char* mode)
+void Fichier::open(const char* chemin, const char* mode)
 {
     close();
     envoyer_fichiers();
@@ -166,10 +166,10 @@ void Fichier::open(const char* chemin_, const char* mode)
     // So is a mode with a character set (",ccs=" of the C library): files
     // are bytes here, and such a stream can even hang in its seeks.
     std::error_code ec;
-    const bool refuse = std::strchr(mode, ',') != nullptr || std::filesystem::is_directory(chemin_, ec);
-    std::FILE* f = refuse ? nullptr : std::fopen(chemin_, mode);
+    const bool refuse = std::strchr(mode, ',') != nullptr || std::filesystem::is_directory(chemin, ec);
+    std::FILE* f = refuse ? nullptr : std::fopen(chemin, mode);
     if (f) {
-        prendre(f, chemin_);
+        prendre(f, chemin);
         const std::int64_t n = taille_systeme();
         if (n > position_max) {
             // Too long for 32-bit positions.
@@ -183,7 +183,7 @@ void Fichier::open(const char* chemin_, const char* mode)
         }
     }
     if (!f)
-        throw fopen_error(std::string("fopen_error : Impossible d'ouvrir le fichier \"") + chemin_ + "\"");
+        throw fopen_error(std::string("fopen_error : Impossible d'ouvrir le fichier \"") + chemin + "\"");
 }
 
 void Fichier::adopter(std::FILE* f, const std::string& nom)
@@ -198,22 +198,22 @@ void Fichier::prendre(std::FILE* f, const std::string& nom)
     file = f;
     path = nom;
     size = 0;
-    ecrit = false;
-    perdu = false;
-    fd = ::fileno(f);
-    const int drapeaux = ::fcntl(fd, F_GETFL);
-    inscriptible = drapeaux >= 0 && (drapeaux & O_ACCMODE) != O_RDONLY;
-    ajout = drapeaux >= 0 && (drapeaux & O_APPEND) != 0;
+    ecrit_ = false;
+    perdu_ = false;
+    fd_ = ::fileno(f);
+    const int drapeaux = ::fcntl(fd_, F_GETFL);
+    inscriptible_ = drapeaux >= 0 && (drapeaux & O_ACCMODE) != O_RDONLY;
+    ajout_ = drapeaux >= 0 && (drapeaux & O_APPEND) != 0;
     struct stat st;
-    regulier = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    positionnable = ::lseek(fd, 0, SEEK_CUR) >= 0;
-    terminal = ::isatty(fd) != 0;
-    etat = Etat::libre;
-    pos = 0;
-    base = 0;
-    plein = 0;
-    vu_taille = -1;
-    if (!tampon) tampon.reset(new std::uint8_t[capacite]);
+    regulier_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    positionnable_ = ::lseek(fd_, 0, SEEK_CUR) >= 0;
+    terminal_ = ::isatty(fd_) != 0;
+    etat_ = Etat::libre;
+    pos_ = 0;
+    base_ = 0;
+    plein_ = 0;
+    vu_taille_ = -1;
+    if (!tampon_) tampon_.reset(new std::uint8_t[capacite]);
 }
 
 void Fichier::close()
@@ -225,11 +225,11 @@ void Fichier::close()
     } catch (const error&) {
         perte = true;
     }
-    perte = (std::fclose(file) != 0 && ecrit) || perte;
+    perte = (std::fclose(file) != 0 && ecrit_) || perte;
     file = nullptr;
-    fd = -1;
-    ecrit = false;
-    etat = Etat::libre;
+    fd_ = -1;
+    ecrit_ = false;
+    etat_ = Etat::libre;
     const std::string nom = std::move(path);
     path.clear();
     if (perte) throw fwrite_error::pour(nom);
@@ -243,7 +243,7 @@ void Fichier::fermer_sans_erreur()
     }
 }
 
-void Fichier::require_open() const
+void Fichier::exiger_ouvert() const
 {
     if (!file) throw error(pas_ouvert);
 }
@@ -253,13 +253,13 @@ void Fichier::require_open() const
 // The bytes of a failed write are reported once and dropped.
 void Fichier::envoyer() noexcept
 {
-    if (etat == Etat::ecriture) {
-        etat = Etat::libre;
-        const std::size_t n = plein;
-        plein = 0;
-        if (systeme_ecrire(tampon.get(), n, base) != n) perdu = true;
+    if (etat_ == Etat::ecriture) {
+        etat_ = Etat::libre;
+        const std::size_t n = plein_;
+        plein_ = 0;
+        if (systeme_ecrire(tampon_.get(), n, base_) != n) perdu_ = true;
     }
-    if (!perdu) desinscrire();
+    if (!perdu_) desinscrire();
 }
 
 void Fichier::vider()
@@ -269,8 +269,8 @@ void Fichier::vider()
         return;
     }
     envoyer();
-    if (perdu) {
-        perdu = false;
+    if (perdu_) {
+        perdu_ = false;
         desinscrire();
         throw fwrite_error::pour(path);
     }
@@ -278,7 +278,7 @@ void Fichier::vider()
 
 bool Fichier::fenetre_valide() const
 {
-    return etat == Etat::lecture && lu_a == ecritures && pos >= base && pos < base + std::int64_t(plein);
+    return etat_ == Etat::lecture && lu_a_ == ecritures && pos_ >= base_ && pos_ < base_ + std::int64_t(plein_);
 }
 
 // A stream not opened for writing refuses bytes at once, as the C library's would.
@@ -289,31 +289,31 @@ void Fichier::refuser_ecriture()
 
 int Fichier::get()
 {
-    require_open();
-    if (fenetre_valide()) return tampon[static_cast<std::size_t>(pos++ - base)];
+    exiger_ouvert();
+    if (fenetre_valide()) return tampon_[static_cast<std::size_t>(pos_++ - base_)];
     return get_lent();
 }
 
 int Fichier::get_lent()
 {
     vider();
-    etat = Etat::lecture;
-    base = pos;
-    plein = systeme_lire(tampon.get(), capacite, pos);
-    lu_a = ecritures;
-    if (plein == 0) return -1;
-    return tampon[static_cast<std::size_t>(pos++ - base)];
+    etat_ = Etat::lecture;
+    base_ = pos_;
+    plein_ = systeme_lire(tampon_.get(), capacite, pos_);
+    lu_a_ = ecritures;
+    if (plein_ == 0) return -1;
+    return tampon_[static_cast<std::size_t>(pos_++ - base_)];
 }
 
 void Fichier::put(std::int32_t v)
 {
     const std::uint8_t c = static_cast<std::uint8_t>(v & 0xFF);
     // The common case: within the bytes held, or right after them.
-    if (file && etat == Etat::ecriture && !ajout && !terminal && pos >= base && pos <= base + std::int64_t(plein) &&
-        std::size_t(pos - base) < capacite) {
-        const std::size_t i = static_cast<std::size_t>(pos++ - base);
-        tampon[i] = c;
-        if (i == plein) ++plein;
+    if (file && etat_ == Etat::ecriture && !ajout_ && !terminal_ && pos_ >= base_ && pos_ <= base_ + std::int64_t(plein_) &&
+        std::size_t(pos_ - base_) < capacite) {
+        const std::size_t i = static_cast<std::size_t>(pos_++ - base_);
+        tampon_[i] = c;
+        if (i == plein_) ++plein_;
         return;
     }
     ecrire(&c, 1);
@@ -321,37 +321,37 @@ void Fichier::put(std::int32_t v)
 
 void Fichier::ecrire(const void* src, std::size_t n)
 {
-    require_open();
+    exiger_ouvert();
     if (n == 0) return;
-    if (!inscriptible) refuser_ecriture();
-    ecrit = true;
+    if (!inscriptible_) refuser_ecriture();
+    ecrit_ = true;
     const std::uint8_t* p = static_cast<const std::uint8_t*>(src);
     // Within what the buffer holds, or right after it, while it has room.
-    const std::int64_t fin = base + std::int64_t(plein);
-    if (etat == Etat::ecriture && !perdu && pos >= base && pos <= fin && (!ajout || pos == fin) &&
-        std::size_t(pos - base) + n <= capacite) {
-        std::memcpy(tampon.get() + (pos - base), p, n);
-        pos += std::int64_t(n);
-        plein = std::max(plein, std::size_t(pos - base));
-        if (terminal) finir_ligne(p, n);
+    const std::int64_t fin = base_ + std::int64_t(plein_);
+    if (etat_ == Etat::ecriture && !perdu_ && pos_ >= base_ && pos_ <= fin && (!ajout_ || pos_ == fin) &&
+        std::size_t(pos_ - base_) + n <= capacite) {
+        std::memcpy(tampon_.get() + (pos_ - base_), p, n);
+        pos_ += std::int64_t(n);
+        plein_ = std::max(plein_, std::size_t(pos_ - base_));
+        if (terminal_) finir_ligne(p, n);
         return;
     }
     vider();
-    etat = Etat::libre;
-    if (ajout) pos = std::max<std::int64_t>(taille_systeme(), 0);
+    etat_ = Etat::libre;
+    if (ajout_) pos_ = std::max<std::int64_t>(taille_systeme(), 0);
     if (n >= capacite) {
-        const std::size_t fait = systeme_ecrire(p, n, pos);
-        pos += std::int64_t(fait);
+        const std::size_t fait = systeme_ecrire(p, n, pos_);
+        pos_ += std::int64_t(fait);
         if (fait != n) throw fwrite_error::pour(path);
         return;
     }
-    std::memcpy(tampon.get(), p, n);
-    etat = Etat::ecriture;
-    base = pos;
-    plein = n;
-    pos += std::int64_t(n);
+    std::memcpy(tampon_.get(), p, n);
+    etat_ = Etat::ecriture;
+    base_ = pos_;
+    plein_ = n;
+    pos_ += std::int64_t(n);
     inscrire();
-    if (terminal) finir_ligne(p, n);
+    if (terminal_) finir_ligne(p, n);
 }
 
 // A terminal shows each line as it ends, as the C library's streams do.
@@ -362,19 +362,19 @@ void Fichier::finir_ligne(const std::uint8_t* p, std::size_t n)
 
 std::size_t Fichier::write_raw(const void* src, std::size_t elem, std::size_t count)
 {
-    require_open();
+    exiger_ouvert();
     if (elem == 0 || count == 0) return 0;
-    if (!inscriptible) return 0;
-    ecrit = true;
+    if (!inscriptible_) return 0;
+    ecrit_ = true;
     try {
         vider();
     } catch (const error&) {
         return 0;
     }
-    etat = Etat::libre;
-    if (ajout) pos = std::max<std::int64_t>(taille_systeme(), 0);
-    const std::size_t fait = systeme_ecrire(static_cast<const std::uint8_t*>(src), elem * count, pos);
-    pos += std::int64_t(fait);
+    etat_ = Etat::libre;
+    if (ajout_) pos_ = std::max<std::int64_t>(taille_systeme(), 0);
+    const std::size_t fait = systeme_ecrire(static_cast<const std::uint8_t*>(src), elem * count, pos_);
+    pos_ += std::int64_t(fait);
     return fait / elem;
 }
 
@@ -384,32 +384,32 @@ std::size_t Fichier::lire(std::uint8_t* dest, std::size_t n)
 {
     std::size_t fait = 0;
     if (fenetre_valide()) {
-        fait = std::min(n, std::size_t(base + std::int64_t(plein) - pos));
-        std::memcpy(dest, tampon.get() + (pos - base), fait);
-        pos += std::int64_t(fait);
+        fait = std::min(n, std::size_t(base_ + std::int64_t(plein_) - pos_));
+        std::memcpy(dest, tampon_.get() + (pos_ - base_), fait);
+        pos_ += std::int64_t(fait);
         if (fait == n) return fait;
     } else {
         vider();
     }
     if (n - fait >= capacite) {
-        etat = Etat::libre;
-        const std::size_t k = systeme_lire(dest + fait, n - fait, pos);
-        pos += std::int64_t(k);
+        etat_ = Etat::libre;
+        const std::size_t k = systeme_lire(dest + fait, n - fait, pos_);
+        pos_ += std::int64_t(k);
         return fait + k;
     }
-    etat = Etat::lecture;
-    base = pos;
-    plein = systeme_lire(tampon.get(), capacite, pos);
-    lu_a = ecritures;
-    const std::size_t k = std::min(n - fait, plein);
-    std::memcpy(dest + fait, tampon.get(), k);
-    pos += std::int64_t(k);
+    etat_ = Etat::lecture;
+    base_ = pos_;
+    plein_ = systeme_lire(tampon_.get(), capacite, pos_);
+    lu_a_ = ecritures;
+    const std::size_t k = std::min(n - fait, plein_);
+    std::memcpy(dest + fait, tampon_.get(), k);
+    pos_ += std::int64_t(k);
     return fait + k;
 }
 
 std::size_t Fichier::read_raw(void* dest, std::size_t elem, std::size_t count)
 {
-    require_open();
+    exiger_ouvert();
     if (elem == 0 || count == 0) return 0;
     if (count > std::numeric_limits<std::size_t>::max() / elem) count = std::numeric_limits<std::size_t>::max() / elem;
     // Whole elements only, as fread counts them; a part read is kept in the
@@ -421,16 +421,16 @@ std::size_t Fichier::read_raw(void* dest, std::size_t elem, std::size_t count)
 
 std::int32_t Fichier::tell()
 {
-    require_open();
-    return static_cast<std::int32_t>(pos);
+    exiger_ouvert();
+    return static_cast<std::int32_t>(pos_);
 }
 
 std::int32_t Fichier::refresh_size()
 {
-    require_open();
+    exiger_ouvert();
     std::int64_t n = taille_systeme();
     if (n >= 0) {
-        if (etat == Etat::ecriture) n = std::max(n, base + std::int64_t(plein));
+        if (etat_ == Etat::ecriture) n = std::max(n, base_ + std::int64_t(plein_));
         if (n <= position_max) size = static_cast<std::int32_t>(n);
     }
     return size;
@@ -438,10 +438,10 @@ std::int32_t Fichier::refresh_size()
 
 void Fichier::seek(std::int32_t offset, int origin)
 {
-    require_open();
+    exiger_ouvert();
     // A device or a pipe is a stream: what it was given goes out first.
-    if (!regulier || perdu) vider();
-    const std::int64_t p = pos;
+    if (!regulier_ || perdu_) vider();
+    const std::int64_t p = pos_;
     refresh_size();
     std::int64_t cible;
     switch (origin) {
@@ -452,7 +452,7 @@ void Fichier::seek(std::int32_t offset, int origin)
     }
     if (cible < 0 || cible > size)
         throw fseek_error("fseek_error : Impossible d'atteindre la position demandée dans le fichier \"" + path + "\"");
-    if (positionnable) pos = cible;
+    if (positionnable_) pos_ = cible;
 }
 
 bool Fichier::at_end()
@@ -478,18 +478,18 @@ std::int32_t Fichier::read(Buffer& b, std::int32_t count)
 
 std::int32_t Fichier::write(const Buffer& b, std::int32_t count)
 {
-    require_open();
-    std::size_t n = b.length();
+    exiger_ouvert();
+    std::size_t n = b.bytes().size();
     if (count != -1) n = count < 0 ? 0 : std::min<std::size_t>(n, static_cast<std::size_t>(count));
     ecrire(b.data(), n);
     return b.size();
 }
 
-std::string Fichier::load_normalised()
+std::string Fichier::load_text()
 {
-    require_open();
+    exiger_ouvert();
     vider();
-    etat = Etat::libre;
+    etat_ = Etat::libre;
     const std::int64_t n = taille_systeme();
     std::string brut;
     if (n >= 0) {
@@ -505,7 +505,7 @@ std::string Fichier::load_normalised()
             brut.resize(avant + k);
         } while (k > 0);
     }
-    pos = std::int64_t(brut.size());
+    pos_ = std::int64_t(brut.size());
     // The byte-order mark that Windows editors put before UTF-8 text is no
     // part of the text (its bytes would become the first key's digits).
     if (brut.compare(0, 3, "\xEF\xBB\xBF") == 0) brut.erase(0, 3);
@@ -543,7 +543,7 @@ std::string Fichier::load_normalised()
 
 char* Fichier::load_text(std::int32_t& count)
 {
-    const std::string texte = load_normalised();
+    const std::string texte = load_text();
     char* bloc = static_cast<char*>(std::malloc(texte.size() + 1));
     if (!bloc) throw std::bad_alloc();
     std::memcpy(bloc, texte.data(), texte.size());
@@ -554,13 +554,13 @@ char* Fichier::load_text(std::int32_t& count)
 
 void Fichier::load_text(Buffer& b)
 {
-    const std::string texte = load_normalised();
+    const std::string texte = load_text();
     b.push(reinterpret_cast<const std::uint8_t*>(texte.data()), texte.size());
 }
 
 void Fichier::printf(const char* format, ...)
 {
-    require_open();
+    exiger_ouvert();
     char court[256];
     va_list args;
     va_start(args, format);
@@ -577,8 +577,8 @@ void Fichier::printf(const char* format, ...)
         ecrire(court, static_cast<std::size_t>(n));
         return;
     }
-    std::string long_(static_cast<std::size_t>(n) + 1, '\0');
-    std::vsnprintf(&long_[0], long_.size(), format, copie);
+    std::string grand(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(&grand[0], grand.size(), format, copie);
     va_end(copie);
-    ecrire(long_.data(), static_cast<std::size_t>(n));
+    ecrire(grand.data(), static_cast<std::size_t>(n));
 }

@@ -50,7 +50,7 @@ public:
     void seek(std::int32_t offset, int origin);
     std::int32_t refresh_size();
     bool at_end();
-    std::int32_t recorded_size() const { return size; }
+    std::int32_t taille_enregistree() const { return size; }
     const std::string& chemin() const { return path; }
 
     std::size_t read_raw(void* dest, std::size_t elem, std::size_t count);
@@ -66,10 +66,11 @@ public:
     std::int32_t write(const Buffer& b, std::int32_t count = -1);
 
     // Whole file, a leading UTF-8 byte-order mark left out, line ends made
-    // line feeds. The array form is malloc'ed, ends
-    // with one zero byte, and count receives the number of bytes before it.
+    // line feeds. The array form is malloc'ed, ends with one zero byte, and
+    // count receives the number of bytes before it; the buffer form appends.
     char* load_text(std::int32_t& count);
     void load_text(Buffer& b);
+    std::string load_text();
 
     void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -79,10 +80,10 @@ public:
 
     // The stream, null when closed: for calls on its descriptor (fsync).
     // The bytes the object holds are not in it: vider() first.
-    std::FILE* stream() const { return file; }
+    std::FILE* flux() const { return file; }
 
 protected:
-    void require_open() const;
+    void exiger_ouvert() const;
     // Takes an open stream, shown under the given name in messages.
     void adopter(std::FILE* f, const std::string& nom);
     void fermer_sans_erreur();
@@ -94,7 +95,6 @@ private:
     enum class Etat : unsigned char { libre, lecture, ecriture };
 
     void prendre(std::FILE* f, const std::string& nom);
-    std::string load_normalised();
     void envoyer() noexcept;
     void inscrire();
     void desinscrire();
@@ -110,30 +110,30 @@ private:
     std::FILE* file = nullptr;
     std::string path;
     std::int32_t size = 0;
-    bool ecrit = false;  // bytes written since the file was opened
+    bool ecrit_ = false;  // bytes written since the file was opened
 
-    int fd = -1;
-    bool positionnable = false;  // read and written at positions (not a pipe)
-    bool regulier = false;       // a regular file, whose seeks keep the buffer
-    bool ajout = false;          // opened to append: every write goes to the end
-    bool terminal = false;       // written line by line
-    bool inscriptible = false;   // opened for writing
-    bool perdu = false;          // bytes that a flush made elsewhere could not write
-    Etat etat = Etat::libre;
-    std::int64_t pos = 0;        // where the next byte is read or written
-    // The buffer holds the file's bytes from `base` (read ahead), or bytes
-    // to be written at `base`, every one of them (no gaps).
-    std::int64_t base = 0;
-    std::size_t plein = 0;
-    std::unique_ptr<std::uint8_t[]> tampon;
-    std::uint64_t lu_a = 0;  // the process's count of writes when the bytes were read
+    int fd_ = -1;
+    bool positionnable_ = false;  // read and written at positions (not a pipe)
+    bool regulier_ = false;       // a regular file, whose seeks keep the buffer
+    bool ajout_ = false;          // opened to append: every write goes to the end
+    bool terminal_ = false;       // written line by line
+    bool inscriptible_ = false;   // opened for writing
+    bool perdu_ = false;          // bytes that a flush made elsewhere could not write
+    Etat etat_ = Etat::libre;
+    std::int64_t pos_ = 0;        // where the next byte is read or written
+    // The buffer holds the file's bytes from `base_` (read ahead), or bytes
+    // to be written at `base_`, every one of them (no gaps).
+    std::int64_t base_ = 0;
+    std::size_t plein_ = 0;
+    std::unique_ptr<std::uint8_t[]> tampon_;
+    std::uint64_t lu_a_ = 0;  // the process's count of writes when the bytes were read
     // The file's length at the last look, to see a change made behind the
     // object's back.
-    std::int64_t vu_taille = -1;
+    std::int64_t vu_taille_ = -1;
     // The objects that hold bytes to write (or a loss to report), linked.
-    Fichier* suivant = nullptr;
-    Fichier* precedent = nullptr;
-    bool inscrit = false;
+    Fichier* suivant_ = nullptr;
+    Fichier* precedent_ = nullptr;
+    bool inscrit_ = false;
 };
 
 // Sends the bytes that every Fichier holds to its file, so that a tool or

@@ -102,7 +102,7 @@ Lecture parcourir(const std::vector<std::uint8_t>& p, F&& record)
 
 // The part of the target that records can reach (an offset of three bytes
 // plus a block of 65535), held in memory: records become memory copies, and
-// the file is written once at the end in a few spans, instead of one seek
+// the file is written once at the end in a few zones, instead of one seek
 // and one small write per record.
 class Image {
 public:
@@ -135,16 +135,16 @@ public:
         marquer(r.offset, r.offset + r.taille);
     }
 
-    // Writes every span that records touched, in increasing order.
+    // Writes every zone that records touched, in increasing order.
     bool ecrire()
     {
         fusionner();
-        for (const auto& span : spans_) {
+        for (const auto& zone : zones_) {
             // Spans start in order and the file only grows from its end, so
             // each one starts within the file as already written.
-            f_.seek(static_cast<std::int32_t>(span.first), 0);
-            const std::size_t n = span.second - span.first;
-            if (f_.write_raw(octets_.get() + span.first, 1, n) != n || std::fflush(f_.stream()) != 0) return false;
+            f_.seek(static_cast<std::int32_t>(zone.first), 0);
+            const std::size_t n = zone.second - zone.first;
+            if (f_.write_raw(octets_.get() + zone.first, 1, n) != n || std::fflush(f_.flux()) != 0) return false;
         }
         return true;
     }
@@ -154,26 +154,26 @@ public:
 private:
     void marquer(std::size_t debut, std::size_t fin)
     {
-        spans_.push_back({debut, fin});
+        zones_.push_back({debut, fin});
         taille_ = std::max(taille_, fin);
         // A patch of very many records keeps a bounded list.
-        if (spans_.size() >= 1 << 16) fusionner();
+        if (zones_.size() >= 1 << 16) fusionner();
     }
 
-    // Sorts the spans and joins those closer than `ecart`, which then go as
+    // Sorts the zones and joins those closer than `ecart`, which then go as
     // one write: the bytes between them are the file's own (read, or written
     // by an earlier record), and one write costs less than two system calls.
     void fusionner()
     {
-        std::sort(spans_.begin(), spans_.end());
+        std::sort(zones_.begin(), zones_.end());
         std::size_t j = 0;
-        for (std::size_t i = 1; i < spans_.size(); ++i) {
-            if (spans_[i].first <= spans_[j].second + ecart)
-                spans_[j].second = std::max(spans_[j].second, spans_[i].second);
+        for (std::size_t i = 1; i < zones_.size(); ++i) {
+            if (zones_[i].first <= zones_[j].second + ecart)
+                zones_[j].second = std::max(zones_[j].second, zones_[i].second);
             else
-                spans_[++j] = spans_[i];
+                zones_[++j] = zones_[i];
         }
-        if (!spans_.empty()) spans_.resize(j + 1);
+        if (!zones_.empty()) zones_.resize(j + 1);
     }
 
     static constexpr std::size_t ecart = 32 * 1024;
@@ -181,7 +181,7 @@ private:
     Fichier& f_;
     std::unique_ptr<std::uint8_t[]> octets_;
     std::size_t taille_ = 0;
-    std::vector<std::pair<std::size_t, std::size_t>> spans_;
+    std::vector<std::pair<std::size_t, std::size_t>> zones_;
 };
 
 // The whole patch is read and checked before the first byte of the target
@@ -200,7 +200,7 @@ bool appliquer_ips(Fichier& cible, const std::vector<std::uint8_t>& p)
     parcourir(p, [&](const Record& r) { image.appliquer(r); });
     bool ecrit = image.ecrire();
     if (ecrit && l.coupe && l.longueur < image.taille())
-        ecrit = ::ftruncate(::fileno(cible.stream()), static_cast<off_t>(l.longueur)) == 0;
+        ecrit = ::ftruncate(::fileno(cible.flux()), static_cast<off_t>(l.longueur)) == 0;
     if (!ecrit) {
         *sortie << "Impossible d'écrire dans le fichier \"" << cible.chemin() << "\"\n";
         return false;
@@ -452,7 +452,7 @@ public:
     explicit Octets_fichier(Fichier& f)
     {
         struct stat st;
-        const int fd = ::fileno(f.stream());
+        const int fd = ::fileno(f.flux());
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
             st.st_size <= std::numeric_limits<std::int32_t>::max()) {
             void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);

@@ -7,18 +7,6 @@ namespace {
 
 Output_std console;
 
-void ecrire(std::FILE* f, const char* p, std::size_t n)
-{
-    if (f && n) std::fwrite(p, 1, n, f);
-}
-
-// Console and file sinks write standard strings as "%s" would: up to the first zero byte.
-std::size_t jusqu_au_zero(const std::string& s)
-{
-    const void* z = std::memchr(s.data(), 0, s.size());
-    return z ? static_cast<const char*>(z) - s.data() : s.size();
-}
-
 }  // namespace
 
 Output* const sortie = &console;
@@ -28,109 +16,53 @@ Output& operator<<(Output& o, const error& e)
     return o << e.message();
 }
 
-Output& Output_std::operator<<(std::int32_t n)
+Output& Output_flux::operator<<(std::int32_t n)
 {
-    std::printf("%d", n);
+    char texte[16];
+    const int len = std::snprintf(texte, sizeof texte, "%d", n);
+    deposer(texte, static_cast<std::size_t>(len));
     return *this;
 }
 
-Output& Output_std::operator<<(char c)
+Output& Output_flux::operator<<(char c)
 {
-    std::putchar(static_cast<unsigned char>(c));
+    deposer(&c, 1);
     return *this;
 }
 
-Output& Output_std::operator<<(const char* texte)
+Output& Output_flux::operator<<(const char* texte)
 {
-    std::fputs(texte, stdout);
+    deposer(texte, std::strlen(texte));
     return *this;
 }
 
-Output& Output_std::operator<<(const std::string& s)
+Output& Output_flux::operator<<(const std::string& s)
 {
-    ecrire(stdout, s.data(), jusqu_au_zero(s));
+    const void* zero = std::memchr(s.data(), 0, s.size());
+    deposer(s.data(), zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - s.data()) : s.size());
     return *this;
 }
 
-Output& Output_std::operator<<(const Buffer& b)
+Output& Output_flux::operator<<(const Buffer& b)
 {
-    ecrire(stdout, reinterpret_cast<const char*>(b.data()), b.length());
+    deposer(reinterpret_cast<const char*>(b.data()), b.bytes().size());
     return *this;
 }
 
-// The file sinks' insertions; nothing is written once the file is closed.
-namespace {
-
-void inserer(Fichier& f, std::int32_t n)
+void Output_std::deposer(const char* p, std::size_t n)
 {
-    if (f.is_open()) f.printf("%d", n);
+    if (n) std::fwrite(p, 1, n, stdout);
 }
 
-void inserer(Fichier& f, const char* p, std::size_t n)
+// Nothing is written once the file is closed.
+void Output_fichier::deposer(const char* p, std::size_t n)
 {
-    if (f.is_open()) f.ecrire(p, n);
+    if (is_open()) ecrire(p, n);
 }
 
-}  // namespace
-
-Output& Output_fichier::operator<<(std::int32_t n)
+void Output_remplacement::deposer(const char* p, std::size_t n)
 {
-    inserer(*this, n);
-    return *this;
-}
-
-Output& Output_fichier::operator<<(char c)
-{
-    inserer(*this, &c, 1);
-    return *this;
-}
-
-Output& Output_fichier::operator<<(const char* texte)
-{
-    inserer(*this, texte, std::strlen(texte));
-    return *this;
-}
-
-Output& Output_fichier::operator<<(const std::string& s)
-{
-    inserer(*this, s.data(), jusqu_au_zero(s));
-    return *this;
-}
-
-Output& Output_fichier::operator<<(const Buffer& b)
-{
-    inserer(*this, reinterpret_cast<const char*>(b.data()), b.length());
-    return *this;
-}
-
-Output& Output_remplacement::operator<<(std::int32_t n)
-{
-    inserer(*this, n);
-    return *this;
-}
-
-Output& Output_remplacement::operator<<(char c)
-{
-    inserer(*this, &c, 1);
-    return *this;
-}
-
-Output& Output_remplacement::operator<<(const char* texte)
-{
-    inserer(*this, texte, std::strlen(texte));
-    return *this;
-}
-
-Output& Output_remplacement::operator<<(const std::string& s)
-{
-    inserer(*this, s.data(), jusqu_au_zero(s));
-    return *this;
-}
-
-Output& Output_remplacement::operator<<(const Buffer& b)
-{
-    inserer(*this, reinterpret_cast<const char*>(b.data()), b.length());
-    return *this;
+    if (is_open()) ecrire(p, n);
 }
 
 Output& Output_buffer::operator<<(std::int32_t n)

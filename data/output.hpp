@@ -1,6 +1,7 @@
 #pragma once
 // Output sinks: the console, a file or a byte buffer. Every tool prints its
 // messages through `sortie`, the one console sink of the process.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,38 +23,45 @@ public:
 // The error's message text, as a NUL-terminated text.
 Output& operator<<(Output& o, const error& e);
 
-class Output_std : public Output {
+// The console and file sinks: one writer whose insertions all come down to
+// writing bytes where the sink writes, a standard string up to its first
+// zero byte (as "%s" would).
+class Output_flux : public Output {
 public:
-    Output& operator<<(std::int32_t n) override;
-    Output& operator<<(char c) override;
-    Output& operator<<(const char* texte) override;
-    Output& operator<<(const std::string& s) override;
-    Output& operator<<(const Buffer& b) override;
+    Output& operator<<(std::int32_t n) final;
+    Output& operator<<(char c) final;
+    Output& operator<<(const char* texte) final;
+    Output& operator<<(const std::string& s) final;
+    Output& operator<<(const Buffer& b) final;
+
+private:
+    virtual void deposer(const char* p, std::size_t n) = 0;
+};
+
+// The console: standard output's stream, which the tools' own lines share.
+class Output_std : public Output_flux {
+    void deposer(const char* p, std::size_t n) override;
 };
 
 // A sink that is also a file: opened at construction (may throw fopen_error).
 // Insertions after its file was closed through a view are ignored; a write
 // that fails throws fwrite_error.
-class Output_fichier : public Fichier, public Output {
+class Output_fichier : public Fichier, public Output_flux {
 public:
     Output_fichier(const char* path, const char* mode) : Fichier(path, mode) {}
-    Output& operator<<(std::int32_t n) override;
-    Output& operator<<(char c) override;
-    Output& operator<<(const char* texte) override;
-    Output& operator<<(const std::string& s) override;
-    Output& operator<<(const Buffer& b) override;
+
+private:
+    void deposer(const char* p, std::size_t n) override;
 };
 
 // A file sink for a whole file written anew (see Remplacement): the target
 // is replaced only by valider().
-class Output_remplacement : public Remplacement, public Output {
+class Output_remplacement : public Remplacement, public Output_flux {
 public:
     Output_remplacement(const char* path, const char* mode = "wb") : Remplacement(path, mode) {}
-    Output& operator<<(std::int32_t n) override;
-    Output& operator<<(char c) override;
-    Output& operator<<(const char* texte) override;
-    Output& operator<<(const std::string& s) override;
-    Output& operator<<(const Buffer& b) override;
+
+private:
+    void deposer(const char* p, std::size_t n) override;
 };
 
 // A sink that is also a buffer; it starts empty.

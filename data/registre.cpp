@@ -4,8 +4,8 @@ Registre registre;
 
 bool Registre::retirer(const void* objet, Genre genre)
 {
-    auto it = records_.find(objet);
-    if (it == records_.end() || it->second != genre) return false;
-    records_.erase(it);
+    auto it = fiches_.find(objet);
+    if (it == fiches_.end() || it->second != genre) return false;
+    fiches_.erase(it);
     return true;
 }

@@ -65,22 +65,22 @@ bool Remplacement::ouvrir_a_cote(const char* chemin, const char* mode) { return 
 bool Remplacement::preparer(const char* chemin, const char* mode, bool en_place_permis)
 {
     abandonner();
-    nom = chemin;
-    reel = suivre_liens(chemin);
+    nom_ = chemin;
+    reel_ = suivre_liens(chemin);
     struct stat st;
-    const bool existe = ::lstat(reel.c_str(), &st) == 0;
+    const bool existe = ::lstat(reel_.c_str(), &st) == 0;
     // A name that cannot be a file (empty, ending with a slash) fails to open as it is.
-    if ((existe && !S_ISREG(st.st_mode)) || reel.empty() || reel.back() == '/') {
+    if ((existe && !S_ISREG(st.st_mode)) || reel_.empty() || reel_.back() == '/') {
         // A device, a pipe, a directory, a loop of links: as the name is.
         if (!en_place_permis) return false;
         open(chemin, mode);
         return true;
     }
     // A file that cannot be written is refused as opening it would be.
-    if (existe && ::access(reel.c_str(), W_OK) != 0)
+    if (existe && ::access(reel_.c_str(), W_OK) != 0)
         throw fopen_error(std::string("fopen_error : Impossible d'ouvrir le fichier \"") + chemin + "\"");
 
-    std::string modele = dossier(reel) + ".tavrel-XXXXXX";
+    std::string modele = dossier(reel_) + ".tavrel-XXXXXX";
     const int fd = ::mkstemp(&modele[0]);
     if (fd < 0) {
         // No room for a file beside it (a folder that does not exist or
@@ -104,16 +104,16 @@ bool Remplacement::preparer(const char* chemin, const char* mode, bool en_place_
         ::unlink(modele.c_str());
         throw fopen_error(std::string("fopen_error : Impossible d'ouvrir le fichier \"") + chemin + "\"");
     }
-    temporaire = modele;
-    adopter(f, nom);
+    temporaire_ = modele;
+    adopter(f, nom_);
     return true;
 }
 
 bool Remplacement::relire(void* dest, std::size_t n, std::size_t position)
 {
-    if (!is_open() || temporaire.empty()) return false;
+    if (!is_open() || temporaire_.empty()) return false;
     vider();
-    const int fd = ::fileno(stream());
+    const int fd = ::fileno(flux());
     auto* o = static_cast<char*>(dest);
     while (n > 0) {
         const ssize_t k = ::pread(fd, o, n, static_cast<off_t>(position));
@@ -141,13 +141,13 @@ void Remplacement::valider()
             // the bytes that a program which does not wait pays later: a few
             // milliseconds for a ROM, as the benchmarks show beside a copy
             // that does not wait.
-            if (!temporaire.empty() && ::fsync(::fileno(stream())) != 0 && errno != EINVAL)
-                throw fwrite_error::pour(nom);
+            if (!temporaire_.empty() && ::fsync(::fileno(flux())) != 0 && errno != EINVAL)
+                throw fwrite_error::pour(nom_);
             close();
         }
-        if (!temporaire.empty()) {
-            if (std::rename(temporaire.c_str(), reel.c_str()) != 0) throw fwrite_error::pour(nom);
-            temporaire.clear();
+        if (!temporaire_.empty()) {
+            if (std::rename(temporaire_.c_str(), reel_.c_str()) != 0) throw fwrite_error::pour(nom_);
+            temporaire_.clear();
         }
     } catch (...) {
         abandonner();
@@ -158,9 +158,9 @@ void Remplacement::valider()
 void Remplacement::abandonner()
 {
     fermer_sans_erreur();
-    if (!temporaire.empty()) {
-        ::unlink(temporaire.c_str());
-        temporaire.clear();
+    if (!temporaire_.empty()) {
+        ::unlink(temporaire_.c_str());
+        temporaire_.clear();
     }
 }
 
@@ -168,10 +168,10 @@ void Remplacement::effacer()
 {
     abandonner();
     struct stat st;
-    if (!nom.empty() && ::stat(nom.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(nom.c_str());
+    if (!nom_.empty() && ::stat(nom_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(nom_.c_str());
 }
 
 bool Remplacement::meme_fichier(const char* autre) const
 {
-    return !nom.empty() && ::meme_fichier(nom.c_str(), autre);
+    return !nom_.empty() && ::meme_fichier(nom_.c_str(), autre);
 }

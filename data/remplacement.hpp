@@ -37,7 +37,7 @@ public:
     // True when the target is, as a file, the one that `autre` names.
     bool meme_fichier(const char* autre) const;
     // True while the bytes go straight to the target (a device, a pipe).
-    bool en_place() const { return is_open() && temporaire.empty(); }
+    bool en_place() const { return is_open() && temporaire_.empty(); }
     // Reads back n bytes written before, from `position` on (the temporary
     // file is open for reading too). False when written in place, or when
     // fewer bytes came; throws fwrite_error when the bytes held by the
@@ -47,9 +47,9 @@ public:
 private:
     bool preparer(const char* chemin, const char* mode, bool en_place_permis);
 
-    std::string nom;         // the target as the user named it
-    std::string reel;        // the target, its symbolic links followed
-    std::string temporaire;  // empty when written in place
+    std::string nom_;         // the target as the user named it
+    std::string reel_;        // the target, its symbolic links followed
+    std::string temporaire_;  // empty when written in place
 };
 
 // True when both names designate one regular file (same device and inode).

@@ -264,15 +264,15 @@ int l_output_print(lua_State* L)
 
 // A view designates the Buffer or Fichier part of the sink, owns nothing,
 // keeps the sink's handle alive, and holds nothing once the sink is destroyed.
-template <class Sink, class Part>
+template <class Type_sortie, class Partie>
 int vue(lua_State* L, const char* mt, const char* refus)
 {
     luaL_checkudata(L, 1, output_mt);
     Output* o = *static_cast<Output**>(lua_touserdata(L, 1));
-    Sink* s = o ? dynamic_cast<Sink*>(o) : nullptr;
+    Type_sortie* s = o ? dynamic_cast<Type_sortie*>(o) : nullptr;
     if (o && !s) return luaL_error(L, "%s", refus);
     void** slot = nouvelle_poignee(L, mt);
-    *slot = s ? static_cast<Part*>(s) : nullptr;
+    *slot = s ? static_cast<Partie*>(s) : nullptr;
     lier_vue(L, 1);
     return 1;
 }
@@ -411,7 +411,7 @@ const luaL_Reg output_new_reg[] = {{"new", l_output_new}, {nullptr, nullptr}};
 
 }  // namespace
 
-void register_data(lua_State* L)
+void enregistrer_data(lua_State* L)
 {
     enregistrer_classe(L, "Buffer", buffer_mt, buffer_methodes, buffer_new_reg);
     enregistrer_classe(L, "Fichier", fichier_mt, fichier_methodes, fichier_new_reg);

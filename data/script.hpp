@@ -5,4 +5,4 @@
 // (IPS patches); and Lua's own functions that open files or start programs
 // (io, os.execute, dofile) made to see first what Fichier objects still hold,
 // so Lua's libraries are opened before.
-void register_data(lua_State* L);
+void enregistrer_data(lua_State* L);

@@ -11,17 +11,8 @@
 #include "data/fichier.hpp"
 #include "data/output.hpp"
 #include "data/remplacement.hpp"
+#include "tables/texte.hpp"
 
-void masquer_balises_dte(std::string& texte)
-{
-    std::size_t i = 0;
-    while ((i = texte.find('<', i)) != std::string::npos) {
-        std::size_t fin = texte.find('>', i);
-        fin = fin == std::string::npos ? texte.size() : fin + 1;
-        std::memset(&texte[i], '\n', fin - i);
-        i = fin;
-    }
-}
 
 namespace {
 
@@ -90,16 +81,10 @@ bool optimiser_dte(const char* source, const char* destination, std::int32_t n)
     try {
         // The source is read before the destination is created: given the
         // same name, the destination would otherwise empty it first.
-        std::string texte;
-        {
-            Fichier entree(source, "rb");
-            Buffer b;
-            entree.load_text(b);
-            texte.assign(reinterpret_cast<const char*>(b.data()), b.length());
-        }
+        std::string texte = Fichier(source, "rb").load_text();
         // Replaced only by a finished run: a failure leaves the old file.
         Remplacement paires(destination, "w");
-        masquer_balises_dte(texte);
+        masquer_balises(texte);
 
         *sortie << "DTE\tApparitions\n";
         // The score cannot overflow: every occurrence counted disappears with

@@ -16,10 +16,6 @@ struct Paire_dte {
     }
 };
 
-// Every tag of the text (from '<' up to and including the next '>', or up to
-// the end when no '>' follows) made line feeds; zero bytes are ordinary bytes.
-void masquer_balises_dte(std::string& texte);
-
 // The n passes on a text whose tags are already masked: each pass hands its
 // pair to `choix`, in the order of choice, and makes the pair's occurrences
 // line feeds in texte (left to right, without overlap). A pair counts where

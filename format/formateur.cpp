@@ -43,17 +43,26 @@ void signaler_inconnu(const char* p, std::size_t n, std::size_t fenetre, Output&
              << coder_sauts(std::string_view(p, std::min(fenetre, n))) << "\")\n";
 }
 
+// The run of ordinary characters at p[0..n) that a look at a table per
+// unit reads, its widths added to largeur: one-byte characters, and those
+// of two bytes too when the window holds them.
+inline std::size_t course(const char* p, std::size_t n, const Table_format& table, std::size_t fenetre,
+                          std::int64_t& largeur)
+{
+    return fenetre >= 2 ? table.course_longue(p, n, largeur) : table.course(p, n, largeur);
+}
+
 // lire_mot, inline for the formatter's loop. Most characters are one byte
-// that begins no other key: their entry is known without a walk, and a run
-// of them is taken at once (not with an empty window, where every byte but
-// a marker is missing).
+// that begins no other key, or two that begin none: their entry is known
+// without a walk, and a run of them is taken at once (not with an empty
+// window, where every byte but a marker is missing).
 inline void lire_en(const char* texte, std::size_t reste, const Table_format& table, std::size_t fenetre,
                  Output& messages, Mot& mot)
 {
     const bool vite = fenetre != 0;
     mot.largeur = 0;
     mot.numero = 0;
-    std::size_t lu = vite ? table.course(texte, reste, mot.largeur) : 0;
+    std::size_t lu = vite ? course(texte, reste, table, fenetre, mot.largeur) : 0;
     if (lu == 0) {
         // The leading unit: a control item makes the word on its own.
         Entree e = vite ? table.seule(static_cast<unsigned char>(*texte)) : Entree{};
@@ -77,7 +86,7 @@ inline void lire_en(const char* texte, std::size_t reste, const Table_format& ta
     }
     // Ordinary characters up to the next control item.
     for (;;) {
-        if (vite) lu += table.course(texte + lu, reste - lu, mot.largeur);
+        if (vite) lu += course(texte + lu, reste - lu, table, fenetre, mot.largeur);
         if (lu == reste) break;
         const char* p = texte + lu;
         Entree e = vite ? table.seule(static_cast<unsigned char>(*p)) : Entree{};
@@ -204,8 +213,11 @@ private:
         ligne_ = 1;
         centrage_ = false;
         Mot t;
-        while (prendre(t))
+        for (;;) {
+            if (!suivant_pret_) courir();
+            if (!prendre(t)) break;
             if (mot(t)) return;
+        }
         // The words held back for centring are written, not lost.
         if (centrage_) vider(longueur_);
         notes_ += "Attention, le bloc du pointeur " + std::to_string(numero_bloc_) + " n'a pas de balise de fin.\n";
@@ -216,30 +228,18 @@ private:
     {
         // Words and spaces first: they are nearly all the words of a text.
         if (t.type == LARGEUR) {
-            largeur_ligne_ += t.largeur;
-            if (centrage_)
-                largeur_centree_ += t.largeur;
-            else
-                copier(t);
+            ordinaire(debut(t), fin(t), t.largeur);
             return false;
         }
         if (t.type == ESPACE) {
-            if (largeur_ligne_ + t.largeur + largeur_suivante() > largeur_max_) {
-                couper(t);
-            } else {
-                largeur_ligne_ += t.largeur;
-                if (centrage_)
-                    largeur_centree_ += t.largeur;
-                else
-                    copier(t);  // the space itself
-            }
+            espace(debut(t), t.largeur, largeur_suivante());
             return false;
         }
         switch (t.type) {
         case CENTRER:
             // A passage still open is written before the new one starts.
             if (centrage_) vider(debut(t));
-            ouvrir_passage(t);
+            ouvrir_passage(fin(t));
             break;
         case POINTEUR:
             notes_ += "Attention, le pointeur numéro " + std::to_string(t.numero) +
@@ -276,8 +276,113 @@ private:
         return false;
     }
 
-    // The line breaks at the space t, which is not written.
-    void couper(const Mot& t)
+    // The ordinary word at [a, b), of width w.
+    void ordinaire(std::size_t a, std::size_t b, std::int64_t w)
+    {
+        largeur_ligne_ += w;
+        if (centrage_)
+            largeur_centree_ += w;
+        else
+            copier(a, b);
+    }
+
+    // The space at a, of width w, before a word of width suivante.
+    void espace(std::size_t a, std::int64_t w, std::int64_t suivante)
+    {
+        if (largeur_ligne_ + w + suivante > largeur_max_) {
+            couper(a);
+        } else {
+            largeur_ligne_ += w;
+            if (centrage_)
+                largeur_centree_ += w;
+            else
+                copier(a, a + 1);  // the space itself
+        }
+    }
+
+    // The words from position_ on that need no lookup beyond a table per
+    // unit: runs of ordinary characters that end before a control item of
+    // one byte or at the end of the text, and spaces. They are handled as
+    // mot would handle them, without a Mot each: the widths are added up in
+    // a local sum, and the source is given to copier in one stretch up to
+    // each break (a passage being centred stays open throughout, as couper
+    // opens the next one). The loop stops before the first other word, or
+    // with the word after a space read ahead as largeur_suivante reads it.
+    void courir()
+    {
+        const unsigned char* o = reinterpret_cast<const unsigned char*>(texte_);
+        const std::size_t n = longueur_;
+        std::size_t p = position_;
+        std::size_t tenu = p;  // the start of what is read and not yet copied
+        std::int64_t ligne = largeur_ligne_, depuis = ligne;
+        // The widths summed go to the line and to the passage.
+        const auto rendre = [&] {
+            largeur_ligne_ = ligne;
+            if (centrage_) largeur_centree_ += ligne - depuis;
+            else copier(tenu, p);
+        };
+        {
+            std::int64_t l = 0;
+            const std::size_t k = table_.course_longue(texte_ + p, n - p, l);
+            if (k != 0) {
+                if (!fin_de_course(p + k)) return;
+                ligne += l;
+                p += k;
+            }
+        }
+        // p is at the end of the text or at a control item of one byte.
+        while (p != n) {
+            const unsigned char c = o[p];
+            if (table_.classe(c) != Table_format::CONTROLE) break;
+            const Entree& e = table_.seule(c);
+            if (e.type != ESPACE) break;
+            // The width of the word after the space.
+            const std::size_t q = p + 1;
+            std::int64_t suivante = 0;
+            std::size_t k = 0;
+            if (q != n) {
+                k = table_.course_longue(texte_ + q, n - q, suivante);
+                bool net = k != 0 && fin_de_course(q + k);
+                if (k == 0 && table_.classe(o[q]) == Table_format::CONTROLE) {
+                    const Entree& f = table_.seule(o[q]);
+                    if (f.type == ESPACE) suivante = f.valeur;
+                    net = true;
+                }
+                if (!net) {
+                    // Anything else is read as the general loop reads it.
+                    rendre();
+                    position_ = q;
+                    lire(suivant_);
+                    suivant_pret_ = true;
+                    espace(p, e.valeur, suivant_.largeur);
+                    return;
+                }
+            }
+            if (ligne + e.valeur + suivante > largeur_max_) {
+                rendre();
+                couper(p);
+                tenu = q;
+                ligne = depuis = largeur_ligne_;
+            } else {
+                ligne += e.valeur;
+            }
+            ligne += suivante * (k != 0);  // the word read ahead, passed
+            p = q + k;
+        }
+        rendre();
+        position_ = p;
+    }
+
+    // True when a run that stops at q ends its word there: at the end of
+    // the text or before a control item of one byte. Elsewhere a longer key
+    // or a missing character may continue the word.
+    bool fin_de_course(std::size_t q) const
+    {
+        return q == longueur_ || table_.classe(static_cast<unsigned char>(texte_[q])) == Table_format::CONTROLE;
+    }
+
+    // The line breaks at the space at a, which is not written.
+    void couper(std::size_t a)
     {
         largeur_ligne_ = 0;
         const std::string* separateur = &saut_;
@@ -289,17 +394,18 @@ private:
         }
         if (centrage_) {
             // The next line is centred too.
-            vider(debut(t));
-            ouvrir_passage(t);
+            vider(a);
+            ouvrir_passage(a + 1);
         }
         ecrire(*separateur);
     }
 
-    void ouvrir_passage(const Mot& t)
+    // A centred passage that starts at a.
+    void ouvrir_passage(std::size_t a)
     {
         centrage_ = true;
         largeur_centree_ = 0;
-        debut_centre_ = fin(t);
+        debut_centre_ = a;
     }
 
     // Writes the words held back, the source up to position a, after the
@@ -396,7 +502,7 @@ bool mettre_en_forme(const char* source, const char* destination, const char* ta
             f.load_text(texte);
         }
         const std::string resultat =
-            formater(reinterpret_cast<const char*>(texte.data()), texte.length(), t, largeur_max, lignes);
+            formater(reinterpret_cast<const char*>(texte.data()), texte.bytes().size(), t, largeur_max, lignes);
         sortie_texte.ecrire(resultat.data(), resultat.size());
         sortie_texte.valider();
         return true;

@@ -341,13 +341,7 @@ bool optimiser_mte(const char* source, const char* destination, std::int16_t k, 
     try {
         // The source is read whole before the destination is created, so
         // that the same name given twice does not empty the text first.
-        std::string texte;
-        {
-            Fichier in(source, "rb");
-            Buffer tampon;
-            in.load_text(tampon);
-            texte.assign(reinterpret_cast<const char*>(tampon.data()), tampon.length());
-        }
+        std::string texte = Fichier(source, "rb").load_text();
         // Replaced only by a finished run: a failure leaves the old file.
         Remplacement out(destination, "w");
         const Bilan_mte bilan = chercher_mte(std::move(texte), k, m, b, r, [&](const Candidat& c) {

@@ -72,7 +72,7 @@ int l_mettre_en_forme(lua_State* L)
 
 }  // namespace
 
-void register_format(lua_State* L)
+void enregistrer_format(lua_State* L)
 {
     lua_register(L, "optimiser_dte", l_optimiser_dte);
     lua_register(L, "optimiser_mte", l_optimiser_mte);

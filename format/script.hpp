@@ -2,4 +2,4 @@
 #include <lua.hpp>
 
 // The tools optimiser_dte, optimiser_mte and mettre_en_forme.
-void register_format(lua_State* L);
+void enregistrer_format(lua_State* L);

@@ -59,14 +59,7 @@ Table_format::Table_format()
 
 bool Table_format::charger(const char* chemin, Output& messages)
 {
-    std::string contenu;
-    {
-        Fichier f(chemin, "rb");
-        Buffer b;
-        f.load_text(b);
-        contenu.assign(reinterpret_cast<const char*>(b.data()), b.length());
-    }
-    return charger_texte(contenu, messages);
+    return charger_texte(Fichier(chemin, "rb").load_text(), messages);
 }
 
 bool Table_format::charger_texte(std::string_view contenu, Output& messages)
@@ -197,6 +190,33 @@ void Table_format::indexer()
     for (int c = 0; c < 256; ++c) {
         course_[c] = seules_[c].type == LARGEUR;
         largeurs_[c] = course_[c] ? seules_[c].valeur : 0;
+        classes_[c] = course_[c] ? SIMPLE : seules_[c].type != ERREUR ? CONTROLE : AUTRE;
+    }
+
+    // The bytes that begin keys of one or two bytes only, all ordinary
+    // characters (most often the first byte of a UTF-8 letter).
+    paires_.clear();
+    std::fill(std::begin(paire_de_), std::end(paire_de_), std::uint16_t{0});
+    for (std::uint32_t a = noeuds_[0].debut; a < noeuds_[0].fin; ++a) {
+        const Arete& r = aretes_[a];
+        const Noeud& n = noeuds_[r.noeud];
+        if (r.octet == '<' || classes_[r.octet] != AUTRE) continue;
+        bool paire = n.entree < 0 || valeurs_[static_cast<std::size_t>(n.entree)].type == LARGEUR;
+        for (std::uint32_t b = n.debut; paire && b < n.fin; ++b) {
+            const Noeud& m = noeuds_[aretes_[b].noeud];
+            paire = m.debut == m.fin && m.entree >= 0 && valeurs_[static_cast<std::size_t>(m.entree)].type == LARGEUR;
+        }
+        if (!paire) continue;
+        Unite seul;
+        if (n.entree >= 0) seul = Unite{valeurs_[static_cast<std::size_t>(n.entree)].valeur, 1};
+        paire_de_[r.octet] = static_cast<std::uint16_t>(paires_.size() >> 8);
+        paires_.resize(paires_.size() + 256, seul);
+        Unite* bloc = &paires_[paires_.size() - 256];
+        for (std::uint32_t b = n.debut; b < n.fin; ++b) {
+            const Noeud& m = noeuds_[aretes_[b].noeud];
+            bloc[aretes_[b].octet] = Unite{valeurs_[static_cast<std::size_t>(m.entree)].valeur, 2};
+        }
+        classes_[r.octet] = PAIRE;
     }
 }
 

@@ -92,6 +92,45 @@ public:
         return lu;
     }
 
+    // How the byte c stands in a run of ordinary characters (see
+    // course_longue).
+    enum Classe : std::uint8_t {
+        AUTRE = 0,     // anything else: the longest match must be sought
+        SIMPLE = 1,    // course's bytes
+        PAIRE = 2,     // begins keys of at most two bytes, all ordinary characters, and no marker
+        CONTROLE = 3,  // a control item of one byte that begins no longer key (seule says which)
+    };
+    Classe classe(unsigned char c) const { return static_cast<Classe>(classes_[c]); }
+
+    // As course, with the characters of two bytes too: the run of units
+    // that p[0..n) begins with where the longest match is found by one
+    // look at a table per unit, a window of at least two bytes given. It
+    // stops before any other byte (its classe tells what lies there), at a
+    // PAIRE byte that is the last of the text or that makes no key with
+    // the next one and is none alone, or at the end.
+    std::size_t course_longue(const char* p, std::size_t n, std::int64_t& largeur) const
+    {
+        const unsigned char* o = reinterpret_cast<const unsigned char*>(p);
+        std::size_t lu = 0;
+        std::int64_t somme = 0;
+        while (lu < n) {
+            const unsigned char c = o[lu];
+            const std::uint8_t k = classes_[c];
+            if (k == SIMPLE) {
+                somme += largeurs_[c];
+                ++lu;
+                continue;
+            }
+            if (k != PAIRE || lu + 1 == n) break;
+            const Unite& u = paires_[(std::size_t{paire_de_[c]} << 8) | o[lu + 1]];
+            if (u.longueur == 0) break;
+            somme += u.largeur;
+            lu += u.longueur;
+        }
+        largeur += somme;
+        return lu;
+    }
+
     std::uint32_t longueur_max() const { return longueur_max_; }
     // The keys of the LINEBREAK and NEW_DEFAUT entries; empty before a
     // successful load.
@@ -134,6 +173,17 @@ private:
     Entree seules_[256];         // see seule
     std::uint8_t course_[256];   // 1 for the LARGEUR bytes of seules_
     std::int32_t largeurs_[256]; // their widths, 0 for the other bytes
+    std::uint8_t classes_[256];  // see classe
+
+    // The unit that a PAIRE byte makes with the byte after it: the key of
+    // both when there is one, else the byte alone when it is a key; a
+    // length of 0 when neither.
+    struct Unite {
+        std::int32_t largeur = 0;
+        std::uint8_t longueur = 0;
+    };
+    std::vector<Unite> paires_;     // 256 per PAIRE byte, by the next byte
+    std::uint16_t paire_de_[256];   // the PAIRE byte's block in paires_
 };
 
 inline std::uint32_t Table_format::enfant(const Noeud& nd, unsigned char c) const

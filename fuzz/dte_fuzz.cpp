@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "format/dte.hpp"
+#include "tables/texte.hpp"
 #include "fuzz/fuzz.hpp"
 #include "tests/format/dte_modele.hpp"
 
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
     if (n < 1 || n > 8192) return 0;
     const std::int32_t paires = d[0] % 12;
     std::string texte(reinterpret_cast<const char*>(d + 1), n - 1), modele = texte;
-    masquer_balises_dte(texte);
+    masquer_balises(texte);
     std::vector<Paire_dte> choix;
     choisir_paires_dte(texte, paires, [&](const Paire_dte& p) { choix.push_back(p); });
     // The literal model masks the tags itself.

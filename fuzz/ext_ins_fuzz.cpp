@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
     q.fixer_taille_pt(taille);
     Output_buffer retour;
     Ext_ins::inserer(texte, t, retour, q, messages);
-    if (retour.length() != octets.length() || !std::equal(octets.data(), octets.data() + octets.length(), retour.data()))
+    if (retour.bytes().size() != octets.bytes().size() || !std::equal(octets.data(), octets.data() + octets.bytes().size(), retour.data()))
         std::abort();
 
     Output_buffer libre;

@@ -33,7 +33,7 @@ std::string charger(const std::string& nom)
     Buffer b;
     Fichier f(nom.c_str(), "rb");
     f.load_text(b);
-    return std::string(reinterpret_cast<const char*>(b.data()), b.length());
+    return std::string(reinterpret_cast<const char*>(b.data()), b.bytes().size());
 }
 
 }  // namespace

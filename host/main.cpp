@@ -40,7 +40,7 @@ int main(int argc, char** argv)
         return 0;
     }
     luaL_openlibs(L);
-    register_library(L);
+    enregistrer_bibliotheque(L);
 
     const int n = argc - 1;
     const bool script = n >= 2 && std::strcmp(argv[1], "-e") == 0;

@@ -41,7 +41,7 @@ int l_orB(lua_State* L) { const std::uint32_t a = arg(L, 1); return resultat(L, 
 int l_xorB(lua_State* L) { const std::uint32_t a = arg(L, 1); return resultat(L, a ^ arg(L, 2)); }
 int l_notB(lua_State* L) { return resultat(L, ~arg(L, 1)); }
 
-void register_bits(lua_State* L)
+void enregistrer_bits(lua_State* L)
 {
     const luaL_Reg fonctions[] = {{"shift_l", l_shift_l}, {"shift_r", l_shift_r}, {"andB", l_andB},
                                   {"orB", l_orB},         {"xorB", l_xorB},       {"notB", l_notB}};
@@ -52,11 +52,11 @@ void register_bits(lua_State* L)
 
 // Each subsystem sets only its own globals and metatables, so the order of
 // these calls changes nothing a script can rely on.
-void register_library(lua_State* L)
+void enregistrer_bibliotheque(lua_State* L)
 {
-    register_bits(L);
-    register_data(L);
-    register_tables(L);
-    register_text(L);
-    register_format(L);
+    enregistrer_bits(L);
+    enregistrer_data(L);
+    enregistrer_tables(L);
+    enregistrer_text(L);
+    enregistrer_format(L);
 }

@@ -4,4 +4,4 @@
 // The whole script library: the bit operations and every subsystem's classes
 // and tools. Lua's own libraries are opened first: the data subsystem wraps
 // some of io's functions.
-void register_library(lua_State* L);
+void enregistrer_bibliotheque(lua_State* L);

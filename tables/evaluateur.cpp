@@ -14,11 +14,11 @@ const char* const msg_imbrication = "math_error : Erreur, les parenthèses sont 
 const char* const msg_operande = "math_error : Erreur, il manque un opérande dans la formule";
 const char* const msg_operateur = "math_error : Erreur, il manque un opérateur dans la formule";
 
-enum class Genre { operande, operateur, ouvrante, fermante };
+enum class Nature { operande, operateur, ouvrante, fermante };
 
 struct Jeton {
-    Genre genre;
-    char op;             // the operator for Genre::operateur
+    Nature nature;
+    char op;             // the operator for Nature::operateur
     bool est_x;          // the operand x rather than a number
     std::int32_t valeur; // the number's value
 };
@@ -35,7 +35,7 @@ std::vector<Jeton> decouper(std::string_view f)
     while (i < f.size()) {
         const char c = f[i];
         if (c == 'X') {
-            jetons.push_back({Genre::operande, 0, true, 0});
+            jetons.push_back({Nature::operande, 0, true, 0});
             ++i;
         } else if (c == '$' || (c >= '0' && c <= '9')) {
             int base = 10;
@@ -53,16 +53,16 @@ std::vector<Jeton> decouper(std::string_view f)
             while (fin < f.size() && !coupe_nombre(f[fin])) ++fin;
             bool ok;
             const std::uint32_t v = lire_entier(f.substr(debut, fin - debut), base, ok);
-            jetons.push_back({Genre::operande, 0, false, static_cast<std::int32_t>(v)});
+            jetons.push_back({Nature::operande, 0, false, static_cast<std::int32_t>(v)});
             i = fin;
         } else if (c == '(') {
-            jetons.push_back({Genre::ouvrante, 0, false, 0});
+            jetons.push_back({Nature::ouvrante, 0, false, 0});
             ++i;
         } else if (c == ')') {
-            jetons.push_back({Genre::fermante, 0, false, 0});
+            jetons.push_back({Nature::fermante, 0, false, 0});
             ++i;
         } else if (coupe_nombre(c)) {
-            jetons.push_back({Genre::operateur, c, false, 0});
+            jetons.push_back({Nature::operateur, c, false, 0});
             ++i;
         } else {
             ++i;  // spaces, letters other than X, punctuation
@@ -78,20 +78,20 @@ void verifier(const std::vector<Jeton>& jetons)
     bool attend_operande = true;
     std::size_t profondeur = 0;
     for (const Jeton& j : jetons) {
-        switch (j.genre) {
-        case Genre::operande:
+        switch (j.nature) {
+        case Nature::operande:
             if (!attend_operande) throw math_error(msg_operateur);
             attend_operande = false;
             break;
-        case Genre::operateur:
+        case Nature::operateur:
             if (attend_operande) throw math_error(msg_operande);
             attend_operande = true;
             break;
-        case Genre::ouvrante:
+        case Nature::ouvrante:
             if (!attend_operande) throw math_error(msg_operateur);
             ++profondeur;
             break;
-        case Genre::fermante:
+        case Nature::fermante:
             if (profondeur == 0) throw math_error(msg_imbrication);
             if (attend_operande) throw math_error(msg_operande);
             --profondeur;
@@ -162,11 +162,11 @@ std::int32_t evaluer(std::string_view formule, std::int32_t x)
     // off the call stack.
     std::vector<Niveau> pile(1);
     for (const Jeton& j : jetons) {
-        switch (j.genre) {
-        case Genre::operande: pile.back().operandes.push_back(j.est_x ? x : j.valeur); break;
-        case Genre::operateur: pile.back().operateurs.push_back(j.op); break;
-        case Genre::ouvrante: pile.emplace_back(); break;
-        case Genre::fermante: {
+        switch (j.nature) {
+        case Nature::operande: pile.back().operandes.push_back(j.est_x ? x : j.valeur); break;
+        case Nature::operateur: pile.back().operateurs.push_back(j.op); break;
+        case Nature::ouvrante: pile.emplace_back(); break;
+        case Nature::fermante: {
             const std::int32_t v = reduire(pile.back());
             pile.pop_back();
             pile.back().operandes.push_back(v);

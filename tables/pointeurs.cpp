@@ -146,7 +146,7 @@ void Table_pointeurs::charger(Fichier& f, std::int32_t offset, std::int32_t nomb
     const std::int32_t retour = f.tell();
     f.seek(offset, 0);
     const error hors_fichier("Les pointeurs demandés dépassent la fin du fichier \"" + f.chemin() + "\"");
-    if (std::int64_t(offset) + std::int64_t(nombre) * taille > f.recorded_size()) {
+    if (std::int64_t(offset) + std::int64_t(nombre) * taille > f.taille_enregistree()) {
         f.seek(retour, 0);
         throw hors_fichier;
     }

@@ -23,9 +23,8 @@ inline bool taille_valide(std::int32_t taille) { return taille >= 1 && taille <=
 class Pointeur {
 public:
     Pointeur() = default;
-    // valeur is cut to taille.
-    Pointeur(std::uint32_t numero_, std::uint32_t valeur_, std::int32_t taille_)
-        : valeur(couper(valeur_, taille_)), numero(numero_), taille(taille_) {}
+    // Number n, value v cut to t bytes, size t.
+    Pointeur(std::uint32_t n, std::uint32_t v, std::int32_t t) : valeur(couper(v, t)), numero(n), taille(t) {}
 
     // taille bytes of valeur, most significant first, at the file's position.
     // Throws error when taille is not 1 to 4 (nothing written).

@@ -336,7 +336,7 @@ const luaL_Reg table_ext_ins_new_reg[] = {{"new", l_table_ext_ins_new}, {nullptr
 
 }  // namespace
 
-void register_tables(lua_State* L)
+void enregistrer_tables(lua_State* L)
 {
     enregistrer_classe(L, "Pointeur", pointeur_mt, pointeur_methodes, pointeur_new_reg);
     enregistrer_classe(L, "Table_pointeurs", table_pointeurs_mt, table_pointeurs_methodes,

@@ -2,4 +2,4 @@
 #include <lua.hpp>
 
 // The classes Pointeur, Table_pointeurs and Table_ext_ins.
-void register_tables(lua_State* L);
+void enregistrer_tables(lua_State* L);

@@ -1,7 +1,6 @@
 #include "tables/table_ext_ins.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 
 #include "data/fichier.hpp"
@@ -37,10 +36,10 @@ void lister(Output& o, const Octets& code, const std::string& texte)
 Table_ext_ins::Table_ext_ins()
 {
     for (int b = 0; b < 256; ++b) {
-        char texte[8];
-        std::snprintf(texte, sizeof texte, "<%02X>", b);
         const std::uint8_t octet = static_cast<std::uint8_t>(b);
-        const auto r = insertion_.emplace_hint(insertion_.end(), texte, Octets(&octet, 1));
+        const std::array<char, 4> balise = balise_octet(octet);
+        const auto r = insertion_.emplace_hint(insertion_.end(), std::string(balise.data(), balise.size()),
+                                               Octets(&octet, 1));
         index_insertion_.emplace(r->first, r);
         arbre_textes_.ajouter(reinterpret_cast<const std::uint8_t*>(r->first.data()), r->first.size(), &r->second);
     }
@@ -48,13 +47,7 @@ Table_ext_ins::Table_ext_ins()
 
 void Table_ext_ins::ouvrir(const char* chemin, int mode, Output& messages)
 {
-    std::string contenu;
-    {
-        Fichier f(chemin, "rb");
-        Buffer b;
-        f.load_text(b);
-        contenu.assign(reinterpret_cast<const char*>(b.data()), b.length());
-    }
+    const std::string contenu = Fichier(chemin, "rb").load_text();
     // A table saved in UTF-16 would give a notice a line and no right entry:
     // it is refused whole, as a table that cannot be opened is.
     if (contenu.size() >= 2 && ((contenu[0] == '\xFF' && contenu[1] == '\xFE') ||

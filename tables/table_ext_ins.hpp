@@ -4,6 +4,7 @@
 // their order); hash indexes over the same keys serve the exact lookups, and
 // a prefix tree of each side the longest-match walks of extraction and
 // insertion, which look up every position.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -14,6 +15,14 @@
 #include "data/output.hpp"
 #include "tables/octets.hpp"
 #include "tables/prefixes.hpp"
+
+// The tag that stands for a raw byte in extracted text, "<%02X>": the text
+// of the byte's built-in insertion entry.
+inline std::array<char, 4> balise_octet(std::uint8_t octet)
+{
+    const char* const chiffres = "0123456789ABCDEF";
+    return {'<', chiffres[octet >> 4], chiffres[octet & 15], '>'};
+}
 
 class Table_ext_ins {
 public:

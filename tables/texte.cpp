@@ -1,5 +1,7 @@
 #include "tables/texte.hpp"
 
+#include <cstring>
+
 #include "data/error.hpp"
 
 namespace {
@@ -108,4 +110,15 @@ std::string coder_sauts(std::string_view texte)
             r += c;
     }
     return r;
+}
+
+void masquer_balises(std::string& texte)
+{
+    std::size_t i = 0;
+    while ((i = texte.find('<', i)) != std::string::npos) {
+        std::size_t fin = texte.find('>', i);
+        fin = fin == std::string::npos ? texte.size() : fin + 1;
+        std::memset(&texte[i], '\n', fin - i);
+        i = fin;
+    }
 }

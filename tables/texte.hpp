@@ -28,3 +28,9 @@ void decoder_sauts(std::string& texte);
 
 // The display form: each line feed becomes backslash and n.
 std::string coder_sauts(std::string_view texte);
+
+// Every tag of an extracted text (from '<' up to and including the next '>',
+// or up to the end when no '>' follows) made line feeds, so that the word
+// searches and the optimisers' counts pass over it; zero bytes are ordinary
+// bytes.
+void masquer_balises(std::string& texte);

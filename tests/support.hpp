@@ -16,8 +16,9 @@
 #include <utility>
 #include <vector>
 
-// Bytes as a file or a patch holds them.
-using Bytes = std::vector<std::uint8_t>;
+// Plain bytes, as a file or a patch holds them (another type than the tables'
+// Octets, the bytes of a table's code).
+using Octets_bruts = std::vector<std::uint8_t>;
 
 // ---- The folder of the running test ----
 
@@ -102,10 +103,10 @@ inline std::string lire(const std::string& chemin)
     return r;
 }
 
-inline Bytes lire_octets(const std::string& chemin)
+inline Octets_bruts lire_octets(const std::string& chemin)
 {
     const std::string r = lire(chemin);
-    return Bytes(r.begin(), r.end());
+    return Octets_bruts(r.begin(), r.end());
 }
 
 // Replaces the file's contents, creating it when needed.
@@ -116,7 +117,7 @@ inline void ecrire(const std::string& chemin, std::string_view contenu)
     if (!out.flush()) ADD_FAILURE() << "cannot write " << chemin;
 }
 
-inline void ecrire(const std::string& chemin, const Bytes& contenu)
+inline void ecrire(const std::string& chemin, const Octets_bruts& contenu)
 {
     ecrire(chemin, std::string_view(reinterpret_cast<const char*>(contenu.data()), contenu.size()));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tables/texte.hpp"
+#include "text/lot.hpp"
 
 void ecrire_tel_quel(Output& o, const std::string& s)
 {
@@ -55,43 +56,6 @@ struct Forme_marque {
     }
 };
 
-const char* const hexa = "0123456789ABCDEF";
-
-// Output gathered in blocks: one virtual call and one stream write per
-// 64 KiB instead of one per element. The console and file sinks write a
-// string up to its first zero byte, so the text of a code is cut there for
-// them, as their own string insertion would do. Whatever is left is written
-// by vider(), which the walks call before any message and at their end.
-class Lot {
-public:
-    explicit Lot(Output& o) : o_(o), entier_(dynamic_cast<Output_buffer*>(&o) != nullptr) {}
-    Lot(const Lot&) = delete;
-    Lot& operator=(const Lot&) = delete;
-
-    void ajouter(const char* p, std::size_t n)
-    {
-        auto& v = lot_.bytes();
-        v.insert(v.end(), p, p + n);
-        if (v.size() >= 65536) vider();
-    }
-    void texte(const std::string& t)
-    {
-        const std::size_t n = entier_ ? t.size() : std::strlen(t.c_str());
-        ajouter(t.data(), n);
-    }
-    void vider()
-    {
-        if (lot_.length() == 0) return;
-        o_ << lot_;
-        lot_.clear();
-    }
-
-private:
-    Output& o_;
-    const bool entier_;
-    Buffer lot_;
-};
-
 // Whether the sink writes into that very buffer.
 bool ecrit_dans(const Output& o, const Buffer& b)
 {
@@ -115,14 +79,12 @@ void Ext_ins::extraire(const Buffer& entree, const Table_ext_ins& table, Output&
     Buffer copie;
     const Buffer& octets = a_lire(entree, ecrit_dans(o, entree), copie);
     pointeurs.trier_val();
-    const std::uint32_t L = table.taille_max_code();
     const std::uint8_t* d = octets.data();
-    const std::size_t taille = octets.length();
+    const std::size_t taille = octets.bytes().size();
     const std::size_t nb = pointeurs.nb_pt();
     std::size_t i = 0;
 
     Lot lot(o);
-    char balise[4] = {'<', 0, 0, '>'};
     for (std::size_t p = 0; p < taille;) {
         const std::uint32_t position = static_cast<std::uint32_t>(p);
         while (i < nb && pointeurs.pointeur(i).est_avant(position)) ++i;
@@ -133,19 +95,7 @@ void Ext_ins::extraire(const Buffer& entree, const Table_ext_ins& table, Output&
             lot.ajouter(marque, static_cast<std::size_t>(n));
             ++i;
         }
-
-        const std::size_t n = std::min<std::size_t>(L, taille - p);
-        std::size_t k = 0;
-        const std::string* texte = table.texte_du_plus_long_code(d + p, n, k);
-        if (texte) {
-            lot.texte(*texte);
-            p += k;
-        } else {
-            balise[1] = hexa[d[p] >> 4];
-            balise[2] = hexa[d[p] & 15];
-            lot.ajouter(balise, 4);
-            p += 1;
-        }
+        p += extraire_element(table, d + p, taille - p, lot);
     }
     lot.vider();
 }
@@ -160,7 +110,7 @@ void Ext_ins::inserer(const Buffer& entree, const Table_ext_ins& table, Output& 
     const Forme_marque forme(pointeurs.lire_format());
     const std::int32_t s = pointeurs.taille_pt();
     const char* t = reinterpret_cast<const char*>(texte.data());
-    const std::size_t taille = texte.length();
+    const std::size_t taille = texte.bytes().size();
     std::uint32_t B = 0;
     Lot lot(o);
 

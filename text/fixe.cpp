@@ -15,6 +15,7 @@
 #include "tables/table_ext_ins.hpp"
 #include "tables/texte.hpp"
 #include "text/ext_ins.hpp"
+#include "text/lot.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ const char* const hors_rom = "Erreur, l'emplacement du texte est situé hors de 
 
 bool hors_de_la_rom(const Fichier& rom, std::int32_t offset)
 {
-    return offset < 0 || rom.recorded_size() < offset;
+    return offset < 0 || rom.taille_enregistree() < offset;
 }
 
 // A run refused before it begins; its text is printed with a line feed.
@@ -37,40 +38,12 @@ void refuser(const char* message)
     signaler_echec();
 }
 
-// What the walks write, handed to the file in blocks: a huge count of empty
-// words or of filler units never gathers in memory.
-class Lot_fichier {
-public:
-    explicit Lot_fichier(Fichier& f) : f_(f) {}
-    Lot_fichier(const Lot_fichier&) = delete;
-    Lot_fichier& operator=(const Lot_fichier&) = delete;
-
-    void ajouter(const void* p, std::size_t n)
-    {
-        const auto* o = static_cast<const char*>(p);
-        lot_.append(o, n);
-        if (lot_.size() >= 65536) vider();
-    }
-    void ajouter(char c) { ajouter(&c, 1); }
-    void ajouter(const char* texte) { ajouter(texte, std::strlen(texte)); }
-    void vider()
-    {
-        if (!lot_.empty()) f_.ecrire(lot_.data(), lot_.size());
-        lot_.clear();
-    }
-
-private:
-    Fichier& f_;
-    std::string lot_;
-};
-
 // The units of the block, nombre words of taille units, one line per word.
 // Matching looks at the bytes that follow, across word ends, but never past
 // the block: once the block is used up no unit is made up.
 void extraire_mots(const std::vector<std::uint8_t>& bloc, const Table_ext_ins& table, std::int32_t nombre,
-                   std::int32_t taille, Lot_fichier& resultat)
+                   std::int32_t taille, Lot& resultat)
 {
-    const std::uint32_t L = table.taille_max_code();
     std::size_t q = 0;
     // Counted from 0 so that a count of 2^31 - 1 words ends (mot never overflows).
     for (std::int32_t fait = 0; fait < nombre; ++fait) {
@@ -85,19 +58,7 @@ void extraire_mots(const std::vector<std::uint8_t>& bloc, const Table_ext_ins& t
                 *sortie << static_cast<const char*>(message);
                 return;
             }
-            const std::size_t n = std::min<std::size_t>(L, bloc.size() - q);
-            std::size_t k = 0;
-            const std::string* texte = table.texte_du_plus_long_code(bloc.data() + q, n, k);
-            if (texte) {
-                // Written as a file sink writes a string: up to a zero byte.
-                resultat.ajouter(texte->c_str());
-                q += k;
-            } else {
-                char balise[8];
-                std::snprintf(balise, sizeof balise, "<%02X>", bloc[q]);
-                resultat.ajouter(balise, 4);
-                q += 1;
-            }
+            q += extraire_element(table, bloc.data() + q, bloc.size() - q, resultat);
         }
         resultat.ajouter('\n');
     }
@@ -117,7 +78,7 @@ void extraire_fixe(const char* rom, const char* table, const char* texte, std::i
         if (meme_fichier(texte, rom) || meme_fichier(texte, table))
             throw Refus(std::string("Erreur, le fichier \"") + texte + "\" serait à la fois lu et écrit");
         // The text replaces an older one only once the run has finished.
-        Remplacement cible(texte, "w");
+        Output_remplacement cible(texte, "w");
 
         if (hors_de_la_rom(source, offset)) {
             refuser(hors_rom);
@@ -127,7 +88,7 @@ void extraire_fixe(const char* rom, const char* table, const char* texte, std::i
             refuser("Erreur, la taille des mots est négative\n");
         } else {
             const long long voulu = static_cast<long long>(nombre) * taille;
-            const long long present = source.recorded_size() - static_cast<long long>(offset);
+            const long long present = source.taille_enregistree() - static_cast<long long>(offset);
             if (voulu > present) {
                 char message[160];
                 std::snprintf(message, sizeof message,
@@ -139,7 +100,7 @@ void extraire_fixe(const char* rom, const char* table, const char* texte, std::i
             source.seek(offset, 0);
             bloc.resize(source.read_raw(bloc.data(), 1, bloc.size()));
 
-            Lot_fichier resultat(cible);
+            Lot resultat(cible);
             extraire_mots(bloc, t, nombre, taille, resultat);
             resultat.vider();
             cible.valider();
@@ -281,12 +242,10 @@ void inserer_fixe(const char* rom, const char* table, const char* texte, std::in
         if (hors_de_la_rom(cible, offset)) {
             refuser(hors_rom);
         } else {
-            Buffer contenu;
-            source.load_text(contenu);
-            const std::string_view mots(reinterpret_cast<const char*>(contenu.data()), contenu.length());
+            const std::string mots = source.load_text();
             // The whole block is encoded before the ROM changes, so that a
             // refused one leaves it as it was.
-            Insertion_fixe insertion(t, mots, static_cast<std::size_t>(cible.recorded_size()));
+            Insertion_fixe insertion(t, mots, static_cast<std::size_t>(cible.taille_enregistree()));
             try {
                 const std::string& bloc = insertion.inserer(nombre, taille);
                 cible.seek(offset, 0);

@@ -86,7 +86,7 @@ const luaL_Reg module_ext_ins[] = {
 
 }  // namespace
 
-void register_text(lua_State* L)
+void enregistrer_text(lua_State* L)
 {
     luaL_register(L, "Ext_ins", module_ext_ins);
     lua_pop(L, 1);

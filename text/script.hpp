@@ -3,4 +3,4 @@
 
 // The module Ext_ins (extraire, inserer) and the tools extraire_fixe,
 // inserer_fixe and supprimer_mots.
-void register_text(lua_State* L);
+void enregistrer_text(lua_State* L);

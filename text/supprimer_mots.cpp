@@ -9,17 +9,12 @@
 #include "data/fichier.hpp"
 #include "data/output.hpp"
 #include "data/remplacement.hpp"
+#include "tables/texte.hpp"
 
 std::string ombre(const std::string& texte)
 {
     std::string o = texte;
-    std::size_t i = 0;
-    while ((i = o.find('<', i)) != std::string::npos) {
-        std::size_t fin = o.find('>', i);
-        fin = fin == std::string::npos ? o.size() : fin + 1;
-        std::memset(&o[i], '\n', fin - i);
-        i = fin;
-    }
+    masquer_balises(o);
     return o;
 }
 
@@ -62,7 +57,7 @@ namespace {
 // everywhere and never advance).
 std::vector<std::string> lire_mots(Fichier& f)
 {
-    std::string brut(static_cast<std::size_t>(f.recorded_size() > 0 ? f.recorded_size() : 0), '\0');
+    std::string brut(static_cast<std::size_t>(f.taille_enregistree() > 0 ? f.taille_enregistree() : 0), '\0');
     brut.resize(f.read_raw(&brut[0], 1, brut.size()));
     if (brut.compare(0, 3, "\xEF\xBB\xBF") == 0) brut.erase(0, 3);  // a UTF-8 byte-order mark
     std::vector<std::string> mots;
@@ -97,15 +92,9 @@ void supprimer_mots(const char* entree, const char* sortie_texte, const char* li
 {
     std::printf("Suppression des mots de la liste '%s' dans le fichier '%s'...\n", liste, entree);
     try {
-        Fichier in(entree, "rb");
         // Read before the output is created: given the same name as the
         // input, the output would otherwise empty it before it is read.
-        std::string texte;
-        {
-            Buffer b;
-            in.load_text(b);
-            texte.assign(reinterpret_cast<const char*>(b.data()), b.length());
-        }
+        std::string texte = Fichier(entree, "rb").load_text();
         // Replaced only at the end: a list that fails leaves the old output.
         Remplacement out(sortie_texte, "w");
         Fichier mots(liste, "r");

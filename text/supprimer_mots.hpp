@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-// The text with every tag (from '<' up to and including the next '>', or up
-// to the end when no '>' follows) overwritten with line feeds.
+// A copy of the text with its tags masked (see masquer_balises).
 std::string ombre(const std::string& texte);
 
 // Offsets in texte of the non-overlapping occurrences of mot outside tags,

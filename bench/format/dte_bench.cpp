@@ -7,6 +7,7 @@
 #include <string>
 
 #include "format/dte.hpp"
+#include "tables/texte.hpp"
 #include "tests/format/dte_modele.hpp"
 #include "tests/format/mte_script.hpp"
 
@@ -22,7 +23,7 @@ double secondes(horloge::time_point debut)
 std::vector<Paire_dte> rapide(std::string& texte, std::int32_t n)
 {
     std::vector<Paire_dte> p;
-    masquer_balises_dte(texte);
+    masquer_balises(texte);
     choisir_paires_dte(texte, n, [&](const Paire_dte& c) { p.push_back(c); });
     return p;
 }

@@ -2,7 +2,11 @@
 // French-like vocabulary, accented letters of two bytes, tags, centred
 // passages, pointer markers of four and five digits, line feeds), measured
 // from a file to a file and compared with reading the same file whole and
-// writing as many bytes with the standard streams.
+// writing as many bytes with the standard streams. Beside the whole run, its
+// parts: the formatting in memory, the loading of the text, and the writing
+// of the result through the replacing output (a temporary file, flushed to
+// the disk, renamed over the target), so that a reader sees where the time
+// goes. Every figure is the best of many runs, the machine's noise aside.
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -11,17 +15,25 @@
 
 #include <unistd.h>
 
+#include "data/buffer.hpp"
+#include "data/fichier.hpp"
+#include "data/output.hpp"
+#include "data/remplacement.hpp"
 #include "format/formateur.hpp"
+#include "format/table_format.hpp"
 
 namespace {
 
 using horloge = std::chrono::steady_clock;
 
+// The best time of at least 15 runs, and of as many more as fit in a
+// quarter of a second.
 template <class F>
 double meilleur(F&& f)
 {
     double t = 1e30;
-    for (int i = 0; i < 5; ++i) {
+    const auto depart = horloge::now();
+    for (int i = 0; i < 15 || (i < 1000 && horloge::now() - depart < std::chrono::milliseconds(250)); ++i) {
         const auto debut = horloge::now();
         f();
         t = std::min(t, std::chrono::duration<double>(horloge::now() - debut).count());
@@ -140,8 +152,37 @@ void mesurer(const std::string& dossier, std::size_t octets, const std::string& 
     const double t = meilleur([&] { ok = mettre_en_forme(source.c_str(), sortie.c_str(), table_nom.c_str(), 160, 3) && ok; });
     const std::size_t ecrits = taille(sortie);
     const double r = reference(source, ecrits, plain);
-    std::printf("script of %zu bytes -> %zu bytes%s: formatter %.4f s, plain read and write %.4f s, ratio %.1fx (goal: within 10x)\n",
-                taille(source), ecrits, ok ? "" : " (FAILED)", t, r, t / r);
+
+    // The parts of the run.
+    Table_format table;
+    Output_buffer notices;
+    ok = table.charger(table_nom.c_str(), notices) && ok;
+    Buffer texte;
+    const double lecture = meilleur([&] {
+        Buffer b;
+        Fichier f(source.c_str(), "rb");
+        f.load_text(b);
+        texte = std::move(b);
+    });
+    std::string resultat;
+    const double forme = meilleur([&] {
+        Output_buffer m;
+        resultat = formater(reinterpret_cast<const char*>(texte.data()), static_cast<std::size_t>(texte.size()), table, 160, 3, m);
+    });
+    const double ecriture = meilleur([&] {
+        Remplacement f(sortie.c_str(), "w");
+        f.ecrire(resultat.data(), resultat.size());
+        f.valider();
+    });
+    ok = ok && resultat.size() == ecrits;
+
+    std::printf("script of %zu bytes -> %zu bytes%s:\n", taille(source), ecrits, ok ? "" : " (FAILED)");
+    std::printf("  formatter, file to file %.2f ms, plain read and write %.2f ms: ratio %.1fx (goal: within 10x)\n",
+                t * 1e3, r * 1e3, t / r);
+    std::printf("  its parts: formatting in memory %.2f ms (%.1fx the plain read and write, %.2f ms per MiB),\n",
+                forme * 1e3, forme / r, forme * 1e3 * (1 << 20) / static_cast<double>(texte.size()));
+    std::printf("             loading the text %.2f ms, replacing output (write, flush to disk, rename) %.2f ms\n",
+                lecture * 1e3, ecriture * 1e3);
     std::remove(source.c_str());
     std::remove(sortie.c_str());
     std::remove(plain.c_str());

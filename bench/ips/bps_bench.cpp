@@ -27,21 +27,21 @@
 
 namespace {
 
-using bench::Bytes;
+using bench::Octets_bruts;
 using bench::ecrire;
 using bench::lire;
 using bench::meilleur;
 
 // Random bytes.
-Bytes aleatoire(std::mt19937_64& alea, std::size_t n)
+Octets_bruts aleatoire(std::mt19937_64& alea, std::size_t n)
 {
-    Bytes o(n);
+    Octets_bruts o(n);
     for (auto& x : o) x = static_cast<std::uint8_t>(alea());
     return o;
 }
 
 // `nombre` changes of 1 to 40 random bytes anywhere in d.
-void changer(std::mt19937_64& alea, Bytes& d, int nombre)
+void changer(std::mt19937_64& alea, Octets_bruts& d, int nombre)
 {
     for (int k = 0; k < nombre; ++k) {
         const std::size_t n = 1 + alea() % 40, at = alea() % (d.size() - n);
@@ -53,7 +53,7 @@ void changer(std::mt19937_64& alea, Bytes& d, int nombre)
 // d; in d each string grew by 1 to 3 letters at a place of its own,
 // everything after it shifted, and the area keeps its size (the strings
 // that no longer fit are cut off).
-void texte_decale(std::mt19937_64& alea, Bytes& a, Bytes& d, std::size_t debut, std::size_t longueur)
+void texte_decale(std::mt19937_64& alea, Octets_bruts& a, Octets_bruts& d, std::size_t debut, std::size_t longueur)
 {
     std::vector<std::string> mots;
     for (int k = 0; k < 3000; ++k) {
@@ -69,7 +69,7 @@ void texte_decale(std::mt19937_64& alea, Bytes& a, Bytes& d, std::size_t debut, 
         total += c.size() + 1;
         chaines.push_back(c);
     }
-    Bytes texte, grandi;
+    Octets_bruts texte, grandi;
     for (const std::string& c : chaines) {
         texte.insert(texte.end(), c.begin(), c.end());
         texte.push_back(0);
@@ -88,7 +88,7 @@ void texte_decale(std::mt19937_64& alea, Bytes& a, Bytes& d, std::size_t debut, 
 constexpr std::size_t mio = std::size_t(1) << 20;
 
 // 20,000 changes of 1 to 40 random bytes anywhere in 16 MiB of random data.
-void disperses(Bytes& a, Bytes& d)
+void disperses(Octets_bruts& a, Octets_bruts& d)
 {
     std::mt19937_64 alea(1601);
     a = aleatoire(alea, 16 * mio);
@@ -97,7 +97,7 @@ void disperses(Bytes& a, Bytes& d)
 }
 
 // A 4 MiB text area in 16 MiB of random data, each string 1 to 3 bytes longer.
-void decales(Bytes& a, Bytes& d)
+void decales(Octets_bruts& a, Octets_bruts& d)
 {
     std::mt19937_64 alea(1602);
     a = aleatoire(alea, 16 * mio);
@@ -107,7 +107,7 @@ void decales(Bytes& a, Bytes& d)
 
 // 64 MiB: a 4 MiB text area past 40 MiB with its strings grown, and 80,000
 // changes scattered over the whole image, most of them past 16 MiB.
-void grand(Bytes& a, Bytes& d)
+void grand(Octets_bruts& a, Octets_bruts& d)
 {
     std::mt19937_64 alea(1603);
     a = aleatoire(alea, 64 * mio);
@@ -181,12 +181,12 @@ int enfant(int argc, char** argv)
     } else if (quoi == "--patcher" && argc == 4) {
         ok = patcher(argv[2], argv[3]);
     } else if (quoi == "--copier" && argc == 4) {
-        const Bytes t = lire(argv[2]);
+        const Octets_bruts t = lire(argv[2]);
         std::FILE* f = std::fopen(argv[3], "wb");
         ok = f && std::fwrite(t.data(), 1, t.size(), f) == t.size();
         ok = f && std::fclose(f) == 0 && ok;
     } else if (quoi == "--remplacer" && argc == 4) {
-        const Bytes t = lire(argv[2]);
+        const Octets_bruts t = lire(argv[2]);
         Remplacement r(argv[3]);
         r.ecrire(t.data(), t.size());
         r.valider();
@@ -198,13 +198,13 @@ int enfant(int argc, char** argv)
     return ok ? 0 : 1;
 }
 
-void paire(const char* soi, const std::string& dir, const char* nom, void (*faire)(Bytes&, Bytes&), int creations)
+void paire(const char* soi, const std::string& dir, const char* nom, void (*faire)(Octets_bruts&, Octets_bruts&), int creations)
 {
     const std::string source = dir + "source.bin", modifie = dir + "modifie.bin", bps = dir + "patch.bps",
                       ips = dir + "patch.ips", cible = dir + "cible.bin", copie = dir + "copie.bin";
     std::printf("\n%s ", nom);
     std::fflush(stdout);
-    Bytes a, d;
+    Octets_bruts a, d;
     faire(a, d);
     ecrire(source, a);
     ecrire(modifie, d);
@@ -234,7 +234,7 @@ void paire(const char* soi, const std::string& dir, const char* nom, void (*fair
     // copy through that output. The file system's costs vary from one run to
     // the next: the application and the copies alternate, each on a file
     // just put on the disk, and the best of each is kept.
-    const Bytes original = lire(source), patch = lire(bps);
+    const Octets_bruts original = lire(source), patch = lire(bps);
     Mesure application{1e30, 0}, simple{1e30, 0}, remplacee{1e30, 0};
     auto garder = [](Mesure& best, const Mesure& x) {
         best.secondes = std::min(best.secondes, x.secondes);
@@ -256,7 +256,7 @@ void paire(const char* soi, const std::string& dir, const char* nom, void (*fair
         std::exit(1);
     }
     const double memoire = meilleur([&] { appliquer_bps(patch, original.data(), original.size()); }, 5);
-    const double copie_memoire = meilleur([&] { Bytes t(original); }, 5);
+    const double copie_memoire = meilleur([&] { Octets_bruts t(original); }, 5);
 
     std::printf("two files of %zu and %zu bytes\n", taille_source, d.size());
     if (taille_ips)

@@ -16,12 +16,12 @@
 
 namespace bench {
 
-using Bytes = std::vector<std::uint8_t>;
+using Octets_bruts = std::vector<std::uint8_t>;
 
 // Stops the benchmark when the file cannot be written whole. With `disque`,
 // the file is on the disk before the call returns, so that what follows does
 // not pay for writing it out.
-inline void ecrire(const std::string& chemin, const Bytes& o, bool disque = false)
+inline void ecrire(const std::string& chemin, const Octets_bruts& o, bool disque = false)
 {
     std::FILE* f = std::fopen(chemin.c_str(), "wb");
     if (!f || std::fwrite(o.data(), 1, o.size(), f) != o.size() || std::fflush(f) != 0 ||
@@ -34,10 +34,10 @@ inline void ecrire(const std::string& chemin, const Bytes& o, bool disque = fals
 
 // Read as the library reads a file: this is the plain reading the ratios
 // compare with.
-inline Bytes lire(const std::string& chemin)
+inline Octets_bruts lire(const std::string& chemin)
 {
     Fichier f(chemin.c_str(), "rb");
-    Bytes o(static_cast<std::size_t>(f.refresh_size()));
+    Octets_bruts o(static_cast<std::size_t>(f.refresh_size()));
     o.resize(f.read_raw(o.data(), 1, o.size()));
     return o;
 }

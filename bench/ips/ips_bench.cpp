@@ -16,7 +16,7 @@
 
 namespace {
 
-using bench::Bytes;
+using bench::Octets_bruts;
 using bench::ecrire;
 using bench::lire;
 
@@ -29,7 +29,7 @@ struct Record {
     bool rle;
 };
 
-std::vector<Record> records(const Bytes& p)
+std::vector<Record> records(const Octets_bruts& p)
 {
     std::vector<Record> r;
     std::size_t i = 5;
@@ -58,9 +58,9 @@ int main(int argc, char** argv)
     const std::size_t taille = std::size_t(16) << 20;
 
     std::mt19937_64 alea(12345);
-    Bytes a(taille);
+    Octets_bruts a(taille);
     for (auto& o : a) o = static_cast<std::uint8_t>(alea());
-    Bytes d = a;
+    Octets_bruts d = a;
     auto tirage = [&](std::size_t lo, std::size_t hi) { return lo + alea() % (hi - lo + 1); };
     for (int k = 0; k < 4000; ++k) {
         const std::size_t at = tirage(0, taille - 301), n = tirage(1, 300);
@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     });
     const double creation = meilleur([&] { creer_patch(source.c_str(), modifie.c_str(), patch.c_str()); });
 
-    const Bytes p = lire(patch);
+    const Octets_bruts p = lire(patch);
     const std::vector<Record> rs = records(p);
     std::size_t octets_records = 0;
     for (const Record& r : rs) octets_records += r.taille;
@@ -94,12 +94,12 @@ int main(int argc, char** argv)
     // Plain I/O of application: reading the patch and the target, writing the target once.
     const double entree_sortie = meilleur([&] {
         lire(patch);
-        const Bytes t = lire(cible);
+        const Octets_bruts t = lire(cible);
         ecrire(copie, t);
     });
     // The least any patcher does: read the patch, then write each record's bytes at its offset.
     const double minimum = meilleur([&] {
-        const Bytes q = lire(patch);
+        const Octets_bruts q = lire(patch);
         std::FILE* f = std::fopen(copie.c_str(), "rb+");
         std::vector<std::uint8_t> bloc(65535);
         for (const Record& r : records(q)) {

@@ -127,7 +127,9 @@ double median(std::vector<double> v)
 }
 
 // sompak -d of `size` bytes of one kind, the block at an offset of a ROM,
-// against cp of the data it writes: medians of paired runs.
+// against cp of the data it writes: the best of paired runs for each side,
+// so that a run slowed by the rest of the machine does not decide, and the
+// ratio of the medians beside it.
 bool wholeProcess(const std::string& folder, const char* name, samples::Kind kind, std::size_t size)
 {
     const samples::Bytes data = samples::make(kind, size, 777);
@@ -142,7 +144,7 @@ bool wholeProcess(const std::string& folder, const char* name, samples::Kind kin
     std::vector<double> ours, theirs;
     long ourPeak = 0, theirPeak = 0;
     bool ok = spawn(decompress).ok && readFile(out) == data;
-    for (int round = 0; round < 7 && ok; ++round) {
+    for (int round = 0; round < 11 && ok; ++round) {
         const Run a = spawn(decompress), b = spawn(cp);
         ok = a.ok && b.ok;
         ours.push_back(a.seconds);
@@ -155,8 +157,10 @@ bool wholeProcess(const std::string& folder, const char* name, samples::Kind kin
         return false;
     }
     const double mib = double(size) / (1 << 20);
-    std::printf("%-8s %5.0f MiB %10.4f %10.4f %8.2fx %9.0f %8.2fx %8ld\n", name, mib, median(ours),
-                median(theirs), median(ours) / median(theirs), mib / median(ours),
+    const double best = *std::min_element(ours.begin(), ours.end());
+    const double theirBest = *std::min_element(theirs.begin(), theirs.end());
+    std::printf("%-8s %5.0f MiB %10.4f %10.4f %8.2fx %8.2fx %9.0f %8.2fx %8ld\n", name, mib, best,
+                theirBest, best / theirBest, median(ours) / median(theirs), mib / best,
                 double(ourPeak) * 1024 / double(size), theirPeak);
     return true;
 }
@@ -214,10 +218,11 @@ int main(int argc, char** argv)
         return 1;
     }
     resultFile = std::string(folder) + "/run.txt";
-    std::printf("\nsompak -d as a whole process against cp of its output (medians of 7 pairs);\n"
-                "peak memory of sompak as a multiple of the output, and of cp in KiB\n");
-    std::printf("%-8s %9s %10s %10s %9s %9s %9s %8s\n", "data", "size", "sompak s", "cp s", "ratio",
-                "MiB/s", "memory", "cp KiB");
+    std::printf("\nsompak -d as a whole process against cp of its output (best of 11 pairs for\n"
+                "each side, and the ratio of the medians); peak memory of sompak as a multiple\n"
+                "of the output, and of cp in KiB\n");
+    std::printf("%-8s %9s %10s %10s %9s %9s %9s %9s %8s\n", "data", "size", "sompak s", "cp s", "ratio",
+                "median", "MiB/s", "memory", "cp KiB");
     const struct {
         const char* name;
         samples::Kind kind;

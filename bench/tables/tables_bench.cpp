@@ -84,7 +84,7 @@ int main()
     const double lecture = meilleur(5, [&] {
         Fichier fi(chemin, "rb");
         Buffer b;
-        fi.read(b, fi.recorded_size());
+        fi.read(b, fi.taille_enregistree());
     });
     std::size_t entrees = 0;
     const double chargement = meilleur(5, [&] {

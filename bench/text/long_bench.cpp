@@ -78,12 +78,12 @@ public:
             Table_pointeurs p;
             Ext_ins::inserer(texte, table_, octets, p, messages_);
         }));
-        if (octets.length() != rom_.length())
-            std::printf("insertion gave %zu bytes, not %zu\n", octets.length(), rom_.length());
+        if (octets.bytes().size() != rom_.bytes().size())
+            std::printf("insertion gave %zu bytes, not %zu\n", octets.bytes().size(), rom_.bytes().size());
 
         // The fixed-length tools on files, 1024 words of 1024 units; their
         // start and end lines go nowhere, not among the results.
-        ecrire_fichier(rom_nom_, std::string(reinterpret_cast<const char*>(rom_.data()), rom_.length()));
+        ecrire_fichier(rom_nom_, std::string(reinterpret_cast<const char*>(rom_.data()), rom_.bytes().size()));
         std::fflush(stdout);
         const int console = ::dup(1);
         const int nul = ::open("/dev/null", O_WRONLY);

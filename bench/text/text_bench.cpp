@@ -55,7 +55,7 @@ double reference(const std::string& entree, std::size_t sortie_octets, const std
 std::size_t taille_fichier(const std::string& nom)
 {
     Fichier f(nom.c_str(), "rb");
-    return static_cast<std::size_t>(f.recorded_size());
+    return static_cast<std::size_t>(f.taille_enregistree());
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ int main()
     const double t_ext = meilleur([&] {
         Fichier f(rom_nom.c_str(), "rb");
         Buffer b;
-        f.read(b, f.recorded_size());
+        f.read(b, f.taille_enregistree());
         Table_pointeurs p = pointeurs;
         Output_fichier o(texte_nom.c_str(), "w");
         Ext_ins::extraire(b, table, o, p);
@@ -118,7 +118,7 @@ int main()
         Ext_ins::inserer(texte, table, o, p, messages);
         Fichier g(code_nom.c_str(), "wb");
         g.write(o);
-        code_octets = o.length();
+        code_octets = o.bytes().size();
     });
     const double r_ins = reference(texte_nom, code_octets, plain_nom);
 

@@ -20,7 +20,7 @@ const std::string incorrect = "Le patch est incorrect...\n";
 // ---- The format, as its description reads ----
 
 // The CRC bit by bit.
-std::uint32_t crc_modele(const Bytes& d)
+std::uint32_t crc_modele(const Octets_bruts& d)
 {
     std::uint32_t c = 0xFFFFFFFF;
     for (std::uint8_t b : d) {
@@ -30,7 +30,7 @@ std::uint32_t crc_modele(const Bytes& d)
     return c ^ 0xFFFFFFFF;
 }
 
-void nombre(Bytes& o, std::uint64_t v)
+void nombre(Octets_bruts& o, std::uint64_t v)
 {
     for (;;) {
         const std::uint8_t x = v & 0x7F;
@@ -44,14 +44,14 @@ void nombre(Bytes& o, std::uint64_t v)
     }
 }
 
-void crc_le(Bytes& o, std::uint32_t c)
+void crc_le(Octets_bruts& o, std::uint32_t c)
 {
     for (int k = 0; k < 4; ++k) o.push_back(static_cast<std::uint8_t>(c >> (8 * k)));
 }
 
 // A patch written by hand, action by action, as other patchers may write it.
 struct Ecriture {
-    Bytes octets{'B', 'P', 'S', '1'};
+    Octets_bruts octets{'B', 'P', 'S', '1'};
 
     Ecriture(std::size_t ns, std::size_t nt, const std::string& meta = "")
     {
@@ -65,7 +65,7 @@ struct Ecriture {
         nombre(octets, (l - 1) << 2 | 0);
         return *this;
     }
-    Ecriture& target_read(const Bytes& d)
+    Ecriture& target_read(const Octets_bruts& d)
     {
         nombre(octets, (d.size() - 1) << 2 | 1);
         octets.insert(octets.end(), d.begin(), d.end());
@@ -79,9 +79,9 @@ struct Ecriture {
     }
     Ecriture& source_copy(std::size_t l, long delta) { return copie(2, l, delta); }
     Ecriture& target_copy(std::size_t l, long delta) { return copie(3, l, delta); }
-    Bytes fin(const Bytes& s, const Bytes& t)
+    Octets_bruts fin(const Octets_bruts& s, const Octets_bruts& t)
     {
-        Bytes o = octets;
+        Octets_bruts o = octets;
         crc_le(o, crc_modele(s));
         crc_le(o, crc_modele(t));
         crc_le(o, crc_modele(o));
@@ -92,14 +92,14 @@ struct Ecriture {
 enum class Lu { bon, incorrect, source, resultat };
 
 // The reader, byte by byte; r receives the target.
-Lu modele_lire(const Bytes& p, const Bytes& s, Bytes& r)
+Lu modele_lire(const Octets_bruts& p, const Octets_bruts& s, Octets_bruts& r)
 {
     if (p.size() < 19 || p[0] != 'B' || p[1] != 'P' || p[2] != 'S' || p[3] != '1') return Lu::incorrect;
     auto le = [&](std::size_t at) {
         return std::uint32_t(p[at]) | std::uint32_t(p[at + 1]) << 8 | std::uint32_t(p[at + 2]) << 16 |
                std::uint32_t(p[at + 3]) << 24;
     };
-    if (crc_modele(Bytes(p.begin(), p.end() - 4)) != le(p.size() - 4)) return Lu::incorrect;
+    if (crc_modele(Octets_bruts(p.begin(), p.end() - 4)) != le(p.size() - 4)) return Lu::incorrect;
     const std::size_t fin = p.size() - 12;
     std::size_t i = 4;
     bool ok = true;
@@ -121,7 +121,7 @@ Lu modele_lire(const Bytes& p, const Bytes& s, Bytes& r)
     i += nm;
     if (ns != s.size() || crc_modele(s) != le(fin)) return Lu::source;
     if (nt > (1u << 31)) return Lu::incorrect;
-    Bytes t;
+    Octets_bruts t;
     long long sr = 0, tr = 0;
     while (t.size() < nt) {
         const std::uint64_t a = lire_nombre();
@@ -165,7 +165,7 @@ struct Course {
     std::string messages;
 };
 
-Course creer(const Bytes& s, const Bytes& t, const std::string& nom = "p.bps")
+Course creer(const Octets_bruts& s, const Octets_bruts& t, const std::string& nom = "p.bps")
 {
     const std::string source = chemin_test("source"), modifie = chemin_test("modifie"), patch = chemin_test(nom);
     ecrire(source, s);
@@ -176,7 +176,7 @@ Course creer(const Bytes& s, const Bytes& t, const std::string& nom = "p.bps")
     return {ok, messages};
 }
 
-Course appliquer(const Bytes& cible, const Bytes& patch)
+Course appliquer(const Octets_bruts& cible, const Octets_bruts& patch)
 {
     const std::string fichier = chemin_test("cible"), p = chemin_test("p.bps");
     ecrire(fichier, cible);
@@ -188,13 +188,13 @@ Course appliquer(const Bytes& cible, const Bytes& patch)
 
 // Creates the patch of s to t, reads it with the model, applies it with ours;
 // returns its size.
-std::size_t aller_retour(const Bytes& s, const Bytes& t)
+std::size_t aller_retour(const Octets_bruts& s, const Octets_bruts& t)
 {
     const Course c = creer(s, t);
     EXPECT_TRUE(c.ok) << c.messages;
     EXPECT_EQ(c.messages, "");
-    const Bytes p = lire_octets(chemin_test("p.bps"));
-    Bytes r;
+    const Octets_bruts p = lire_octets(chemin_test("p.bps"));
+    Octets_bruts r;
     EXPECT_EQ(modele_lire(p, s, r), Lu::bon);
     EXPECT_EQ(r, t);
     // No metadata.
@@ -206,9 +206,9 @@ std::size_t aller_retour(const Bytes& s, const Bytes& t)
     return p.size();
 }
 
-Bytes aleatoire(std::mt19937& alea, std::size_t n, int alphabet = 256)
+Octets_bruts aleatoire(std::mt19937& alea, std::size_t n, int alphabet = 256)
 {
-    Bytes o(n);
+    Octets_bruts o(n);
     for (auto& x : o) x = static_cast<std::uint8_t>(alea() % alphabet);
     return o;
 }
@@ -222,11 +222,11 @@ TEST(Bps, Crc32AsTheBitwiseDefinition)
     EXPECT_EQ(crc32(nullptr, 0), 0u);
     // Every length around the block sizes of the fast paths, and long ones.
     for (std::size_t n = 0; n < 300; ++n) {
-        const Bytes d = aleatoire(alea, n);
+        const Octets_bruts d = aleatoire(alea, n);
         ASSERT_EQ(crc32(d.data(), d.size()), crc_modele(d)) << n;
     }
     for (std::size_t n : {4096u, 65537u, 1000003u}) {
-        const Bytes d = aleatoire(alea, n);
+        const Octets_bruts d = aleatoire(alea, n);
         EXPECT_EQ(crc32(d.data(), d.size()), crc_modele(d)) << n;
         // Continued over two parts.
         EXPECT_EQ(crc32(d.data() + 1000, n - 1000, crc32(d.data(), 1000)), crc_modele(d)) << n;
@@ -240,8 +240,8 @@ TEST(Bps, RoundTripsOnRandomPairs)
     for (int essai = 0; essai < 120; ++essai) {
         SCOPED_TRACE(essai);
         const int alphabet = essai % 3 == 0 ? 4 : essai % 3 == 1 ? 26 : 256;
-        const Bytes s = aleatoire(alea, alea() % 5000, alphabet);
-        Bytes t = s;
+        const Octets_bruts s = aleatoire(alea, alea() % 5000, alphabet);
+        Octets_bruts t = s;
         switch (essai % 6) {
         case 0:  // scattered changes
             for (int k = alea() % 20; k > 0 && !t.empty(); --k) {
@@ -253,7 +253,7 @@ TEST(Bps, RoundTripsOnRandomPairs)
         case 1:  // strings grown, everything after them shifted
             for (int k = alea() % 30; k > 0; --k) {
                 const std::size_t at = t.empty() ? 0 : alea() % t.size();
-                const Bytes ajout = aleatoire(alea, 1 + alea() % 3, alphabet);
+                const Octets_bruts ajout = aleatoire(alea, 1 + alea() % 3, alphabet);
                 t.insert(t.begin() + static_cast<long>(at), ajout.begin(), ajout.end());
             }
             break;
@@ -264,7 +264,7 @@ TEST(Bps, RoundTripsOnRandomPairs)
             }
             break;
         case 3: {  // growth, with repeats of what was just written
-            const Bytes ajout = aleatoire(alea, 1 + alea() % 300);
+            const Octets_bruts ajout = aleatoire(alea, 1 + alea() % 300);
             for (int k = 1 + alea() % 5; k > 0; --k) t.insert(t.end(), ajout.begin(), ajout.end());
             t.resize(t.size() + alea() % 500, static_cast<std::uint8_t>(alea()));
             break;
@@ -275,7 +275,7 @@ TEST(Bps, RoundTripsOnRandomPairs)
         default: {  // blocks moved about
             if (t.size() > 100) {
                 const std::size_t a = alea() % (t.size() / 2), n = 1 + alea() % (t.size() / 2);
-                Bytes bloc(t.begin() + static_cast<long>(a), t.begin() + static_cast<long>(a + n));
+                Octets_bruts bloc(t.begin() + static_cast<long>(a), t.begin() + static_cast<long>(a + n));
                 t.erase(t.begin() + static_cast<long>(a), t.begin() + static_cast<long>(a + n));
                 const std::size_t b = alea() % (t.size() + 1);
                 t.insert(t.begin() + static_cast<long>(b), bloc.begin(), bloc.end());
@@ -286,8 +286,8 @@ TEST(Bps, RoundTripsOnRandomPairs)
         aller_retour(s, t);
         if (HasFailure()) break;
     }
-    for (const auto& [s, t] : std::vector<std::pair<Bytes, Bytes>>{
-             {{}, {}}, {{}, {1, 2, 3}}, {{1, 2, 3}, {}}, {{7}, {7}}, {Bytes(1000, 0), Bytes(3000, 0)}}) {
+    for (const auto& [s, t] : std::vector<std::pair<Octets_bruts, Octets_bruts>>{
+             {{}, {}}, {{}, {1, 2, 3}}, {{1, 2, 3}, {}}, {{7}, {7}}, {Octets_bruts(1000, 0), Octets_bruts(3000, 0)}}) {
         aller_retour(s, t);
     }
 }
@@ -297,7 +297,7 @@ TEST(Bps, ShiftedStringsCostWhatWasAdded)
 {
     std::mt19937 alea(77);
     const std::vector<std::string> mots = {"le ", "chevalier ", "entre ", "dans ", "la ", "salle ", "du ", "trone ", "et "};
-    Bytes s, t;
+    Octets_bruts s, t;
     std::size_t ajoute = 0, chaines = 0;
     while (s.size() < 200000) {
         std::string c;
@@ -315,7 +315,7 @@ TEST(Bps, ShiftedStringsCostWhatWasAdded)
     // The added bytes, and a few bytes of actions per string.
     EXPECT_LT(taille, ajoute + 5 * chaines);
     // Scattered changes in random data: the changed bytes and a few more.
-    Bytes a = aleatoire(alea, 300000), b = a;
+    Octets_bruts a = aleatoire(alea, 300000), b = a;
     std::size_t change = 0;
     for (int k = 0; k < 300; ++k) {
         const std::size_t n = 1 + alea() % 40, at = alea() % (a.size() - n);
@@ -328,27 +328,27 @@ TEST(Bps, ShiftedStringsCostWhatWasAdded)
 // Patches as others write them: every action, metadata, cursors moving both ways.
 TEST(Bps, AppliesPatchesOfOtherPatchers)
 {
-    const Bytes s = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    const Octets_bruts s = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
     struct Cas {
         const char* nom;
-        Bytes patch;
-        Bytes t;
+        Octets_bruts patch;
+        Octets_bruts t;
     };
-    auto cas_de = [&](const char* nom, Ecriture e, const Bytes& t) { return Cas{nom, e.fin(s, t), t}; };
-    const Bytes tout = {'a', 'b', 'X', 'Y', 'f', 'g', 'h', 'c', 'd', 'X', 'Y', 'f', 'g', 'X'};
+    auto cas_de = [&](const char* nom, Ecriture e, const Octets_bruts& t) { return Cas{nom, e.fin(s, t), t}; };
+    const Octets_bruts tout = {'a', 'b', 'X', 'Y', 'f', 'g', 'h', 'c', 'd', 'X', 'Y', 'f', 'g', 'X'};
     const Cas cas[] = {
         cas_de("every action", Ecriture(8, 14).source_read(2).target_read({'X', 'Y'}).source_copy(3, 5).source_copy(2, -6)
                                   .target_copy(4, 2).target_copy(1, -4), tout),
         cas_de("metadata skipped", Ecriture(8, 3, "<meta>titre</meta>").source_read(3), {'a', 'b', 'c'}),
         cas_de("empty target", Ecriture(8, 0), {}),
-        cas_de("run by a copy of itself", Ecriture(8, 9).target_read({'z'}).target_copy(8, 0), Bytes(9, 'z')),
+        cas_de("run by a copy of itself", Ecriture(8, 9).target_read({'z'}).target_copy(8, 0), Octets_bruts(9, 'z')),
         cas_de("pattern of three repeated", Ecriture(8, 10).target_read({1, 2, 3}).target_copy(7, 0),
                {1, 2, 3, 1, 2, 3, 1, 2, 3, 1}),
         cas_de("source copy from the end backwards", Ecriture(8, 2).source_copy(1, 7).source_copy(1, -2), {'h', 'g'}),
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        Bytes r;
+        Octets_bruts r;
         ASSERT_EQ(modele_lire(c.patch, s, r), Lu::bon);
         ASSERT_EQ(r, c.t);
         const Course a = appliquer(s, c.patch);
@@ -361,36 +361,36 @@ TEST(Bps, AppliesPatchesOfOtherPatchers)
 // Every refusal leaves the file exactly as it was.
 TEST(Bps, RefusedPatchesLeaveTheFileAsItWas)
 {
-    const Bytes s = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
-    const Bytes t = {'a', 'b', 'c', 'Z'};
-    const Bytes bon = Ecriture(8, 4).source_read(3).target_read({'Z'}).fin(s, t);
-    auto avec_crc = [](Bytes p) {  // the patch's own CRC made right again
+    const Octets_bruts s = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    const Octets_bruts t = {'a', 'b', 'c', 'Z'};
+    const Octets_bruts bon = Ecriture(8, 4).source_read(3).target_read({'Z'}).fin(s, t);
+    auto avec_crc = [](Octets_bruts p) {  // the patch's own CRC made right again
         p.resize(p.size() - 4);
         crc_le(p, crc_modele(p));
         return p;
     };
-    Bytes abime = bon;
+    Octets_bruts abime = bon;
     abime[9] ^= 1;
-    Bytes mauvais_resultat = bon;
+    Octets_bruts mauvais_resultat = bon;
     mauvais_resultat[mauvais_resultat.size() - 8] ^= 1;
-    auto pas_la_source = [&](const Bytes& f) {
+    auto pas_la_source = [&](const Octets_bruts& f) {
         char texte[200];
         std::snprintf(texte, sizeof texte, "\" n'est pas la source du patch (taille %zu au lieu de 8, CRC %08X au lieu de %08X)\n",
                       f.size(), crc_modele(f), crc_modele(s));
         return "Le fichier \"" + chemin_test("cible") + texte;
     };
-    const Bytes court(s.begin(), s.end() - 1), autre = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'X'};
+    const Octets_bruts court(s.begin(), s.end() - 1), autre = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'X'};
 
     struct Cas {
         const char* nom;
-        Bytes fichier, patch;
+        Octets_bruts fichier, patch;
         std::string messages;
     } cas[] = {
         {"damaged", s, abime, incorrect},
-        {"cut", s, Bytes(bon.begin(), bon.end() - 1), incorrect},
-        {"cut to its header", s, Bytes(bon.begin(), bon.begin() + 4), incorrect},
-        {"cut before the CRCs, CRC made right", s, avec_crc(Bytes(bon.begin(), bon.end() - 5)), incorrect},
-        {"source read past the source", s, Ecriture(8, 10).source_read(10).fin(s, Bytes(10, 0)), incorrect},
+        {"cut", s, Octets_bruts(bon.begin(), bon.end() - 1), incorrect},
+        {"cut to its header", s, Octets_bruts(bon.begin(), bon.begin() + 4), incorrect},
+        {"cut before the CRCs, CRC made right", s, avec_crc(Octets_bruts(bon.begin(), bon.end() - 5)), incorrect},
+        {"source read past the source", s, Ecriture(8, 10).source_read(10).fin(s, Octets_bruts(10, 0)), incorrect},
         {"source copy past the source", s, Ecriture(8, 3).source_copy(3, 6).fin(s, {'g', 'h', 0}), incorrect},
         {"source copy before the source", s, Ecriture(8, 1).source_copy(1, -1).fin(s, {0}), incorrect},
         {"target copy of what is not written", s, Ecriture(8, 2).target_read({'a'}).target_copy(1, 1).fin(s, {'a', 'a'}),
@@ -400,10 +400,10 @@ TEST(Bps, RefusedPatchesLeaveTheFileAsItWas)
         {"action past the target", s, Ecriture(8, 4).source_read(3).target_read({'Z', 'Y'}).fin(s, t), incorrect},
         {"actions after the target is full", s, Ecriture(8, 4).source_read(3).target_read({'Z'}).source_read(1).fin(s, t),
          incorrect},
-        {"target read running into the CRCs", s, avec_crc(Ecriture(8, 40).target_read(Bytes(1, 'Z')).fin(s, t)),
+        {"target read running into the CRCs", s, avec_crc(Ecriture(8, 40).target_read(Octets_bruts(1, 'Z')).fin(s, t)),
          incorrect},
         {"metadata past the end", s, avec_crc(Ecriture(8, 4, std::string(50, 'm')).fin(s, t)), incorrect},
-        {"a number running past the end", s, avec_crc(Bytes{'B', 'P', 'S', '1', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        {"a number running past the end", s, avec_crc(Octets_bruts{'B', 'P', 'S', '1', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                              0, 0, 0, 0}),
          incorrect},
         {"wrong size", court, bon, pas_la_source(court)},
@@ -423,7 +423,7 @@ TEST(Bps, RefusedPatchesLeaveTheFileAsItWas)
         EXPECT_FALSE(a.ok);
         EXPECT_EQ(a.messages, c.messages);
         EXPECT_EQ(lire_octets(chemin_test("cible")), c.fichier);
-        Bytes r;
+        Octets_bruts r;
         EXPECT_NE(modele_lire(c.patch, c.fichier, r), Lu::bon);
     }
 }
@@ -433,11 +433,11 @@ TEST(Bps, FilesPast16MiB)
 {
     const std::size_t n = (std::size_t(17) << 20) + 3;
     std::mt19937 alea(17);
-    const Bytes s = aleatoire(alea, n);
-    Bytes t = s;
+    const Octets_bruts s = aleatoire(alea, n);
+    Octets_bruts t = s;
     t.push_back(1);
     t[n - 2] = 9;
-    const Bytes p = Ecriture(n, n + 1).source_read(n - 2).target_read({9}).source_read(1).target_read({1}).fin(s, t);
+    const Octets_bruts p = Ecriture(n, n + 1).source_read(n - 2).target_read({9}).source_read(1).target_read({1}).fin(s, t);
     const Course a = appliquer(s, p);
     EXPECT_TRUE(a.ok) << a.messages;
     EXPECT_EQ(lire_octets(chemin_test("cible")), t);
@@ -465,9 +465,9 @@ TEST(Bps, LargeFilesEveryActionFarIn)
     constexpr std::size_t mio = std::size_t(1) << 20, n = grande_taille;
     const std::size_t q = n / 16;  // 4 MiB at full size
     std::mt19937 alea(64);
-    const Bytes s = aleatoire(alea, n);
-    const Bytes ajout = aleatoire(alea, 1000);
-    Bytes t;
+    const Octets_bruts s = aleatoire(alea, n);
+    const Octets_bruts ajout = aleatoire(alea, 1000);
+    Octets_bruts t;
     auto source = [&](std::size_t at, std::size_t l) { t.insert(t.end(), s.begin() + long(at), s.begin() + long(at + l)); };
     auto cible = [&](std::size_t at, std::size_t l) {
         for (std::size_t k = 0; k < l; ++k) t.push_back(t[at + k]);
@@ -482,7 +482,7 @@ TEST(Bps, LargeFilesEveryActionFarIn)
     cible(n - 13, 13);       // a run over its own bytes, past the source's end
     cible(7 * q, 5);         // then back
     auto delta = [](std::size_t depuis, std::size_t vers) { return static_cast<long>(vers) - static_cast<long>(depuis); };
-    const Bytes patch = Ecriture(n, t.size())
+    const Octets_bruts patch = Ecriture(n, t.size())
                              .source_read(5 * q)
                              .target_read(ajout)
                              .source_copy(3 * q + 7, delta(0, 11 * q))
@@ -504,8 +504,8 @@ TEST(Bps, LargeFilesEveryActionFarIn)
 TEST(Bps, LargeFilesRoundTrip)
 {
     std::mt19937 alea(6464);
-    const Bytes s = aleatoire(alea, std::size_t(1) << 20);
-    Bytes t;
+    const Octets_bruts s = aleatoire(alea, std::size_t(1) << 20);
+    Octets_bruts t;
     std::size_t pieces = 0;
     while (t.size() < grande_taille) {
         const std::size_t l = 1000 + alea() % 60000;
@@ -529,10 +529,10 @@ TEST(Bps, TargetCopiesFromEveryDistance)
 {
     constexpr std::size_t mio = std::size_t(1) << 20;
     std::mt19937 alea(3131);
-    const Bytes s = aleatoire(alea, 4096);
+    const Octets_bruts s = aleatoire(alea, 4096);
     for (int essai = 0; essai < 4; ++essai) {
         SCOPED_TRACE(essai);
-        Bytes t;
+        Octets_bruts t;
         Ecriture e(s.size(), 0);
         const std::size_t entete_vide = e.octets.size();
         std::size_t rel_t = 0, rel_s = 0;
@@ -546,7 +546,7 @@ TEST(Bps, TargetCopiesFromEveryDistance)
                     rel_s = at + l;
                     t.insert(t.end(), s.begin() + long(at), s.begin() + long(at + l));
                 } else {
-                    const Bytes d = aleatoire(alea, l);
+                    const Octets_bruts d = aleatoire(alea, l);
                     e.target_read(d);
                     t.insert(t.end(), d.begin(), d.end());
                 }
@@ -578,16 +578,16 @@ TEST(Bps, RefusalLateInALargeResultLeavesNothingBehind)
     ASSERT_EQ(::mkdir(dossier.c_str(), 0755), 0);
     const std::string fichier = dossier + "/rom.bin", patch = dossier + "/p.bps";
     std::mt19937 alea(404);
-    const Bytes s = aleatoire(alea, std::size_t(3) << 20);
-    Bytes t = s;
+    const Octets_bruts s = aleatoire(alea, std::size_t(3) << 20);
+    Octets_bruts t = s;
     t[t.size() - 1] ^= 1;
-    const Bytes bon = Ecriture(s.size(), t.size()).source_read(s.size() - 1).target_read({t.back()}).fin(s, t);
-    Bytes mauvais_crc = bon;
+    const Octets_bruts bon = Ecriture(s.size(), t.size()).source_read(s.size() - 1).target_read({t.back()}).fin(s, t);
+    Octets_bruts mauvais_crc = bon;
     mauvais_crc[mauvais_crc.size() - 8] ^= 1;
     mauvais_crc.resize(mauvais_crc.size() - 4);
     crc_le(mauvais_crc, crc_modele(mauvais_crc));
-    const Bytes court = Ecriture(s.size(), t.size() + 1).source_read(s.size() - 1).target_read({t.back()}).fin(s, t);
-    for (const Bytes& p : {mauvais_crc, court}) {
+    const Octets_bruts court = Ecriture(s.size(), t.size() + 1).source_read(s.size() - 1).target_read({t.back()}).fin(s, t);
+    for (const Octets_bruts& p : {mauvais_crc, court}) {
         ecrire(fichier, s);
         ecrire(patch, p);
         EXPECT_NE(console_de([&] { EXPECT_FALSE(patcher(fichier.c_str(), patch.c_str())); }), "");
@@ -601,11 +601,11 @@ TEST(Bps, RefusalLateInALargeResultLeavesNothingBehind)
 // BPS for names ending in .bps in any case; IPS for any other.
 TEST(Bps, FormatChosenByTheName)
 {
-    const Bytes s = {1, 2, 3}, t = {1, 5, 3};
+    const Octets_bruts s = {1, 2, 3}, t = {1, 5, 3};
     for (const char* nom : {"p.bps", "p.BPS", "p.Bps"}) {
         SCOPED_TRACE(nom);
         EXPECT_TRUE(creer(s, t, nom).ok);
-        const Bytes p = lire_octets(chemin_test(nom));
+        const Octets_bruts p = lire_octets(chemin_test(nom));
         ASSERT_GE(p.size(), 4u);
         EXPECT_EQ(std::string(p.begin(), p.begin() + 4), "BPS1");
         std::remove(chemin_test(nom).c_str());
@@ -613,17 +613,17 @@ TEST(Bps, FormatChosenByTheName)
     for (const char* nom : {"p.ips", "p.bpsx", "bps"}) {
         SCOPED_TRACE(nom);
         EXPECT_TRUE(creer(s, t, nom).ok);
-        const Bytes p = lire_octets(chemin_test(nom));
+        const Octets_bruts p = lire_octets(chemin_test(nom));
         ASSERT_GE(p.size(), 5u);
         EXPECT_EQ(std::string(p.begin(), p.begin() + 5), "PATCH");
         std::remove(chemin_test(nom).c_str());
     }
     // The 16 MiB limit is IPS's alone.
     const std::size_t grand = (std::size_t(16) << 20) + 100;
-    Bytes a(grand, 0), b(grand, 0);
+    Octets_bruts a(grand, 0), b(grand, 0);
     b[grand - 1] = 1;
     EXPECT_TRUE(creer(a, b).ok);
-    Bytes r;
+    Octets_bruts r;
     EXPECT_EQ(modele_lire(lire_octets(chemin_test("p.bps")), a, r), Lu::bon);
     EXPECT_EQ(r, b);
 }

@@ -28,7 +28,7 @@ TEST(Fichier, SeekIsCheckedAgainstTheFileLength)
     Fichier f;
     f.open(chemin.c_str(), "rb");
     EXPECT_EQ(f.tell(), 0);
-    EXPECT_EQ(f.recorded_size(), 100);
+    EXPECT_EQ(f.taille_enregistree(), 100);
     f.seek(100, 0);
     EXPECT_EQ(f.get(), -1);
 
@@ -88,7 +88,7 @@ TEST(Fichier, PipesOpenWithoutALength)
     {
         Fichier f;
         f.open(chemin.c_str(), "w");
-        EXPECT_EQ(f.recorded_size(), 0);
+        EXPECT_EQ(f.taille_enregistree(), 0);
         Buffer b;
         b.push(std::string("abc"));
         f.write(b);
@@ -393,7 +393,7 @@ TEST(FichierTampon, MatchesAPlainModelOnRandomOperations)
                     vider_fichiers();
                     ASSERT_EQ(lire(chemin), m.image);
                     autre.seek(0, 0);
-                    ASSERT_EQ(autre.recorded_size(), std::int32_t(m.image.size()));
+                    ASSERT_EQ(autre.taille_enregistree(), std::int32_t(m.image.size()));
                     Buffer b;
                     autre.read(b, std::int32_t(m.image.size()));
                     ASSERT_EQ(texte(b), m.image);
@@ -432,7 +432,7 @@ TEST(FichierTampon, AHandleOpenedBeforeSeesWhatWasSent)
     ecrivain.seek(10, 0);
     ecrivain.put('D');  // past the end
     Fichier troisieme(chemin.c_str(), "rb");  // an open sends what others hold
-    EXPECT_EQ(troisieme.recorded_size(), 11);
+    EXPECT_EQ(troisieme.taille_enregistree(), 11);
     EXPECT_EQ(lecteur.get(), 'B');
     EXPECT_EQ(lecteur.get(), 'C');
     lecteur.seek(0, 2);
@@ -450,7 +450,7 @@ TEST(FichierTampon, ReadsStopAtTheOldSizeUntilASeek)
     f.put('e');
     f.put('f');
     f.seek(2, 0);
-    EXPECT_EQ(f.recorded_size(), 6);
+    EXPECT_EQ(f.taille_enregistree(), 6);
     f.seek(6, 0);
     f.put('g');  // the size stays 6 until the next seek
     f.seek(3, 0);
@@ -511,4 +511,94 @@ TEST(FichierTampon, WriteErrorsAreRaisedOnceByTheCallThatFindsThem)
         EXPECT_NO_THROW(f.close());
         EXPECT_EQ(lire(autre), "Xyz");
     }
+}
+
+// printf writes what vsnprintf makes of its arguments, in the order of the
+// object's other writes, whatever its length: a text longer than the
+// short buffer of the call, a zero byte, at the position of a seek.
+TEST(Fichier, PrintfWritesTheFormattedTextAmongTheOtherWrites)
+{
+    const std::string mille(1000, 'm');
+    struct Cas {
+        const char* nom;
+        std::function<void(Fichier&)> ecrire;
+        std::string attendu;
+    } cas[] = {
+        {"integer", [](Fichier& f) { f.printf("%d", -42); }, "-42"},
+        {"several arguments", [](Fichier& f) { f.printf("%s=%02X%%", "é", 0x0A); }, "é=0A%"},
+        {"no argument", [](Fichier& f) { f.printf("texte"); }, "texte"},
+        {"empty", [](Fichier& f) { f.printf("%s", ""); }, ""},
+        {"a zero byte", [](Fichier& f) { f.printf("a%cb", 0); }, std::string("a\0b", 3)},
+        {"longer than 255 bytes", [&](Fichier& f) { f.printf("<%s>", mille.c_str()); }, "<" + mille + ">"},
+        {"between bytes", [](Fichier& f) { f.put('A'); f.printf("%d", 7); f.put('B'); }, "A7B"},
+        {"long between blocks",
+         [&](Fichier& f) {
+             f.ecrire("12", 2);
+             f.printf("%s", mille.c_str());
+             f.ecrire("34", 2);
+         },
+         "12" + mille + "34"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const std::string chemin = chemin_test("printf");
+        Fichier f(chemin.c_str(), "wb");
+        c.ecrire(f);
+        f.close();
+        EXPECT_EQ(lire(chemin), c.attendu);
+    }
+
+    // At the position of a seek, over the bytes there.
+    const std::string chemin = fichier_temp("printf_seek", "abcdef");
+    Fichier f(chemin.c_str(), "rb+");
+    f.seek(2, 0);
+    f.printf("%d", 12);
+    EXPECT_EQ(f.tell(), 4);
+    EXPECT_EQ(f.get(), 'e');
+    f.close();
+    EXPECT_EQ(lire(chemin), "ab12ef");
+
+    // A closed object and a file opened for reading refuse it.
+    EXPECT_EQ(texte_exception<error>([&] { f.printf("%d", 1); }), "Le fichier n'est pas ouvert");
+    Fichier lecture(chemin.c_str(), "rb");
+    EXPECT_EQ(texte_exception<error>([&] { lecture.printf("%d", 1); }),
+              "Impossible d'écrire dans le fichier \"" + chemin + "\"");
+    EXPECT_NO_THROW(lecture.close());
+    EXPECT_EQ(lire(chemin), "ab12ef");
+}
+
+// at_end compares the position with the recorded size, which writes do not
+// change until a seek or refresh_size looks at the file again.
+TEST(Fichier, AtEndComparesThePositionWithTheRecordedSize)
+{
+    const std::string vide = fichier_temp("at_end_vide", "");
+    Fichier v(vide.c_str(), "rb");
+    EXPECT_TRUE(v.at_end());
+    EXPECT_EQ(v.get(), -1);
+    EXPECT_TRUE(v.at_end());
+
+    const std::string chemin = fichier_temp("at_end", "abc");
+    Fichier f(chemin.c_str(), "rb+");
+    EXPECT_FALSE(f.at_end());
+    EXPECT_EQ(f.get(), 'a');
+    EXPECT_FALSE(f.at_end());
+    f.seek(0, 2);
+    EXPECT_TRUE(f.at_end());
+    f.seek(-1, 2);
+    EXPECT_FALSE(f.at_end());
+    EXPECT_EQ(f.get(), 'c');
+    EXPECT_TRUE(f.at_end());
+
+    // Two bytes written past the end: the position is 5, the recorded size still 3.
+    f.ecrire("de", 2);
+    EXPECT_EQ(f.taille_enregistree(), 3);
+    EXPECT_TRUE(f.at_end());
+    f.seek(3, 0);  // refreshes the size to 5
+    EXPECT_FALSE(f.at_end());
+    f.seek(0, 2);
+    EXPECT_TRUE(f.at_end());
+    EXPECT_EQ(f.tell(), 5);
+
+    f.close();
+    EXPECT_EQ(texte_exception<error>([&] { f.at_end(); }), "Le fichier n'est pas ouvert");
 }

@@ -17,9 +17,9 @@ const std::string incorrect = "Le patch est incorrect...\n";
 
 // ---- Building bytes ----
 
-Bytes hex(const std::string& s)
+Octets_bruts hex(const std::string& s)
 {
-    Bytes o;
+    Octets_bruts o;
     std::string chiffres;
     for (char c : s)
         if (c != ' ') chiffres += c;
@@ -28,48 +28,48 @@ Bytes hex(const std::string& s)
     return o;
 }
 
-Bytes texte(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Octets_bruts texte(const std::string& s) { return Octets_bruts(s.begin(), s.end()); }
 
-Bytes operator+(Bytes a, const Bytes& b)
+Octets_bruts operator+(Octets_bruts a, const Octets_bruts& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-Bytes repete(std::size_t n, std::uint8_t v) { return Bytes(n, v); }
+Octets_bruts repete(std::size_t n, std::uint8_t v) { return Octets_bruts(n, v); }
 
 // n bytes in which no two neighbours are equal, so that no RLE is possible.
-Bytes sans_serie(std::size_t n, std::uint8_t graine = 1)
+Octets_bruts sans_serie(std::size_t n, std::uint8_t graine = 1)
 {
-    Bytes o(n);
+    Octets_bruts o(n);
     for (std::size_t i = 0; i < n; ++i) o[i] = static_cast<std::uint8_t>(graine + i % 251 + 1);
     return o;
 }
 
-Bytes nombre(std::size_t v, int octets)
+Octets_bruts nombre(std::size_t v, int octets)
 {
-    Bytes o;
+    Octets_bruts o;
     for (int i = octets - 1; i >= 0; --i) o.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     return o;
 }
 
 // Records as every patcher writes them.
-Bytes literal(std::size_t offset, const Bytes& donnees)
+Octets_bruts literal(std::size_t offset, const Octets_bruts& donnees)
 {
     return nombre(offset, 3) + nombre(donnees.size(), 2) + donnees;
 }
-Bytes rle(std::size_t offset, std::size_t compte, std::uint8_t v)
+Octets_bruts rle(std::size_t offset, std::size_t compte, std::uint8_t v)
 {
-    return nombre(offset, 3) + nombre(0, 2) + nombre(compte, 2) + Bytes{v};
+    return nombre(offset, 3) + nombre(0, 2) + nombre(compte, 2) + Octets_bruts{v};
 }
-const Bytes debut = texte("PATCH");
-const Bytes eof = texte("EOF");
+const Octets_bruts debut = texte("PATCH");
+const Octets_bruts eof = texte("EOF");
 
 // ---- An independent model of the format ----
 
 // The writer, as the rules read, position by position; empty when a record
 // would need an offset beyond three bytes.
-Bytes modele_creer(const Bytes& s, const Bytes& d)
+Octets_bruts modele_creer(const Octets_bruts& s, const Octets_bruts& d)
 {
     std::vector<std::pair<std::size_t, std::size_t>> plages;  // (start, length)
     const std::size_t m = std::min(s.size(), d.size());
@@ -90,7 +90,7 @@ Bytes modele_creer(const Bytes& s, const Bytes& d)
             fusion.push_back(p);
     }
 
-    Bytes patch = texte("PATCH");
+    Octets_bruts patch = texte("PATCH");
     bool trop_loin = false;
     auto entete = [&](std::size_t o, std::size_t n) {
         if (o > 0xFFFFFF) trop_loin = true;
@@ -121,7 +121,7 @@ Bytes modele_creer(const Bytes& s, const Bytes& d)
             }
             const std::size_t k = n > 65535 ? 65535 : n;
             entete(o, 0);
-            patch = patch + nombre(k, 2) + Bytes{v};
+            patch = patch + nombre(k, 2) + Octets_bruts{v};
             o += k;
             n -= k;
         }
@@ -168,9 +168,9 @@ enum class Issue { complet, incorrect };
 // The reader, as every patcher applies a patch: records past the end grow
 // the file with zeros, a length after the trailer cuts it. An incorrect patch
 // leaves f as it was.
-Issue modele_appliquer(Bytes& cible, const Bytes& p)
+Issue modele_appliquer(Octets_bruts& cible, const Octets_bruts& p)
 {
-    Bytes f = cible;
+    Octets_bruts f = cible;
     std::size_t i = 0;
     auto champ = [&](int n) -> long {
         if (i + n > p.size()) return -1;
@@ -178,7 +178,7 @@ Issue modele_appliquer(Bytes& cible, const Bytes& p)
         for (int k = 0; k < n; ++k) v = v * 256 + p[i++];
         return v;
     };
-    if (p.size() < 5 || Bytes(p.begin(), p.begin() + 5) != texte("PATCH")) return Issue::incorrect;
+    if (p.size() < 5 || Octets_bruts(p.begin(), p.begin() + 5) != texte("PATCH")) return Issue::incorrect;
     i = 5;
     for (;;) {
         const long o = champ(3);
@@ -189,7 +189,7 @@ Issue modele_appliquer(Bytes& cible, const Bytes& p)
         }
         if (o < 0 || n < 0) return Issue::incorrect;
         if (static_cast<std::size_t>(o) > f.size()) f.resize(o, 0);
-        Bytes bloc;
+        Octets_bruts bloc;
         if (n > 0) {
             if (i + n > p.size()) return Issue::incorrect;
             bloc.assign(p.begin() + i, p.begin() + i + n);
@@ -219,10 +219,10 @@ Issue modele_appliquer(Bytes& cible, const Bytes& p)
 struct Creation {
     bool ok;
     std::string messages;
-    Bytes patch;
+    Octets_bruts patch;
 };
 
-Creation creer(const Bytes& source, const Bytes& modifie)
+Creation creer(const Octets_bruts& source, const Octets_bruts& modifie)
 {
     const std::string s = chemin_test("source"), m = chemin_test("modifie"), p = chemin_test("patch.ips");
     ecrire(s, source);
@@ -236,10 +236,10 @@ Creation creer(const Bytes& source, const Bytes& modifie)
 struct Application {
     bool ok;
     std::string messages;
-    Bytes fichier;
+    Octets_bruts fichier;
 };
 
-Application appliquer(const Bytes& cible, const Bytes& patch)
+Application appliquer(const Octets_bruts& cible, const Octets_bruts& patch)
 {
     const std::string f = chemin_test("cible"), p = chemin_test("p.ips");
     ecrire(f, cible);
@@ -251,14 +251,14 @@ Application appliquer(const Bytes& cible, const Bytes& patch)
 
 // Creates the patch, checks its bytes against the model, then applies it with
 // ours and with the model reader.
-void aller_retour(const Bytes& source, const Bytes& modifie)
+void aller_retour(const Octets_bruts& source, const Octets_bruts& modifie)
 {
     const Creation c = creer(source, modifie);
     ASSERT_TRUE(c.ok) << c.messages;
     EXPECT_EQ(c.messages, "");
     ASSERT_EQ(c.patch, modele_creer(source, modifie));
 
-    Bytes par_modele = source;
+    Octets_bruts par_modele = source;
     EXPECT_EQ(modele_appliquer(par_modele, c.patch), Issue::complet);
     EXPECT_EQ(par_modele, modifie);
 
@@ -274,24 +274,24 @@ void aller_retour(const Bytes& source, const Bytes& modifie)
 
 TEST(Ips, CreatedPatchBytes)
 {
-    const Bytes zeros32 = repete(32, 0);
-    Bytes un_octet = repete(32, 0);
+    const Octets_bruts zeros32 = repete(32, 0);
+    Octets_bruts un_octet = repete(32, 0);
     un_octet[0x10] = 0xAB;
-    Bytes serie = zeros32;
+    Octets_bruts serie = zeros32;
     std::fill(serie.begin() + 4, serie.begin() + 24, 0xFF);
-    Bytes ecart5 = zeros32, ecart6 = zeros32;
+    Octets_bruts ecart5 = zeros32, ecart6 = zeros32;
     for (int i : {10, 11, 17, 18}) ecart5[i] = 1;
     for (int i : {10, 11, 18, 19}) ecart6[i] = 1;
-    Bytes court = texte("abcdefgh");
-    Bytes court_mod = texte("aXcd");
+    Octets_bruts court = texte("abcdefgh");
+    Octets_bruts court_mod = texte("aXcd");
 
-    const Bytes grand_src = repete(70010, 0);
-    const Bytes grand_mod = Bytes{0, 0, 0, 0, 0} + sans_serie(70000) + repete(5, 0);
-    const Bytes corps = sans_serie(70000);
+    const Octets_bruts grand_src = repete(70010, 0);
+    const Octets_bruts grand_mod = Octets_bruts{0, 0, 0, 0, 0} + sans_serie(70000) + repete(5, 0);
+    const Octets_bruts corps = sans_serie(70000);
 
     struct Cas {
         const char* nom;
-        Bytes source, modifie, patch;
+        Octets_bruts source, modifie, patch;
     } cas[] = {
         {"identical", zeros32, zeros32, debut + eof},
         {"empty files", {}, {}, debut + eof},
@@ -307,15 +307,15 @@ TEST(Ips, CreatedPatchBytes)
         {"longer, merged with a close difference", texte("abcdef"), texte("abXdefgh"),
          debut + literal(2, texte("Xdefgh")) + eof},
         {"70000 bytes: 65535 then 4465", grand_src, grand_mod,
-         debut + literal(5, Bytes(corps.begin(), corps.begin() + 65535)) +
-             literal(5 + 65535, Bytes(corps.begin() + 65535, corps.end())) + eof},
-        {"run of 9 equal bytes stays literal", repete(12, 0), Bytes{0} + repete(9, 7) + Bytes{8, 0},
-         debut + literal(1, Bytes(repete(9, 7)) + Bytes{8}) + eof},
-        {"run of 10 inside a range", repete(16, 0), Bytes{0, 1, 2} + repete(10, 7) + Bytes{3, 0, 0},
+         debut + literal(5, Octets_bruts(corps.begin(), corps.begin() + 65535)) +
+             literal(5 + 65535, Octets_bruts(corps.begin() + 65535, corps.end())) + eof},
+        {"run of 9 equal bytes stays literal", repete(12, 0), Octets_bruts{0} + repete(9, 7) + Octets_bruts{8, 0},
+         debut + literal(1, Octets_bruts(repete(9, 7)) + Octets_bruts{8}) + eof},
+        {"run of 10 inside a range", repete(16, 0), Octets_bruts{0, 1, 2} + repete(10, 7) + Octets_bruts{3, 0, 0},
          debut + literal(1, {1, 2}) + rle(3, 9, 7) + literal(12, {7, 3}) + eof},
-        {"run reaching the end of the range", repete(14, 0), Bytes{0, 1} + repete(12, 5),
+        {"run reaching the end of the range", repete(14, 0), Octets_bruts{0, 1} + repete(12, 5),
          debut + literal(1, {1}) + rle(2, 11, 5) + literal(13, {5}) + eof},
-        {"RLE of more than 65535 splits", repete(70002, 0), Bytes{0} + repete(70000, 9) + Bytes{0},
+        {"RLE of more than 65535 splits", repete(70002, 0), Octets_bruts{0} + repete(70000, 9) + Octets_bruts{0},
          debut + rle(1, 65535, 9) + rle(65536, 69999 - 65535, 9) + literal(70000, {9}) + eof},
     };
     for (const Cas& c : cas) {
@@ -337,9 +337,9 @@ TEST(Ips, RandomPairsMatchTheModelAndApplyBack)
         SCOPED_TRACE(essai);
         // Small alphabets make runs and equal bytes inside ranges common.
         const int alphabet = tirage(0, 2) == 0 ? 2 : tirage(0, 1) ? 4 : 256;
-        Bytes source(static_cast<std::size_t>(tirage(0, 2000)));
+        Octets_bruts source(static_cast<std::size_t>(tirage(0, 2000)));
         for (auto& o : source) o = static_cast<std::uint8_t>(tirage(0, alphabet - 1));
-        Bytes modifie = source;
+        Octets_bruts modifie = source;
         for (int k = tirage(0, 12); k > 0 && !modifie.empty(); --k) {
             const std::size_t at = static_cast<std::size_t>(tirage(0, static_cast<int>(modifie.size()) - 1));
             const std::size_t n = std::min<std::size_t>(modifie.size() - at, tirage(1, 40));
@@ -365,9 +365,9 @@ TEST(Ips, LargePairsAcrossBlockBoundaries)
     std::mt19937 alea(77);
     for (int essai = 0; essai < 3; ++essai) {
         SCOPED_TRACE(essai);
-        Bytes source((std::size_t(1) << 20) + 1234 * essai);
+        Octets_bruts source((std::size_t(1) << 20) + 1234 * essai);
         for (auto& o : source) o = static_cast<std::uint8_t>(alea());
-        Bytes modifie = source;
+        Octets_bruts modifie = source;
         for (std::size_t b = 4096; b < source.size(); b += 4096) {
             const std::size_t avant = alea() % 12, apres = alea() % 12;
             const std::uint8_t v = static_cast<std::uint8_t>(alea());
@@ -387,24 +387,24 @@ TEST(Ips, LargePairsAcrossBlockBoundaries)
 TEST(Ips, NoRecordStartsAtTheTrailerOffset)
 {
     const std::size_t e = 0x454F46;
-    const Bytes source = repete(e + 100, 0x11);
-    const Bytes long_bloc = sans_serie(65540);
+    const Octets_bruts source = repete(e + 100, 0x11);
+    const Octets_bruts long_bloc = sans_serie(65540);
     struct Cas {
         const char* nom;
         std::size_t debut;
-        Bytes donnees;
-        Bytes records;  // between "PATCH" and "EOF"
+        Octets_bruts donnees;
+        Octets_bruts records;  // between "PATCH" and "EOF"
     } cas[] = {
         {"literal", e, {1, 2, 3}, literal(e - 1, {0x11, 1, 2, 3})},
         {"RLE", e, repete(20, 9), literal(e - 1, {0x11, 9}) + rle(e + 1, 18, 9) + literal(e + 19, {9})},
-        {"literal record after an RLE", e - 19, repete(20, 9) + Bytes{1},
+        {"literal record after an RLE", e - 19, repete(20, 9) + Octets_bruts{1},
          rle(e - 19, 19, 9) + literal(e - 1, {9, 9, 1})},
         {"second part of a split literal", e - 65535, long_bloc,
-         literal(e - 65535, sans_serie(65535)) + literal(e - 1, Bytes(long_bloc.begin() + 65534, long_bloc.end()))},
+         literal(e - 65535, sans_serie(65535)) + literal(e - 1, Octets_bruts(long_bloc.begin() + 65534, long_bloc.end()))},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        Bytes modifie = source;
+        Octets_bruts modifie = source;
         std::copy(c.donnees.begin(), c.donnees.end(), modifie.begin() + c.debut);
         const Creation r = creer(source, modifie);
         EXPECT_TRUE(r.ok);
@@ -416,13 +416,13 @@ TEST(Ips, NoRecordStartsAtTheTrailerOffset)
 TEST(Ips, DifferencesBeyond16MiBAreRefused)
 {
     const std::size_t seize = std::size_t(1) << 24;
-    const Bytes source = repete(seize + 200, 0);
+    const Octets_bruts source = repete(seize + 200, 0);
     auto refus = [](const std::string& position) {
         return "Le patch ne peut pas être créé : les fichiers diffèrent au-delà de 16 Mio (position " + position +
                "), hors de portée du format IPS...\n";
     };
 
-    Bytes loin = source;
+    Octets_bruts loin = source;
     loin[0x10] = 1;
     loin[seize] = 1;
     // An old patch at the same path must not survive as if it were the new one.
@@ -436,8 +436,8 @@ TEST(Ips, DifferencesBeyond16MiBAreRefused)
               refus("0x1000000"));
     EXPECT_FALSE(existe(chemin_test("patch.ips")));
 
-    // Bytes appended past 16 MiB are as far.
-    const Creation ajout = creer(repete(seize + 2, 0), repete(seize + 3, 0) + Bytes{1});
+    // Octets_bruts appended past 16 MiB are as far.
+    const Creation ajout = creer(repete(seize + 2, 0), repete(seize + 3, 0) + Octets_bruts{1});
     EXPECT_FALSE(ajout.ok);
     EXPECT_EQ(ajout.messages, refus("0x1000002"));
     EXPECT_FALSE(existe(chemin_test("patch.ips")));
@@ -452,11 +452,11 @@ TEST(Ips, DifferencesBeyond16MiBAreRefused)
     aller_retour(source, repete(seize - 1, 0));
 
     // A record at the last offset of three bytes may run past it.
-    Bytes limite = source;
+    Octets_bruts limite = source;
     for (std::size_t i = seize - 1; i < seize + 5; ++i) limite[i] = static_cast<std::uint8_t>(0x80 | i);
     aller_retour(source, limite);
     EXPECT_EQ(creer(source, limite).patch,
-              debut + literal(seize - 1, Bytes(limite.begin() + seize - 1, limite.begin() + seize + 5)) + eof);
+              debut + literal(seize - 1, Octets_bruts(limite.begin() + seize - 1, limite.begin() + seize + 5)) + eof);
 }
 
 TEST(Ips, CreationOpenErrors)
@@ -487,23 +487,23 @@ TEST(Ips, CreationOpenErrors)
 // Patches as other patchers write them, and damaged ones.
 TEST(Ips, AppliesPatchesExactly)
 {
-    const Bytes cible = sans_serie(100);
-    auto avec = [&](std::size_t o, const Bytes& d) {
-        Bytes r = cible;
+    const Octets_bruts cible = sans_serie(100);
+    auto avec = [&](std::size_t o, const Octets_bruts& d) {
+        Octets_bruts r = cible;
         if (r.size() < o + d.size()) r.resize(o + d.size());
         std::copy(d.begin(), d.end(), r.begin() + o);
         return r;
     };
-    auto tete = [](Bytes o, std::size_t n) {
+    auto tete = [](Octets_bruts o, std::size_t n) {
         o.resize(n);
         return o;
     };
-    const Bytes grand = sans_serie(65535, 7);
+    const Octets_bruts grand = sans_serie(65535, 7);
     struct Cas {
         const char* nom;
-        Bytes patch;
+        Octets_bruts patch;
         bool ok;
-        Bytes fichier;
+        Octets_bruts fichier;
     } cas[] = {
         {"empty patch", debut + eof, true, cible},
         {"literal", debut + literal(3, {1, 2}) + eof, true, avec(3, {1, 2})},
@@ -517,7 +517,7 @@ TEST(Ips, AppliesPatchesExactly)
         {"RLE count 65535", debut + rle(0, 65535, 1) + eof, true, repete(65535, 1)},
         {"split RLE run", debut + rle(0, 65535, 4) + rle(65535, 4465, 4) + eof, true, repete(70000, 4)},
         {"overlapping records, last wins", debut + rle(0, 10, 1) + literal(5, {2}) + eof, true,
-         avec(0, Bytes(repete(5, 1)) + Bytes{2} + repete(4, 1))},
+         avec(0, Octets_bruts(repete(5, 1)) + Octets_bruts{2} + repete(4, 1))},
         // Other patchers write records past the end when the file grows with a gap.
         {"literal past the end: zeros up to it", debut + literal(103, {1, 2}) + eof, true,
          avec(100, {0, 0, 0, 1, 2})},
@@ -525,7 +525,7 @@ TEST(Ips, AppliesPatchesExactly)
         {"gap filled by a later record", debut + literal(110, {1}) + literal(104, {2}) + eof, true,
          avec(100, {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 1})},
         {"records before and after the gap", debut + literal(2, {9}) + literal(0x1000, {1}) + eof, true,
-         avec(2, {9}) + Bytes(0x1000 - 100, 0) + Bytes{1}},
+         avec(2, {9}) + Octets_bruts(0x1000 - 100, 0) + Octets_bruts{1}},
         // And the length of a shorter modified file after the trailer.
         {"length after the trailer cuts the file", debut + literal(3, {1}) + eof + hex("000040"), true,
          tete(avec(3, {1}), 0x40)},
@@ -534,7 +534,7 @@ TEST(Ips, AppliesPatchesExactly)
         {"length reaching a grown end", debut + literal(120, {5}) + eof + hex("000079"), true,
          avec(120, {5})},
         {"length inside a grown gap", debut + literal(120, {5}) + eof + hex("00006E"), true,
-         avec(100, Bytes(10, 0))},
+         avec(100, Octets_bruts(10, 0))},
         {"length beyond the patched file", debut + literal(3, {1}) + eof + hex("000065"), false, cible},
         {"length beyond a grown end", debut + literal(120, {5}) + eof + hex("00007A"), false, cible},
         {"one byte after the trailer", debut + literal(0, {1}) + eof + hex("00"), false, cible},
@@ -563,7 +563,7 @@ TEST(Ips, AppliesPatchesExactly)
         EXPECT_EQ(a.messages, c.ok ? "" : incorrect);
         EXPECT_EQ(a.fichier, c.fichier);
         // The model reader agrees on every case.
-        Bytes m = cible;
+        Octets_bruts m = cible;
         EXPECT_EQ(modele_appliquer(m, c.patch), c.ok ? Issue::complet : Issue::incorrect);
         EXPECT_EQ(m, c.fichier);
     }
@@ -576,9 +576,9 @@ TEST(Ips, RandomPatchesApplyAsTheModelReader)
     std::mt19937 alea(4242);
     for (int essai = 0; essai < 150; ++essai) {
         SCOPED_TRACE(essai);
-        Bytes cible(alea() % 300000);
+        Octets_bruts cible(alea() % 300000);
         for (auto& o : cible) o = static_cast<std::uint8_t>(alea());
-        Bytes patch = debut;
+        Octets_bruts patch = debut;
         std::size_t taille = cible.size();
         for (int r = alea() % 40; r > 0; --r) {
             // Offsets within the file, at its end, or past it (a gap).
@@ -589,7 +589,7 @@ TEST(Ips, RandomPatchesApplyAsTheModelReader)
                 taille = std::max(taille, o + std::min<std::size_t>(n, 65535));
             } else {
                 const std::size_t k = std::max<std::size_t>(1, std::min<std::size_t>(n, 65535));
-                Bytes d(k);
+                Octets_bruts d(k);
                 for (auto& x : d) x = static_cast<std::uint8_t>(alea());
                 patch = patch + literal(o, d);
                 taille = std::max(taille, o + k);
@@ -600,7 +600,7 @@ TEST(Ips, RandomPatchesApplyAsTheModelReader)
         if (alea() % 3 == 0) patch = patch + nombre(alea() % (taille + taille / 8 + 2), 3);
         if (alea() % 3 == 0) patch.resize(alea() % patch.size());
 
-        Bytes attendu_f = cible;
+        Octets_bruts attendu_f = cible;
         const Issue issue = modele_appliquer(attendu_f, patch);
         const Application a = appliquer(cible, patch);
         EXPECT_EQ(a.ok, issue == Issue::complet);
@@ -613,11 +613,11 @@ TEST(Ips, RandomPatchesApplyAsTheModelReader)
 // bytes past that untouched.
 TEST(Ips, AppliesToFilesLongerThanRecordsReach)
 {
-    Bytes cible((std::size_t(1) << 24) + 65535 + 300);
+    Octets_bruts cible((std::size_t(1) << 24) + 65535 + 300);
     std::mt19937 alea(5);
     for (auto& o : cible) o = static_cast<std::uint8_t>(alea());
-    const Bytes patch = debut + literal(0xFFFFFF, sans_serie(65535)) + rle(0x10000, 3, 0) + literal(0, {9}) + eof;
-    Bytes attendu_f = cible;
+    const Octets_bruts patch = debut + literal(0xFFFFFF, sans_serie(65535)) + rle(0x10000, 3, 0) + literal(0, {9}) + eof;
+    Octets_bruts attendu_f = cible;
     ASSERT_EQ(modele_appliquer(attendu_f, patch), Issue::complet);
     const Application a = appliquer(cible, patch);
     EXPECT_TRUE(a.ok);

@@ -1,4 +1,5 @@
 #include "format/dte.hpp"
+#include "tables/texte.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,7 +21,7 @@ using Paires = std::vector<Paire_dte>;
 Paires choisir(std::string& texte, std::int32_t n)
 {
     Paires p;
-    masquer_balises_dte(texte);
+    masquer_balises(texte);
     choisir_paires_dte(texte, n, [&](const Paire_dte& c) { p.push_back(c); });
     return p;
 }

@@ -14,7 +14,7 @@ modele::Resultat reel(const std::string& f, std::int32_t x)
     try {
         return {true, evaluer(f, x), ""};
     } catch (const math_error& e) {
-        return {false, 0, e.texte()};
+        return {false, 0, std::string(e.message())};
     }
 }
 

@@ -94,7 +94,7 @@ struct Verificateur {
     std::size_t p = 0;
     int profondeur = 0;
 
-    void operande_()
+    void lire_operande()
     {
         if (p == it.size()) throw Echec{operande};
         const Item& i = it[p];
@@ -116,10 +116,10 @@ struct Verificateur {
     }
     void formule()
     {
-        operande_();
+        lire_operande();
         while (p < it.size() && it[p].genre == 'o') {
             ++p;
-            operande_();
+            lire_operande();
         }
     }
     void tout()

@@ -144,9 +144,9 @@ TEST(Texte, LireLigne)
     EXPECT_EQ(lire_ligne(vides, '\n', 2, p), "");
     EXPECT_EQ(p, 2u);
     EXPECT_EQ(lire_ligne(vides, '\n', 2, p), "");
-    const std::string long_(5000, 'q');
+    const std::string longue(5000, 'q');
     p = 0;
-    EXPECT_EQ(lire_ligne(long_.c_str(), '\n', long_.size(), p), long_);
+    EXPECT_EQ(lire_ligne(longue.c_str(), '\n', longue.size(), p), longue);
 }
 
 TEST(Texte, Sauts)

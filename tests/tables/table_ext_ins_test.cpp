@@ -317,10 +317,10 @@ TEST(TableExtIns, RecherchesBrutes)
     EXPECT_EQ(t.chercher_texte(rom, 1), nullptr);
     EXPECT_EQ(t.chercher_texte(rom, 3), nullptr);
     EXPECT_EQ(t.chercher_texte(rom, 0), nullptr);
-    const char texte_[] = "ABC";
-    EXPECT_EQ(t.chercher_code(texte_, 2)->en_hexa(), "8140");
-    EXPECT_EQ(t.chercher_code(texte_, 1)->en_hexa(), "41");
-    EXPECT_EQ(t.chercher_code(texte_ + 1, 1), nullptr);
+    const char abc[] = "ABC";
+    EXPECT_EQ(t.chercher_code(abc, 2)->en_hexa(), "8140");
+    EXPECT_EQ(t.chercher_code(abc, 1)->en_hexa(), "41");
+    EXPECT_EQ(t.chercher_code(abc + 1, 1), nullptr);
     // The two lookups agree with the ordered sides, replacements included.
     charger(t, "41=Z\n", 3);
     EXPECT_EQ(*t.chercher_texte(rom + 2, 1), "Z");

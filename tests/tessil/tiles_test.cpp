@@ -6,11 +6,11 @@
 #include <random>
 #include <vector>
 
-#include "tests/support.hpp"
-
 using namespace tessil;
 
 namespace {
+
+using Bytes = std::vector<unsigned char>;
 
 bool bit_at(const unsigned char* p, std::int64_t i)
 {

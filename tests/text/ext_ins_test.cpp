@@ -30,8 +30,8 @@ struct Table {
 // ---- An independent model of both walks ----
 
 struct Modele {
-    std::map<Bytes, std::string> extraction;  // code -> text
-    std::map<std::string, Bytes> insertion;   // text -> code, raw-byte tags included
+    std::map<Octets_bruts, std::string> extraction;  // code -> text
+    std::map<std::string, Octets_bruts> insertion;   // text -> code, raw-byte tags included
     std::size_t max_code = 0, max_texte = 4;
 
     Modele()
@@ -39,10 +39,10 @@ struct Modele {
         for (int b = 0; b < 256; ++b) {
             char tag[8];
             std::snprintf(tag, sizeof tag, "<%02X>", b);
-            insertion[tag] = Bytes{static_cast<std::uint8_t>(b)};
+            insertion[tag] = Octets_bruts{static_cast<std::uint8_t>(b)};
         }
     }
-    void ajouter(const Bytes& code, const std::string& texte)
+    void ajouter(const Octets_bruts& code, const std::string& texte)
     {
         extraction[code] = texte;
         insertion[texte] = code;
@@ -74,7 +74,7 @@ std::uint32_t cut(std::uint32_t v, int taille)
 
 // Extraction exactly as the algorithm reads, over pointers already in the
 // order the extraction used.
-std::string extraire_modele(const Modele& m, const Bytes& b, const std::vector<Pointeur>& pts)
+std::string extraire_modele(const Modele& m, const Octets_bruts& b, const std::vector<Pointeur>& pts)
 {
     std::string r;
     std::size_t i = 0;
@@ -89,7 +89,7 @@ std::string extraire_modele(const Modele& m, const Bytes& b, const std::vector<P
         const std::size_t n = std::min(m.max_code, b.size() - p);
         bool trouve = false;
         for (std::size_t k = n; k >= 1 && !trouve; --k) {
-            auto e = m.extraction.find(Bytes(b.begin() + p, b.begin() + p + k));
+            auto e = m.extraction.find(Octets_bruts(b.begin() + p, b.begin() + p + k));
             if (e != m.extraction.end()) {
                 r += e->second;
                 p += k;
@@ -172,7 +172,7 @@ Modele modele_aleatoire(std::mt19937& rng, int entrees)
     const std::string lettres = "ab<>P T0123\n=%";
     std::map<std::string, bool> vus;
     for (int e = 0; e < entrees; ++e) {
-        Bytes code(1 + rng() % 3);
+        Octets_bruts code(1 + rng() % 3);
         for (auto& o : code) o = static_cast<std::uint8_t>(rng() % 6);
         std::string texte;
         for (int i = 1 + rng() % 5; i > 0; --i) texte += lettres[rng() % lettres.size()];
@@ -191,7 +191,7 @@ TEST(Extraire, MatchesModelOnRandomTablesAndBuffers)
         Table table(m.lignes());
         ASSERT_EQ(texte_de(table.messages), "");
 
-        Bytes b(rng() % 600);
+        Octets_bruts b(rng() % 600);
         for (auto& o : b) o = static_cast<std::uint8_t>(rng() % 8);
         Table_pointeurs pts;
         const int taille = 1 + rng() % 4;
@@ -245,12 +245,12 @@ TEST(Inserer, MatchesModelOnRandomTablesAndTexts)
 
 // Long entries, runs of one value and entries that lengthen one another: the
 // walks still give what trying every length from the longest down gives.
-Modele modele_long(std::mt19937& rng, int entrees, std::vector<Bytes>& codes, std::vector<std::string>& textes)
+Modele modele_long(std::mt19937& rng, int entrees, std::vector<Octets_bruts>& codes, std::vector<std::string>& textes)
 {
     Modele m;
     const std::string lettres = "ab<PT0>\n";
     for (int e = 0; e < entrees; ++e) {
-        Bytes code;
+        Octets_bruts code;
         std::string texte;
         if (rng() % 3 == 0 && !codes.empty()) {
             code = codes[rng() % codes.size()];
@@ -275,16 +275,16 @@ TEST(ExtraireInserer, MatchModelWithLongEntries)
 {
     std::mt19937 rng(1113);
     for (int essai = 0; essai < 150; ++essai) {
-        std::vector<Bytes> codes;
+        std::vector<Octets_bruts> codes;
         std::vector<std::string> textes;
         const Modele m = modele_long(rng, rng() % 25, codes, textes);
         Table table(m.lignes());
         ASSERT_EQ(texte_de(table.messages), "");
 
-        Bytes b;
+        Octets_bruts b;
         for (int i = rng() % 60; i > 0; --i) {
             if (rng() % 2 && !codes.empty()) {
-                const Bytes& c = codes[rng() % codes.size()];
+                const Octets_bruts& c = codes[rng() % codes.size()];
                 b.insert(b.end(), c.begin(), c.begin() + 1 + rng() % c.size());
             } else {
                 b.push_back(static_cast<std::uint8_t>(rng() % 4));
@@ -332,12 +332,12 @@ TEST(ExtraireInserer, RoundTripOnRandomData)
     for (int essai = 0; essai < 200; ++essai) {
         Modele m;
         for (int e = rng() % 40; e > 0; --e) {
-            Bytes code(1 + rng() % 3);
+            Octets_bruts code(1 + rng() % 3);
             for (auto& o : code) o = static_cast<std::uint8_t>(rng() % 16);
             if (!m.extraction.count(code)) m.ajouter(code, "[" + std::to_string(m.extraction.size()) + "]");
         }
         Table table(m.lignes());
-        Bytes b(rng() % 2000);
+        Octets_bruts b(rng() % 2000);
         for (auto& o : b) o = static_cast<std::uint8_t>(rng() % 20);
         Buffer buffer;
         buffer.push(b.data(), b.size());
