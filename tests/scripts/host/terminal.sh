@@ -13,7 +13,8 @@ export HOME=$PWD
   printf 'print("la suite")\n'
   printf 'exit()\n'
 } | timeout 30 script -qec "tavrel -i" /dev/null > ecran.txt
-echo "status $?"
+# script's own status depends on how the Ctrl-C reaches it (130 where it has
+# no controlling terminal): the screen is what tells.
 tr -d '\r' < ecran.txt > ecran_net.txt
 echo "42 printed $(grep -cx 42 ecran_net.txt) times"
 grep -c "interrompu !$" ecran_net.txt
