@@ -41,14 +41,13 @@ int l_optimiser_mte(lua_State* L)
     const std::int32_t r = lua_gettop(L) >= 6 ? arg_entier(L, 6) : 2;
     return guard(L, [&] {
         vider_fichiers();
-        if (r != 1 && r != 2) {
-            std::printf("Erreur, la taille de la mte dans la rom doit être 1 ou 2\n");
-            return 0;
-        }
-        std::printf("Optimisation MTE du fichier '%s'\n", source);
+        // A wrong reference size is refused by the optimiser alone, with its
+        // message and without the start and end lines.
+        const bool taille_correcte = r == 1 || r == 2;
+        if (taille_correcte) std::printf("Optimisation MTE du fichier '%s'\n", source);
         // Only the low 16 bits of the count and of the length are used.
         optimiser_mte(source, destination, static_cast<std::int16_t>(k), static_cast<std::int16_t>(m), b, r);
-        std::printf("Optimisation MTE terminée !\n\n");
+        if (taille_correcte) std::printf("Optimisation MTE terminée !\n\n");
         return 0;
     });
 }
