@@ -6,15 +6,11 @@ table_lettres("jeu.tbl")
 
 -- Strings at offsets $8004 and $8009 of the image: bank 1, addresses $8004
 -- and $8009. The pointers (bank, then address, most significant first) at 0x20.
-local image = {}
-for i = 1, 0x8010 do image[i] = "\0" end
-local function placer(pos, octets)
-  for i = 1, #octets do image[pos + i] = octets:sub(i, i) end
-end
-placer(0x20, "\1\128\4\1\128\9")
-placer(0x8004, coder("NORD") .. "\255")
-placer(0x8009, coder("SUD") .. "\255")
-ecrire_fichier("jeu.rom", table.concat(image))
+local image = nouvelle_image(0x8010)
+image.placer(0x20, "\1\128\4\1\128\9")
+image.placer(0x8004, coder("NORD") .. "\255")
+image.placer(0x8009, coder("SUD") .. "\255")
+image.ecrire("jeu.rom")
 
 local rom = Fichier.new()
 rom:open("jeu.rom", "rb")

@@ -13,6 +13,20 @@ function lire_fichier(nom)
   return s
 end
 
+-- An image of `taille` zero bytes, with bytes placed at offsets, written whole.
+function nouvelle_image(taille)
+  local octets = {}
+  for i = 1, taille do octets[i] = "\0" end
+  local image = {}
+  function image.placer(pos, s)
+    for i = 1, #s do octets[pos + i] = s:sub(i, i) end
+  end
+  function image.ecrire(nom)
+    ecrire_fichier(nom, table.concat(octets))
+  end
+  return image
+end
+
 -- 0x01..0x1A are A..Z, 0x20 the space, 0xFE a line break, 0xFF the end.
 function table_lettres(nom)
   local lignes = {}

@@ -4,14 +4,11 @@ dofile("commun.lua")
 table_lettres("jeu.tbl")
 
 -- The image: two slots at 0x10, the strings at 0x20 and 0x26.
-local image = string.rep("\0", 0x30)
-local function placer(s, pos, octets)
-  return s:sub(1, pos) .. octets .. s:sub(pos + #octets + 1)
-end
-image = placer(image, 0x10, string.char(0x10, 0x00, 0x14, 0x00))  -- 0x10+0x10, 0x12+0x14
-image = placer(image, 0x20, coder("HELLO") .. "\255")
-image = placer(image, 0x26, coder("BYE") .. "\255")
-ecrire_fichier("jeu.rom", image)
+local image = nouvelle_image(0x30)
+image.placer(0x10, string.char(0x10, 0x00, 0x14, 0x00))  -- 0x10+0x10, 0x12+0x14
+image.placer(0x20, coder("HELLO") .. "\255")
+image.placer(0x26, coder("BYE") .. "\255")
+image.ecrire("jeu.rom")
 
 local rom = Fichier.new()
 rom:open("jeu.rom", "rb")

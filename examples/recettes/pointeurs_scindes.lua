@@ -5,17 +5,13 @@ table_lettres("jeu.tbl")
 
 -- Three strings at 0x0120, 0x0125 and 0x0129 of the image; low bytes at 0x10,
 -- high bytes at 0x18.
-local image = {}
-for i = 1, 0x140 do image[i] = "\0" end
-local function placer(pos, octets)
-  for i = 1, #octets do image[pos + i] = octets:sub(i, i) end
-end
-placer(0x10, "\32\37\41")
-placer(0x18, "\1\1\1")
-placer(0x120, coder("EPEE") .. "\255")
-placer(0x125, coder("ARC") .. "\255")
-placer(0x129, coder("LANCE") .. "\255")
-ecrire_fichier("jeu.rom", table.concat(image))
+local image = nouvelle_image(0x140)
+image.placer(0x10, "\32\37\41")
+image.placer(0x18, "\1\1\1")
+image.placer(0x120, coder("EPEE") .. "\255")
+image.placer(0x125, coder("ARC") .. "\255")
+image.placer(0x129, coder("LANCE") .. "\255")
+image.ecrire("jeu.rom")
 
 local rom = Fichier.new()
 rom:open("jeu.rom", "rb")
