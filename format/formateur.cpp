@@ -496,13 +496,8 @@ bool mettre_en_forme(const char* source, const char* destination, const char* ta
             signaler_echec();
             return false;
         }
-        Buffer texte;
-        {
-            Fichier f(source, "rb");
-            f.load_text(texte);
-        }
-        const std::string resultat =
-            formater(reinterpret_cast<const char*>(texte.data()), texte.bytes().size(), t, largeur_max, lignes);
+        const std::string texte = Fichier(source, "rb").load_text();
+        const std::string resultat = formater(texte.data(), texte.size(), t, largeur_max, lignes);
         sortie_texte.ecrire(resultat.data(), resultat.size());
         sortie_texte.valider();
         return true;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <stdexcept>
 
 #include "data/buffer.hpp"
 #include "data/error.hpp"
@@ -110,6 +111,9 @@ std::int32_t fin_de_phrase(const std::string& texte, std::int32_t i)
 Suffixes trier(const std::string& texte, std::int32_t m)
 {
     const auto* t = reinterpret_cast<const unsigned char*>(texte.data());
+    // The suffix array and the positions are 32-bit.
+    if (texte.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        throw std::length_error("texte trop long");
     const std::int32_t n = static_cast<std::int32_t>(texte.size());
     const auto at = [](std::int32_t i) { return static_cast<std::size_t>(i); };
     Suffixes s;
