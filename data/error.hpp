@@ -19,6 +19,11 @@ private:
 class fopen_error : public error {
 public:
     using error::error;
+    // "fopen_error : Impossible d'ouvrir le fichier \"PATH\"".
+    static fopen_error pour(const std::string& chemin)
+    {
+        return fopen_error("fopen_error : Impossible d'ouvrir le fichier \"" + chemin + "\"");
+    }
 };
 
 class fseek_error : public error {

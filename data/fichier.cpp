@@ -183,7 +183,7 @@ void Fichier::open(const char* chemin, const char* mode)
         }
     }
     if (!f)
-        throw fopen_error(std::string("fopen_error : Impossible d'ouvrir le fichier \"") + chemin + "\"");
+        throw fopen_error::pour(chemin);
 }
 
 void Fichier::adopter(std::FILE* f, const std::string& nom)

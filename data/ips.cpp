@@ -144,7 +144,7 @@ public:
             // each one starts within the file as already written.
             f_.seek(static_cast<std::int32_t>(zone.first), 0);
             const std::size_t n = zone.second - zone.first;
-            if (f_.write_raw(octets_.get() + zone.first, 1, n) != n || std::fflush(f_.flux()) != 0) return false;
+            if (f_.write_raw(octets_.get() + zone.first, 1, n) != n) return false;
         }
         return true;
     }
@@ -202,7 +202,7 @@ bool appliquer_ips(Fichier& cible, const std::vector<std::uint8_t>& p)
     if (ecrit && l.coupe && l.longueur < image.taille())
         ecrit = ::ftruncate(::fileno(cible.flux()), static_cast<off_t>(l.longueur)) == 0;
     if (!ecrit) {
-        *sortie << "Impossible d'écrire dans le fichier \"" << cible.chemin() << "\"\n";
+        *sortie << fwrite_error::pour(cible.chemin()) << '\n';
         return false;
     }
     return true;
@@ -404,14 +404,6 @@ std::vector<std::uint8_t> construire(Fichier& source, Fichier& modifie)
     return redacteur.fin(taille_d < taille_s, taille_d);
 }
 
-// Removes the file of that name when it is a regular file (never a device
-// or a pipe named as the patch).
-void retirer(const char* chemin)
-{
-    struct stat st;
-    if (::stat(chemin, &st) == 0 && S_ISREG(st.st_mode)) std::remove(chemin);
-}
-
 // Writes the patch file whole. One that could not be written leaves no file
 // of its name: an older patch is removed rather than kept.
 bool ecrire_patch(const char* patch, const std::vector<std::uint8_t>& octets)
@@ -425,7 +417,7 @@ bool ecrire_patch(const char* patch, const std::vector<std::uint8_t>& octets)
         *sortie << e << '\n';
         return false;
     } catch (const fwrite_error& e) {
-        retirer(patch);
+        effacer_fichier(patch);
         *sortie << e << '\n';
         return false;
     }
@@ -681,7 +673,7 @@ bool creer_patch(const char* source, const char* modifie, const char* patch)
     // Created only once both inputs are read. A patch that cannot be made
     // leaves no file of its name, so that an older patch cannot pass for it.
     if (hors_portee) {
-        retirer(patch);
+        effacer_fichier(patch);
         char position[32];
         std::snprintf(position, sizeof position, "0x%zX", hors_portee);
         *sortie << "Le patch ne peut pas être créé : les fichiers diffèrent au-delà de 16 Mio (position "

@@ -78,7 +78,7 @@ bool Remplacement::preparer(const char* chemin, const char* mode, bool en_place_
     }
     // A file that cannot be written is refused as opening it would be.
     if (existe && ::access(reel_.c_str(), W_OK) != 0)
-        throw fopen_error(std::string("fopen_error : Impossible d'ouvrir le fichier \"") + chemin + "\"");
+        throw fopen_error::pour(chemin);
 
     std::string modele = dossier(reel_) + ".tavrel-XXXXXX";
     const int fd = ::mkstemp(&modele[0]);
@@ -102,7 +102,7 @@ bool Remplacement::preparer(const char* chemin, const char* mode, bool en_place_
     if (!f) {
         ::close(fd);
         ::unlink(modele.c_str());
-        throw fopen_error(std::string("fopen_error : Impossible d'ouvrir le fichier \"") + chemin + "\"");
+        throw fopen_error::pour(chemin);
     }
     temporaire_ = modele;
     adopter(f, nom_);
@@ -167,8 +167,13 @@ void Remplacement::abandonner()
 void Remplacement::effacer()
 {
     abandonner();
+    if (!nom_.empty()) effacer_fichier(nom_.c_str());
+}
+
+void effacer_fichier(const char* chemin)
+{
     struct stat st;
-    if (!nom_.empty() && ::stat(nom_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(nom_.c_str());
+    if (::stat(chemin, &st) == 0 && S_ISREG(st.st_mode)) ::unlink(chemin);
 }
 
 bool Remplacement::meme_fichier(const char* autre) const

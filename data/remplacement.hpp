@@ -52,5 +52,9 @@ private:
     std::string temporaire_;  // empty when written in place
 };
 
+// Removes the file of that name when it is a regular file (or a link to
+// one); devices and pipes stay.
+void effacer_fichier(const char* chemin);
+
 // True when both names designate one regular file (same device and inode).
 bool meme_fichier(const char* a, const char* b);
