@@ -18,7 +18,6 @@
 #include "tools/sompak/output_file.hpp"
 
 using sompak::compressData;
-using sompak::decompressData;
 using sompak::myFileSize;
 using sompak::OutputFile;
 using sompak::sameFile;

@@ -133,10 +133,14 @@ bool OutputFile::commit()
         if (ok && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ok = ftruncate(fd, 0) == 0;
         if (ok && !pending_.empty())
             ok = std::fwrite(pending_.data(), 1, pending_.size(), file_) == pending_.size();
+        ok = std::fflush(file_) == 0 && !std::ferror(file_) && ok;
     } else {
         ok = ok && fchmod(fd, mode_) == 0;
+        // On disk before it takes the old file's place, so that a crash
+        // cannot lose both (EINVAL: a file system that cannot sync).
+        ok = std::fflush(file_) == 0 && !std::ferror(file_) && ok;
+        ok = ok && (fsync(fd) == 0 || errno == EINVAL);
     }
-    ok = std::fflush(file_) == 0 && !std::ferror(file_) && ok;
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
     pending_.clear();

@@ -83,7 +83,13 @@ std::FILE* Whole_file::open()
     }
     std::string pattern = folder_of(target) + "/.tessil.XXXXXX";
     const int fd = ::mkstemp(&pattern[0]);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        // A folder closed to writing holds no temporary file: a file that
+        // may be written there is written in place, as it always was.
+        if (!existed) return nullptr;
+        file = std::fopen(name.c_str(), "wb");
+        return file;
+    }
     temporary = pattern;
     file = ::fdopen(fd, "wb");
     if (!file) {
@@ -103,7 +109,8 @@ bool Whole_file::commit(bool written)
     // Only root may give a file to another owner: a refusal keeps the
     // file, with its mode.
     if (ok && existed && ::fchown(fd, owner, group) != 0) errno = 0;
-    ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    // A file system that cannot sync (EINVAL) has nothing more to give.
+    ok = ok && ::fchmod(fd, mode) == 0 && (::fsync(fd) == 0 || errno == EINVAL);
     ok = std::fclose(f) == 0 && ok;
     ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
     if (ok) temporary.clear();
