@@ -11,15 +11,16 @@ const char* const table = "41=A\n42=B\n4142=AB\n5F=_\n8140= \nFF=<FIN>\\n\n";
 
 std::vector<std::string> fuzz::graines()
 {
-    return {std::string("\x80\x03\x04\x00") + "ABAB\x5F\x5F" + "AB\nBA__\nA\n",
-            std::string("\x40\x02\x02\x01") + "la tour" + "tour\nla\n",
-            std::string("\x20\x00\x05\x09") + "<PT0001>\n<ab" + "ab\n\r\n<\n"};
+    // Offset + 4, count, size, then where the rest is cut into ROM and text.
+    return {std::string("\x04\x03\x02\x60") + "ABAB\x5F\x5F" + "AB\nBA__\nA\n",
+            std::string("\x05\x02\x02\x80") + "la tour" + "tour\nla\n",
+            std::string("\x04\x01\x05\x70") + "<PT0001>\n<ab" + "ab\n\r\n<\n"};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
 {
     if (n < 4) return 0;
-    const std::int32_t nombre = d[1] % 16, taille = d[2] % 16, offset = d[3] % 32 - 4;
+    const std::int32_t offset = d[0] % 32 - 4, nombre = d[1] % 16, taille = d[2] % 16;
     std::string rom, texte;
     fuzz::couper(d + 3, n - 3, rom, texte);
     const std::string r = fuzz::chemin("rom"), t = fuzz::chemin("table"), x = fuzz::chemin("texte"),

@@ -24,7 +24,7 @@ for target in build-fuzz/fuzz/*_fuzz; do
   TAVREL_FUZZ_SEEDS="$work/$name" "$target"
   if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$work/$name-" \
        "$work/$name" > "$work/$name.log" 2>&1; then
-    echo "$name : $(grep -c . "$work/$name.log" > /dev/null; tail -n 1 "$work/$name.log")"
+    echo "$name : $(tail -n 1 "$work/$name.log")"
   else
     echo "$name : ÉCHEC"
     tail -n 40 "$work/$name.log"

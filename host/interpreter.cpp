@@ -107,7 +107,11 @@ public:
             if (c == '\n') return true;
             ligne.push_back(static_cast<char>(c));
         }
-        if (interruption) std::clearerr(stdin);
+        if (interruption) {
+            // Ctrl-C drops the line, also one half read.
+            std::clearerr(stdin);
+            return false;
+        }
         return lu;
     }
 };

@@ -39,4 +39,14 @@ for i = 0, nouveaux:nb_pt() - 1 do
   local p = nouveaux:index(i)
   print(string.format("pointeur %d : %04X", p:numero(), p:valeur()))
 end
-nouveaux:inverser()  -- little-endian again, to be written into the slots
+-- Little-endian again, each into its slot.
+nouveaux:inverser()
+rom:close()
+rom:open("jeu.rom", "rb+")
+for i = 0, nouveaux:nb_pt() - 1 do
+  rom:seek(0x10 + 2 * i, 0)
+  nouveaux:index(i):ecrire(rom)
+end
+rom:close()
+local s = lire_fichier("jeu.rom")
+print(string.format("emplacements : %02X %02X %02X %02X", s:byte(0x11), s:byte(0x12), s:byte(0x13), s:byte(0x14)))
