@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <editline/readline.h>
@@ -185,54 +186,62 @@ bool executer_fichier(lua_State* L, const char* chemin, int nargs, char** args)
     return appeler(L, chargement, nargs);
 }
 
+namespace {
+
+enum class Lu { morceau, abandon, fin };
+
+// One chunk: a line, and the lines after each one that ends in a backslash
+// (which becomes a line feed). Ctrl-C drops the whole chunk, continuation
+// lines included; the end of input on a continuation line ends the chunk,
+// and `dernier` says that nothing follows it.
+Lu lire_morceau(Lecteur& lecteur, std::string& morceau, bool& dernier)
+{
+    morceau.clear();
+    dernier = false;
+    std::string ligne;
+    bool suite = false;
+    for (;;) {
+        if (!lecteur.lire(suite ? ">> " : "> ", ligne)) {
+            if (interruption) return Lu::abandon;
+            if (!suite) return Lu::fin;
+            dernier = true;
+            return Lu::morceau;
+        }
+        if (ligne.empty() || ligne.back() != '\\') {
+            morceau += ligne;
+            return Lu::morceau;
+        }
+        ligne.back() = '\n';
+        morceau += ligne;
+        suite = true;
+    }
+}
+
+}  // namespace
+
 void boucle_interactive(lua_State* L)
 {
     installer_interruption(L);
-    const bool terminal = isatty(STDIN_FILENO);
     Lecteur_flux flux;
-    Lecteur_terminal* editeur = terminal ? new Lecteur_terminal : nullptr;
+    std::optional<Lecteur_terminal> editeur;
+    if (isatty(STDIN_FILENO)) editeur.emplace();
     Lecteur& lecteur = editeur ? static_cast<Lecteur&>(*editeur) : flux;
-    std::string ligne;
     std::string morceau;
     for (;;) {
-        morceau.clear();
-        if (!lecteur.lire("> ", ligne)) {
-            if (interruption) {
-                interruption = 0;
-                std::fputc('\n', stdout);
-                continue;
-            }
-            break;
-        }
-        bool fin = false;
-        bool abandon = false;
-        // A line ending in a backslash goes on on the next line.
-        while (!ligne.empty() && ligne.back() == '\\') {
-            ligne.back() = '\n';
-            morceau += ligne;
-            if (!lecteur.lire(">> ", ligne)) {
-                ligne.clear();
-                if (interruption) {
-                    abandon = true;
-                } else {
-                    fin = true;
-                }
-                break;
-            }
-        }
-        if (abandon) {
-            // Ctrl-C drops the whole chunk, continuation lines included.
+        bool dernier = false;
+        const Lu lu = lire_morceau(lecteur, morceau, dernier);
+        if (lu == Lu::fin) break;
+        if (lu == Lu::abandon) {
             interruption = 0;
             std::fputc('\n', stdout);
             continue;
         }
-        morceau += ligne;
         if (morceau == "exit()") break;
         executer_morceau(L, morceau);
-        if (fin) break;
+        if (dernier) break;
     }
     // At the end of input on a terminal, the shell's prompt starts on a line of its own.
     if (editeur && editeur->fin()) std::fputc('\n', stdout);
-    delete editeur;
+    editeur.reset();
     std::signal(SIGINT, SIG_DFL);
 }
