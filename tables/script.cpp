@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bind/bind.hpp"
+#include "data/echec.hpp"
 #include "data/fichier.hpp"
 #include "tables/pointeurs.hpp"
 #include "tables/table_ext_ins.hpp"
@@ -175,7 +176,11 @@ int l_table_pointeurs_calculer(lua_State* L)
         formule = luaL_checkstring(L, 2);
         arg_plage(L, 3, premier, dernier);
     });
-    return guard(L, [&] { t->calculer(formule, premier, dernier); return 0; });
+    return guard(L, [&] {
+        // A refused formula loses a pointer: the batch run fails, at its end.
+        if (t->calculer(formule, premier, dernier) > 0) signaler_echec();
+        return 0;
+    });
 }
 
 int l_table_pointeurs_inverser(lua_State* L)

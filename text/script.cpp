@@ -6,6 +6,7 @@
 
 #include "bind/bind.hpp"
 #include "data/buffer.hpp"
+#include "data/echec.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
 #include "tables/pointeurs.hpp"
@@ -38,7 +39,8 @@ int l_ext_ins_extraire(lua_State* L)
 {
     const Arguments a = arguments(L);
     return guard(L, [&] {
-        Ext_ins::extraire(*a.buffer, *a.table, *a.sortie, *a.pointeurs);
+        // Text lost fails the batch run, which still goes to its end.
+        if (Ext_ins::extraire(*a.buffer, *a.table, *a.sortie, *a.pointeurs) > 0) signaler_echec();
         return 0;
     });
 }
@@ -47,7 +49,7 @@ int l_ext_ins_inserer(lua_State* L)
 {
     const Arguments a = arguments(L);
     return guard(L, [&] {
-        Ext_ins::inserer(*a.buffer, *a.table, *a.sortie, *a.pointeurs);
+        if (Ext_ins::inserer(*a.buffer, *a.table, *a.sortie, *a.pointeurs) > 0) signaler_echec();
         return 0;
     });
 }
