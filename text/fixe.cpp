@@ -263,7 +263,7 @@ void inserer_fixe(const char* rom, const char* table, const char* texte, std::in
                 octets.resize(cible.read_raw(octets.data(), 1, octets.size()));
                 const std::size_t debut = static_cast<std::size_t>(offset);
                 if (octets.size() < debut + bloc.size()) octets.resize(debut + bloc.size());
-                std::memcpy(octets.data() + debut, bloc.data(), bloc.size());
+                std::copy(bloc.begin(), bloc.end(), octets.begin() + static_cast<std::ptrdiff_t>(debut));
                 cible.close();
                 Remplacement nouvelle(rom);
                 nouvelle.ecrire(octets.data(), octets.size());

@@ -1,11 +1,10 @@
 #include "tools/tessil/tessil.hpp"
 
+#include "fichier_entier/fichier_entier.hpp"
 #include "tools/tessil/options.hpp"
 #include "tools/tessil/tiles.hpp"
 
 #include <cstring>
-#include "fichier_entier/fichier_entier.hpp"
-
 #include <exception>
 #include <limits>
 #include <memory>
@@ -79,7 +78,9 @@ bool open_output(Fichier_entier& file, const std::string& name, const char* what
 {
     switch (file.ouvrir(name)) {
     case Fichier_entier::ouverte: return true;
-    case Fichier_entier::sans_temporaire: say(out, "unable to create a temporary file beside %s\n", name); return false;
+    case Fichier_entier::sans_temporaire:
+        say(out, "unable to create a temporary file beside %s\n", name);
+        return false;
     case Fichier_entier::impossible: break;
     }
     std::fprintf(out, "unable to open %s file %s for writing\n", what, name.c_str());
