@@ -605,6 +605,8 @@ bool patcher(const char* fichier, const char* patch)
     Fichier cible;
     std::vector<std::uint8_t> p;
     try {
+        // Opened for writing so that a file that may not be written is
+        // refused at once; it is only read: its new version is a whole file.
         cible.open(fichier, "rb+");
         Fichier f(patch, "rb");
         p = charger(f);
