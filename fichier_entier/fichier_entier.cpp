@@ -92,6 +92,21 @@ Fichier_entier::Ouverture Fichier_entier::ouvrir(const std::string& nom, const c
     return ouverte;
 }
 
+bool Fichier_entier::recopier(std::FILE* source, long long n)
+{
+    if (!flux_) return false;
+    std::vector<unsigned char> bloc(1 << 16);
+    while (n != 0) {
+        const std::size_t voulu = n < 0 || n > static_cast<long long>(bloc.size()) ? bloc.size() : std::size_t(n);
+        const std::size_t lu = std::fread(bloc.data(), 1, voulu, source);
+        if (lu < voulu && (n > 0 || std::ferror(source))) return false;
+        if (std::fwrite(bloc.data(), 1, lu, flux_) != lu) return false;
+        if (lu < voulu) break;
+        if (n > 0) n -= static_cast<long long>(lu);
+    }
+    return true;
+}
+
 bool Fichier_entier::valider()
 {
     if (!flux_) return false;

@@ -38,6 +38,11 @@ public:
     // True while the bytes go straight to the target (a device, a pipe).
     bool direct() const { return flux_ != nullptr && temporaire_.empty(); }
 
+    // Copies n bytes (all that is left for n < 0) of `source`, from where it
+    // stands, to the stream: the old file's bytes around a block that a run
+    // changes. False on a short read or a failed write.
+    bool recopier(std::FILE* source, long long n);
+
     // Flushes, syncs, closes and renames over the target. False when any
     // step failed: the target is then as it was and the temporary file gone.
     bool valider();

@@ -172,19 +172,10 @@ public:
     }
 
 private:
-    // Copies the old ROM's bytes from `from` on, n of them (all for n < 0).
+    // The old ROM's bytes from `from` on, n of them (all for n < 0).
     bool copy(long n, long from)
     {
-        if (std::fseek(old_.get(), from, SEEK_SET) != 0) return false;
-        std::uint8_t block[1 << 16];
-        while (n != 0) {
-            const std::size_t want = n < 0 || n > long(sizeof block) ? sizeof block : std::size_t(n);
-            const std::size_t got = std::fread(block, 1, want, old_.get());
-            if ((got < want && (n > 0 || std::ferror(old_.get()))) || !file_.write(block, got)) return false;
-            if (got < want) break;
-            if (n > 0) n -= long(got);
-        }
-        return true;
+        return std::fseek(old_.get(), from, SEEK_SET) == 0 && file_.copyFrom(old_.get(), n);
     }
 
     bool create_ = false;

@@ -32,6 +32,12 @@ bool OutputFile::write(const void* bytes, std::size_t count)
     return !failed_;
 }
 
+bool OutputFile::copyFrom(std::FILE* from, long n)
+{
+    if (failed_ || file_.direct() || !file_.recopier(from, n)) failed_ = true;
+    return !failed_;
+}
+
 bool OutputFile::commit()
 {
     if (!file_.flux()) return false;

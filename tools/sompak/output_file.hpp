@@ -20,6 +20,8 @@ public:
     // Where the next bytes go, from the start of the new contents.
     bool seek(long offset);
     bool write(const void* bytes, std::size_t count);
+    // Appends n bytes (all that is left for n < 0) of `from`, to a new file.
+    bool copyFrom(std::FILE* from, long n);
     // Puts the new contents in place; false (and the old file untouched,
     // when it is replaced) when anything failed.
     bool commit();

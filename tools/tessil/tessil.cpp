@@ -87,21 +87,6 @@ bool open_output(Fichier_entier& file, const std::string& name, const char* what
     return false;
 }
 
-// Copies n bytes (all that is left for n < 0) from one stream to the other.
-bool copy(std::FILE* from, std::FILE* to, std::int64_t n)
-{
-    unsigned char block[1 << 16];
-    while (n != 0) {
-        const std::size_t want = n < 0 || n > std::int64_t(sizeof block) ? sizeof block : std::size_t(n);
-        const std::size_t got = std::fread(block, 1, want, from);
-        if (got < want && (n > 0 || std::ferror(from))) return false;
-        if (std::fwrite(block, 1, got, to) != got) return false;
-        if (got < want) return true;
-        if (n > 0) n -= std::int64_t(got);
-    }
-    return true;
-}
-
 int extract(const Settings& s, std::FILE* out)
 {
     File rom(std::fopen(s.rom.c_str(), "rb"));
@@ -303,8 +288,8 @@ int insert(const Settings& s, std::FILE* out)
         // A new ROM starts with zeros before the offset; a device takes the tiles where they go.
         ok = (s.offset == 0 || seek(f, s.offset)) && write_all(f, tiles.data(), size);
     } else {
-        ok = copy(rom.get(), f, s.offset) && write_all(f, tiles.data(), size) &&
-             (seek(rom.get(), s.offset + size) && copy(rom.get(), f, -1));
+        ok = output.recopier(rom.get(), s.offset) && write_all(f, tiles.data(), size) &&
+             seek(rom.get(), s.offset + size) && output.recopier(rom.get(), -1);
     }
     if (!ok || !output.valider()) {
         say(out, "unable to write rom file %s\n", s.rom);
