@@ -39,6 +39,10 @@ LUA
   tessil -t 300 rom.bin "$d/tuiles.bmp"; echo "tessil status $?"
   sompak -c "$d/rom.bin" data.bin | sed 's/^Compressed.*/Compressed/'; echo "sompak status ${PIPESTATUS[0]}"
   sompak -d -s 6000 rom.bin "$d/data.bin" | sed 's/^Decompressed.*/Decompressed/'; echo "sompak status ${PIPESTATUS[0]}"
+  # A file not there yet fails to open, as it always did.
+  echo 'extraire_fixe("rom.bin", "t.tbl", "'"$d"'/neuf.txt", 0, 3000, 2)' | tavrel -i 2>&1 | grep -v '^Tavrel version'
+  tessil -t 300 rom.bin "$d/neuf.bmp"; echo "tessil status $?"
+  sompak -d -s 6000 rom.bin "$d/neuf.bin"; echo "sompak status $?"
 }
 fill() {
   mkdir -p "$1"
@@ -48,7 +52,7 @@ fill() {
 }
 check() {
   (cd "$1" && md5sum --quiet -c ../"$1".md5 && echo "$1: every file as it was")
-  echo "$1: $(ls -A "$1" | grep -c '^\.') temporary files"
+  echo "$1: $(ls -A "$1" | grep -c '^\.') temporary files, $(ls -A "$1" | grep -c '^neuf') new files"
 }
 
 echo "-- a full disk: writes past 4 KiB fail"
@@ -88,7 +92,7 @@ if [ $status = 0 ]; then
 else
   echo "the same refusals"
   echo "inodes: every file as it was"
-  echo "inodes: 0 temporary files"
+  echo "inodes: 0 temporary files, 0 new files"
 fi
 
 echo "-- killed halfway"
