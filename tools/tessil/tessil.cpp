@@ -247,8 +247,30 @@ bool map_palette(const Settings& s, const Work& w, const Bitmap_info& b, const L
     return true;
 }
 
-// Reads the tiles of the bitmap named in the settings into `tiles`.
-bool read_bitmap(const Settings& s, const Work& w, std::vector<unsigned char>& tiles, std::FILE* out)
+// Whether a tile holds bits that are no pixel: one-bit rows that end inside
+// a byte, or a last byte that the pixels do not fill.
+bool has_padding(const Shape& sh)
+{
+    return sh.bytes * 8 != std::int64_t{sh.width} * sh.height * sh.format->bits;
+}
+
+// The tiles' bytes as the ROM holds them now (zeros past its end), so that
+// the bits that are no pixel stay as they were; the stream is left at 0.
+bool read_old_tiles(std::FILE* rom, std::int64_t offset, std::vector<unsigned char>& tiles)
+{
+    const std::int64_t length = length_of(rom);
+    bool ok = length >= 0 && seek(rom, offset);
+    if (ok && offset < length) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length - offset, tiles.size()));
+        ok = std::fread(tiles.data(), 1, n, rom) == n;
+    }
+    return seek(rom, 0) && ok;
+}
+
+// Reads the tiles of the bitmap named in the settings into `tiles`, over the
+// bytes that `old` (when not null) holds at the offset.
+bool read_bitmap(const Settings& s, const Work& w, std::FILE* old, std::vector<unsigned char>& tiles,
+                 std::FILE* out)
 {
     File bmp(std::fopen(s.bitmap.c_str(), "rb"));
     if (!bmp) {
@@ -290,6 +312,10 @@ bool read_bitmap(const Settings& s, const Work& w, std::vector<unsigned char>& t
     const std::int64_t need = s.count * w.shape.bytes;  // the bitmap holds as many cells
     if (!allocate(tiles, need)) {
         say(out, "unable to allocate %lld byte for rom buffer\n", need);
+        return false;
+    }
+    if (old && !read_old_tiles(old, s.offset, tiles)) {
+        say(out, "unable to read rom file %s\n", s.rom);
         return false;
     }
     // Only the rows that hold the tiles are read; the message gives the
@@ -343,7 +369,8 @@ int insert(const Settings& s, const Work& w, std::FILE* out)
         return 1;
     }
     std::vector<unsigned char> tiles;
-    if (!read_bitmap(s, w, tiles, out)) return 1;
+    std::FILE* old = !s.create && has_padding(w.shape) ? f : nullptr;
+    if (!read_bitmap(s, w, old, tiles, out)) return 1;
 
     // A last byte past the largest file offset would leave part of the
     // tiles written: refused before writing anything.
