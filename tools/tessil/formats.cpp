@@ -1,6 +1,7 @@
 #include "tools/tessil/formats.hpp"
 
 #include <array>
+#include <utility>
 
 namespace tessil {
 
@@ -50,53 +51,175 @@ inline void store(Eight v, unsigned char* px)
 }
 
 // The bytes of an 8x8 cell that hold plane `k` of row `r`, for the planar formats.
-inline int plane_at(Packing p, int r, int k)
+template <Packing P>
+constexpr int plane_at(int r, int k)
 {
-    switch (p) {
-    case Packing::nes: return 8 * k + r;
-    case Packing::pairs: return 16 * (k >> 1) + 2 * r + (k & 1);
-    default: return 4 * r + k;  // row_planes
-    }
+    return P == Packing::nes ? 8 * k + r : P == Packing::pairs ? 16 * (k >> 1) + 2 * r + (k & 1) : 4 * r + k;
 }
 
-Eight get_cell_row(const Format& f, const unsigned char* cell, int r)
+// The planes of a cell row, written out for each plane.
+template <Packing P, std::size_t... K>
+inline Eight join_planes(const unsigned char* cell, int r, std::index_sequence<K...>)
 {
-    switch (f.packing) {
-    case Packing::low_first:
-    case Packing::high_first: {
-        const int low = f.packing == Packing::low_first ? 0 : 4;
+    return ((spread[cell[plane_at<P>(r, K)]] << K) | ...);
+}
+
+template <Packing P, std::size_t... K>
+inline void split_planes(unsigned char* cell, int r, Eight v, std::index_sequence<K...>)
+{
+    ((cell[plane_at<P>(r, K)] = plane(v, K)), ...);
+}
+
+// One cell row of each format, made for its packing and depth so that the
+// loops over the cells of a tile hold no choice.
+template <Packing P, int Bits>
+inline Eight get_cell_row(const unsigned char* cell, int r)
+{
+    if constexpr (P == Packing::bytes) {
+        return load(cell + 8 * r);
+    } else if constexpr (P == Packing::low_first || P == Packing::high_first) {
+        constexpr int low = P == Packing::low_first ? 0 : 4;
         Eight v = 0;
         for (int j = 0; j < 4; ++j) {
             const unsigned b = cell[4 * r + j];
             v |= Eight{(b >> low) & 15} << (16 * j) | Eight{(b >> (4 - low)) & 15} << (16 * j + 8);
         }
         return v;
-    }
-    case Packing::bytes: return load(cell + 8 * r);
-    default: {
-        Eight v = 0;
-        for (int k = 0; k < f.bits; ++k) v |= spread[cell[plane_at(f.packing, r, k)]] << k;
-        return v;
-    }
+    } else {
+        return join_planes<P>(cell, r, std::make_index_sequence<Bits>());
     }
 }
 
-void put_cell_row(const Format& f, unsigned char* cell, int r, Eight v)
+template <Packing P, int Bits>
+inline void put_cell_row(unsigned char* cell, int r, Eight v)
 {
-    switch (f.packing) {
-    case Packing::low_first:
-    case Packing::high_first: {
-        const int low = f.packing == Packing::low_first ? 0 : 4;
+    if constexpr (P == Packing::bytes) {
+        store(v, cell + 8 * r);
+    } else if constexpr (P == Packing::low_first || P == Packing::high_first) {
+        constexpr int low = P == Packing::low_first ? 0 : 4;
         for (int j = 0; j < 4; ++j) {
             const unsigned left = (v >> (16 * j)) & 15, right = (v >> (16 * j + 8)) & 15;
             cell[4 * r + j] = static_cast<unsigned char>(left << low | right << (4 - low));
         }
-        return;
+    } else {
+        split_planes<P>(cell, r, v, std::make_index_sequence<Bits>());
     }
-    case Packing::bytes: store(v, cell + 8 * r); return;
-    default:
-        for (int k = 0; k < f.bits; ++k) cell[plane_at(f.packing, r, k)] = plane(v, k);
+}
+
+template <Packing P, int Bits>
+void get_cells(const unsigned char* cell, int across, int r, unsigned char* px)
+{
+    for (int c = 0; c < across; ++c, cell += 8 * Bits) store(get_cell_row<P, Bits>(cell, r), px + 8 * c);
+}
+
+template <Packing P, int Bits>
+void put_cells(unsigned char* cell, int across, int r, const unsigned char* px)
+{
+    for (int c = 0; c < across; ++c, cell += 8 * Bits) put_cell_row<P, Bits>(cell, r, load(px + 8 * c));
+}
+
+// The cell functions of a format, chosen once for a row.
+struct Cell_functions {
+    void (*get)(const unsigned char*, int, int, unsigned char*);
+    void (*put)(unsigned char*, int, int, const unsigned char*);
+};
+
+template <Packing P, int Bits>
+constexpr Cell_functions cell_functions{get_cells<P, Bits>, put_cells<P, Bits>};
+
+const Cell_functions& cells_of(const Format& f)
+{
+    switch (f.packing) {
+    case Packing::nes: return cell_functions<Packing::nes, 2>;
+    case Packing::pairs: return f.bits == 2 ? cell_functions<Packing::pairs, 2> : cell_functions<Packing::pairs, 4>;
+    case Packing::row_planes: return cell_functions<Packing::row_planes, 4>;
+    case Packing::low_first: return cell_functions<Packing::low_first, 4>;
+    case Packing::high_first: return cell_functions<Packing::high_first, 4>;
+    default: return cell_functions<Packing::bytes, 8>;
     }
+}
+
+// Eight pixels in the bytes of an image row of 4 or 8 bits a pixel, the
+// leftmost pixel first (in the high half of its byte at 4 bits).
+template <int Image>
+inline void to_image(Eight v, unsigned char* out)
+{
+    if constexpr (Image == 8) {
+        store(v, out);
+    } else {
+        const Eight t = (v & 0x000F000F000F000Full) << 4 | (v >> 8 & 0x000F000F000F000Full);
+        for (int j = 0; j < 4; ++j) out[j] = static_cast<unsigned char>(t >> (16 * j));
+    }
+}
+
+template <int Image>
+inline Eight from_image(const unsigned char* in)
+{
+    if constexpr (Image == 8) {
+        return load(in);
+    } else {
+        Eight v = 0;
+        for (int j = 0; j < 4; ++j) v |= (Eight{in[j]} >> 4) << (16 * j) | (Eight{in[j]} & 15) << (16 * j + 8);
+        return v;
+    }
+}
+
+// Cell row r of `n` tiles one after another (`step` bytes apart, from
+// the cell row's first cell on), side by side in an image row.
+template <Packing P, int Bits, int Image>
+void draw(const unsigned char* tile, std::int64_t n, std::int64_t step, int across, int r, unsigned char* out)
+{
+    for (std::int64_t i = 0; i < n; ++i, tile += step) {
+        const unsigned char* cell = tile;
+        for (int c = 0; c < across; ++c, cell += 8 * Bits, out += Image)
+            to_image<Image>(get_cell_row<P, Bits>(cell, r), out);
+    }
+}
+
+// Back; stops at the first tile with a value beyond the format and returns
+// how many were taken whole.
+template <Packing P, int Bits, int Image>
+std::int64_t take(unsigned char* tile, std::int64_t n, std::int64_t step, int across, int r, const unsigned char* in)
+{
+    // Any value of the format's count or more has a bit of this set.
+    constexpr Eight beyond = 0x0101010101010101ull * (0xFF & ~((1u << Bits) - 1));
+    for (std::int64_t i = 0; i < n; ++i, tile += step) {
+        unsigned char* cell = tile;
+        for (int c = 0; c < across; ++c, cell += 8 * Bits, in += Image) {
+            const Eight v = from_image<Image>(in);
+            if (v & beyond) return i;
+            put_cell_row<P, Bits>(cell, r, v);
+        }
+    }
+    return n;
+}
+
+// The cell functions of a format for an image depth, chosen once for a row.
+struct Image_functions {
+    void (*draw)(const unsigned char*, std::int64_t, std::int64_t, int, int, unsigned char*);
+    std::int64_t (*take)(unsigned char*, std::int64_t, std::int64_t, int, int, const unsigned char*);
+};
+
+template <Packing P, int Bits, int Image>
+constexpr Image_functions image_functions{draw<P, Bits, Image>, take<P, Bits, Image>};
+
+template <int Image>
+const Image_functions& image_functions_of(const Format& f)
+{
+    switch (f.packing) {
+    case Packing::nes: return image_functions<Packing::nes, 2, Image>;
+    case Packing::pairs:
+        return f.bits == 2 ? image_functions<Packing::pairs, 2, Image> : image_functions<Packing::pairs, 4, Image>;
+    case Packing::row_planes: return image_functions<Packing::row_planes, 4, Image>;
+    case Packing::low_first: return image_functions<Packing::low_first, 4, Image>;
+    case Packing::high_first: return image_functions<Packing::high_first, 4, Image>;
+    default: return image_functions<Packing::bytes, 8, Image>;
+    }
+}
+
+const Image_functions& image_functions_of(const Format& f, int image_bits)
+{
+    return image_bits == 8 ? image_functions_of<8>(f) : image_functions_of<4>(f);
 }
 
 // Where pixel 0 of row y starts, in bits from the start of a one-bit tile.
@@ -148,9 +271,8 @@ void get_row(const Shape& s, const unsigned char* tile, int y, unsigned char* px
         }
         return;
     }
-    const int across = s.width / 8, cell_bytes = 8 * f.bits;
-    const unsigned char* cell = tile + std::int64_t{y / 8} * across * cell_bytes;
-    for (int c = 0; c < across; ++c, cell += cell_bytes) store(get_cell_row(f, cell, y % 8), px + 8 * c);
+    const int across = s.width / 8;
+    cells_of(f).get(tile + std::int64_t{y / 8} * across * 8 * f.bits, across, y % 8, px);
 }
 
 void put_row(const Shape& s, unsigned char* tile, int y, const unsigned char* px)
@@ -165,9 +287,29 @@ void put_row(const Shape& s, unsigned char* tile, int y, const unsigned char* px
         }
         return;
     }
-    const int across = s.width / 8, cell_bytes = 8 * f.bits;
-    unsigned char* cell = tile + std::int64_t{y / 8} * across * cell_bytes;
-    for (int c = 0; c < across; ++c, cell += cell_bytes) put_cell_row(f, cell, y % 8, load(px + 8 * c));
+    const int across = s.width / 8;
+    cells_of(f).put(tile + std::int64_t{y / 8} * across * 8 * f.bits, across, y % 8, px);
+}
+
+bool fits_image(const Shape& s, int image_bits)
+{
+    return s.format->cells() && (image_bits == 4 || image_bits == 8) && (image_bits == 8 || s.format->bits <= 4);
+}
+
+void draw_cells(const Shape& s, const unsigned char* tiles, std::int64_t n, int y, int image_bits,
+                unsigned char* out)
+{
+    const int across = s.width / 8;
+    const std::int64_t row = std::int64_t{y / 8} * across * 8 * s.format->bits;
+    image_functions_of(*s.format, image_bits).draw(tiles + row, n, s.bytes, across, y % 8, out);
+}
+
+std::int64_t take_cells(const Shape& s, unsigned char* tiles, std::int64_t n, int y, int image_bits,
+                        const unsigned char* in)
+{
+    const int across = s.width / 8;
+    const std::int64_t row = std::int64_t{y / 8} * across * 8 * s.format->bits;
+    return image_functions_of(*s.format, image_bits).take(tiles + row, n, s.bytes, across, y % 8, in);
 }
 
 }  // namespace tessil

@@ -49,4 +49,16 @@ void get_row(const Shape& s, const unsigned char* tile, int y, unsigned char* px
 // the tile's bytes that hold other rows are kept.
 void put_row(const Shape& s, unsigned char* tile, int y, const unsigned char* px);
 
+// The same for the formats of 8x8 cells, straight between row `y` of `n`
+// tiles (one after another) and the bytes of an image row of 4 or 8 bits a
+// pixel where the first tile's pixels start, for the depths where
+// fits_image holds: the fast road of the bitmaps of the consoles' fonts.
+// take_cells stops at the first tile with a value the format cannot hold,
+// its row then part written, and returns how many it took whole.
+bool fits_image(const Shape& s, int image_bits);
+void draw_cells(const Shape& s, const unsigned char* tiles, std::int64_t n, int y, int image_bits,
+                unsigned char* out);
+std::int64_t take_cells(const Shape& s, unsigned char* tiles, std::int64_t n, int y, int image_bits,
+                        const unsigned char* in);
+
 }  // namespace tessil

@@ -61,21 +61,62 @@ inline unsigned get_pixel(const unsigned char* row, int bits, std::int64_t x)
     }
 }
 
-// Calls f(tile, row of the tile, left edge, image line, stored row) for each
-// row of each tile's cell, in reading order; f returns false to stop.
+// The `n` pixels of a tile row into an image row from pixel `left` on, and
+// back; whole bytes at a time where the pixels fall on them.
+void pack(unsigned char* row, int bits, std::int64_t left, const unsigned char* px, int n)
+{
+    int x = 0;
+    if (bits == 8) {
+        std::copy(px, px + n, row + left);
+        return;
+    }
+    if (bits == 4 && left % 2 == 0)
+        for (unsigned char* out = row + left / 2; x + 1 < n; x += 2) *out++ = static_cast<unsigned char>(px[x] << 4 | px[x + 1]);
+    for (; x < n; ++x) put_pixel(row, bits, left + x, px[x]);
+}
+
+void unpack(const unsigned char* row, int bits, std::int64_t left, unsigned char* px, int n)
+{
+    int x = 0;
+    if (bits == 8) {
+        std::copy(row + left, row + left + n, px);
+        return;
+    }
+    if (bits == 4 && left % 2 == 0)
+        for (const unsigned char* in = row + left / 2; x + 1 < n; x += 2, ++in) {
+            px[x] = static_cast<unsigned char>(*in >> 4);
+            px[x + 1] = static_cast<unsigned char>(*in & 15);
+        }
+    for (; x < n; ++x) px[x] = static_cast<unsigned char>(get_pixel(row, bits, left + x));
+}
+
+// Calls f(first tile, tiles, row of the tiles, image line, stored row) for
+// each image line of the grid rows that hold tiles, from the top; f returns
+// false to stop.
 template <class F>
-bool each_tile_row(const unsigned char* block, const Layout& l, bool top_down, F f)
+bool each_line(const unsigned char* block, const Layout& l, bool top_down, F f)
 {
     const int h = l.shape.height;
     const std::int64_t lines = std::int64_t{h} * l.rows;
     for (std::int64_t line = 0; line < lines; ++line) {
         const unsigned char* row = block + (top_down ? line : lines - 1 - line) * l.stride;
         const std::int64_t first = line / h * l.columns;
-        const std::int64_t cells = std::min(l.columns, l.count - first);
-        for (std::int64_t c = 0; c < cells; ++c)
-            if (!f(first + c, static_cast<int>(line % h), c * l.shape.width, line, row)) return false;
+        if (!f(first, std::min(l.columns, l.count - first), static_cast<int>(line % h), line, row)) return false;
     }
     return true;
+}
+
+// Calls f(tile, row of the tile, left edge, image line, stored row) for each
+// row of each tile's cell, in reading order; f returns false to stop.
+template <class F>
+bool each_tile_row(const unsigned char* block, const Layout& l, bool top_down, F f)
+{
+    return each_line(block, l, top_down, [&](std::int64_t first, std::int64_t cells, int y, std::int64_t line,
+                                             const unsigned char* row) {
+        for (std::int64_t c = 0; c < cells; ++c)
+            if (!f(first + c, y, c * l.shape.width, line, row)) return false;
+        return true;
+    });
 }
 
 }  // namespace
@@ -144,15 +185,14 @@ void draw_row(const unsigned char* tiles, const Layout& l, std::int64_t y, unsig
     if (first >= l.count) return;
     const std::int64_t cells = std::min(l.columns, l.count - first);
     const int line = static_cast<int>(y % s.height);
+    if (fits_image(s, l.bits)) {
+        draw_cells(s, tiles + first * s.bytes, cells, line, l.bits, row);
+        return;
+    }
     unsigned char px[256];
     for (std::int64_t c = 0; c < cells; ++c) {
         get_row(s, tiles + (first + c) * s.bytes, line, px);
-        const std::int64_t left = c * s.width;
-        if (l.bits == 8) {
-            std::copy(px, px + s.width, row + left);
-            continue;
-        }
-        for (int x = 0; x < s.width; ++x) put_pixel(row, l.bits, left + x, px[x]);
+        pack(row, l.bits, c * s.width, px, s.width);
     }
 }
 
@@ -269,7 +309,9 @@ std::int64_t block_size(const Layout& l)
 void mark_used(const unsigned char* block, const Layout& l, bool top_down, bool* used)
 {
     each_tile_row(block, l, top_down, [&](std::int64_t, int, std::int64_t left, std::int64_t, const unsigned char* row) {
-        for (int x = 0; x < l.shape.width; ++x) used[get_pixel(row, l.bits, left + x)] = true;
+        unsigned char px[256];
+        unpack(row, l.bits, left, px, l.shape.width);
+        for (int x = 0; x < l.shape.width; ++x) used[px[x]] = true;
         return true;
     });
 }
@@ -279,21 +321,34 @@ bool take_tiles(const unsigned char* block, const Layout& l, bool top_down,
 {
     const Shape& s = l.shape;
     const unsigned values = static_cast<unsigned>(s.format->values());
+    bool as_they_are = fits_image(s, l.bits);
+    for (int i = 0; i < 256; ++i) as_they_are = as_they_are && map[i] == i;
     unsigned char px[256];
-    return each_tile_row(block, l, top_down, [&](std::int64_t i, int y, std::int64_t left, std::int64_t line,
-                                                 const unsigned char* row) {
-        for (int x = 0; x < s.width; ++x) {
-            const unsigned v = map[get_pixel(row, l.bits, left + x)];
-            if (v >= values) {
-                fault.x = left + x;
-                fault.y = line;
-                fault.value = static_cast<int>(v);
-                return false;
-            }
-            px[x] = static_cast<unsigned char>(v);
-        }
+    const auto take_one = [&](std::int64_t i, int y, std::int64_t left, std::int64_t line, const unsigned char* row) {
+        unpack(row, l.bits, left, px, s.width);
+        unsigned high = 0;  // the values are a power of two: any beyond sets a higher bit
+        for (int x = 0; x < s.width; ++x) high |= px[x] = map[px[x]];
+        if (high >= values)
+            for (int x = 0; x < s.width; ++x)
+                if (px[x] >= values) {
+                    fault.x = left + x;
+                    fault.y = line;
+                    fault.value = px[x];
+                    return false;
+                }
         put_row(s, tiles + i * s.bytes, y, px);
         return true;
+    };
+    if (!as_they_are) return each_tile_row(block, l, top_down, take_one);
+    // Where a value is beyond the format, the pixels one by one find it.
+    return each_line(block, l, top_down, [&](std::int64_t first, std::int64_t cells, int y, std::int64_t line,
+                                             const unsigned char* row) {
+        for (std::int64_t done = 0;; ++done) {
+            done += take_cells(s, tiles + (first + done) * s.bytes, cells - done, y, l.bits,
+                               row + done * s.width * l.bits / 8);
+            if (done == cells) return true;
+            if (!take_one(first + done, y, done * s.width, line, row)) return false;
+        }
     });
 }
 
