@@ -102,15 +102,12 @@ int extract(const Settings& s, const Work& w, std::FILE* out)
         return 1;
     }
     Layout l;
-    switch (extraction_layout(s.count, s.columns, l, w.shape)) {
-    case Size_fault::columns:
-        say(out, "number of columns %lld is too large\n", s.columns);
+    const Size_fault fault = extraction_layout(s.count, s.columns, l, w.shape);
+    if (fault != Size_fault::none) {
+        const bool columns = fault == Size_fault::columns;
+        say(out, columns ? "number of columns %lld is too large\n" : "number of tiles %lld is too large\n",
+            columns ? s.columns : s.count);
         return 1;
-    case Size_fault::count:
-        say(out, "number of tiles %lld is too large\n", s.count);
-        return 1;
-    case Size_fault::none:
-        break;
     }
     // The image holds every tile's pixels, so this cannot overflow.
     const std::int64_t need = s.count * w.shape.bytes;
@@ -267,44 +264,54 @@ bool read_old_tiles(std::FILE* rom, std::int64_t offset, std::vector<unsigned ch
     return seek(rom, 0) && ok;
 }
 
-// Reads the tiles of the bitmap named in the settings into `tiles`, over the
-// bytes that `old` (when not null) holds at the offset.
-bool read_bitmap(const Settings& s, const Work& w, std::FILE* old, std::vector<unsigned char>& tiles,
-                 std::FILE* out)
+// A bitmap being inserted: its stream, what its header says, its grid.
+struct Source {
+    File bmp;
+    Bitmap_info b;
+    Layout l;
+};
+
+// Opens the bitmap named in the settings and reads its header.
+bool open_bitmap(const Settings& s, const Work& w, Source& src, std::FILE* out)
 {
-    File bmp(std::fopen(s.bitmap.c_str(), "rb"));
-    if (!bmp) {
+    src.bmp.reset(std::fopen(s.bitmap.c_str(), "rb"));
+    if (!src.bmp) {
         say(out, "unable to open bitmap file %s for reading\n", s.bitmap);
         return false;
     }
-    if (same_file(s.rom, bmp.get())) {
+    if (same_file(s.rom, src.bmp.get())) {
         say(out, "%s is both read and written\n", s.rom);
         return false;
     }
     unsigned char header[header_bytes];
-    const std::size_t got = std::fread(header, 1, header_bytes, bmp.get());
-    Bitmap_info b;
-    const Header_fault fault = read_header(header, got, b);
+    const std::size_t got = std::fread(header, 1, header_bytes, src.bmp.get());
+    const Header_fault fault = read_header(header, got, src.b);
     if (fault != Header_fault::none) {
         say(out, header_message(fault, *w.shape.format), s.bitmap);
         return false;
     }
-    Layout l;
-    if (!insertion_layout(b, s.count, l, w.shape)) {
+    if (!insertion_layout(src.b, s.count, src.l, w.shape)) {
         say(out, "bitmap file %s is too small\n", s.bitmap);
         return false;
     }
-    // Given the colours, the pixels are read by colour, not by index: image
-    // tools that put black first in the palette swap the indexes of a
-    // bitmap drawn black on white.
-    Reading r;
-    if (!read_palette(s, w, b, bmp.get(), r, out)) return false;
+    return true;
+}
+
+// Reads the stored rows that hold the tiles into `block`, once `tiles` is
+// made for them: over the bytes that `old` (when not null) holds at the
+// offset.
+bool read_rows(const Settings& s, const Work& w, Source& src, std::FILE* old,
+               std::vector<unsigned char>& tiles, std::vector<unsigned char>& block, std::FILE* out)
+{
+    const Bitmap_info& b = src.b;
+    const Layout& l = src.l;
+    std::FILE* bmp = src.bmp.get();
     // Every pixel row must be in the file, not only the rows that hold the
     // tiles: a cut file is a damaged one. Checked before allocating, so a
     // header that claims a huge image costs no memory: the image holds
     // every pixel of its cells, so the tiles are never much larger than
     // the file.
-    const std::int64_t length = length_of(bmp.get());
+    const std::int64_t length = length_of(bmp);
     if (length < 0 || b.pixels > length || length - b.pixels < l.image) {
         say(out, "%s bitmap file is too small\n", s.bitmap);
         return false;
@@ -320,17 +327,34 @@ bool read_bitmap(const Settings& s, const Work& w, std::FILE* old, std::vector<u
     }
     // Only the rows that hold the tiles are read; the message gives the
     // size of the whole image, as for an extraction.
-    std::vector<unsigned char> block;
     if (!allocate(block, block_size(l))) {
         say(out, "unable to allocate %lld byte for bitmap buffer\n", l.image);
         return false;
     }
-    if (!seek(bmp.get(), b.pixels + block_start(b, l)) ||
-        std::fread(block.data(), 1, block.size(), bmp.get()) != block.size()) {
+    if (!seek(bmp, b.pixels + block_start(b, l)) || std::fread(block.data(), 1, block.size(), bmp) != block.size()) {
         say(out, "%s bitmap file is too small\n", s.bitmap);
         return false;
     }
-    bmp.reset();
+    return true;
+}
+
+// Reads the tiles of the bitmap named in the settings into `tiles`, over the
+// bytes that `old` (when not null) holds at the offset.
+bool read_bitmap(const Settings& s, const Work& w, std::FILE* old, std::vector<unsigned char>& tiles,
+                 std::FILE* out)
+{
+    Source src;
+    if (!open_bitmap(s, w, src, out)) return false;
+    const Bitmap_info& b = src.b;
+    const Layout& l = src.l;
+    // Given the colours, the pixels are read by colour, not by index: image
+    // tools that put black first in the palette swap the indexes of a
+    // bitmap drawn black on white.
+    Reading r;
+    std::vector<unsigned char> block;
+    if (!read_palette(s, w, b, src.bmp.get(), r, out) || !read_rows(s, w, src, old, tiles, block, out))
+        return false;
+    src.bmp.reset();
     if (r.by_colour && !map_palette(s, w, b, l, block.data(), r, out)) return false;
     Pixel_fault beyond;
     if (!take_tiles(block.data(), l, b.top_down, r.map, tiles.data(), beyond)) {
