@@ -118,27 +118,6 @@ void put_cells(unsigned char* cell, int across, int r, const unsigned char* px)
     for (int c = 0; c < across; ++c, cell += 8 * Bits) put_cell_row<P, Bits>(cell, r, load(px + 8 * c));
 }
 
-// The cell functions of a format, chosen once for a row.
-struct Cell_functions {
-    void (*get)(const unsigned char*, int, int, unsigned char*);
-    void (*put)(unsigned char*, int, int, const unsigned char*);
-};
-
-template <Packing P, int Bits>
-constexpr Cell_functions cell_functions{get_cells<P, Bits>, put_cells<P, Bits>};
-
-const Cell_functions& cells_of(const Format& f)
-{
-    switch (f.packing) {
-    case Packing::nes: return cell_functions<Packing::nes, 2>;
-    case Packing::pairs: return f.bits == 2 ? cell_functions<Packing::pairs, 2> : cell_functions<Packing::pairs, 4>;
-    case Packing::row_planes: return cell_functions<Packing::row_planes, 4>;
-    case Packing::low_first: return cell_functions<Packing::low_first, 4>;
-    case Packing::high_first: return cell_functions<Packing::high_first, 4>;
-    default: return cell_functions<Packing::bytes, 8>;
-    }
-}
-
 // Eight pixels in the bytes of an image row of 4 or 8 bits a pixel, the
 // leftmost pixel first (in the high half of its byte at 4 bits).
 template <int Image>
@@ -194,32 +173,39 @@ std::int64_t take(unsigned char* tile, std::int64_t n, std::int64_t step, int ac
     return n;
 }
 
-// The cell functions of a format for an image depth, chosen once for a row.
+// The functions of a cell format, chosen once for a row: between a tile
+// row and pixels one a byte, and straight to and from image rows of 4 and
+// of 8 bits a pixel.
 struct Image_functions {
     void (*draw)(const unsigned char*, std::int64_t, std::int64_t, int, int, unsigned char*);
     std::int64_t (*take)(unsigned char*, std::int64_t, std::int64_t, int, int, const unsigned char*);
 };
 
-template <Packing P, int Bits, int Image>
-constexpr Image_functions image_functions{draw<P, Bits, Image>, take<P, Bits, Image>};
+struct Cell_functions {
+    void (*get)(const unsigned char*, int, int, unsigned char*);
+    void (*put)(unsigned char*, int, int, const unsigned char*);
+    Image_functions image[2];  // 4 bits a pixel, 8 bits a pixel
+};
 
-template <int Image>
-const Image_functions& image_functions_of(const Format& f)
+template <Packing P, int Bits>
+constexpr Cell_functions cell_functions{
+    get_cells<P, Bits>, put_cells<P, Bits>, {{draw<P, Bits, 4>, take<P, Bits, 4>}, {draw<P, Bits, 8>, take<P, Bits, 8>}}};
+
+const Cell_functions& cells_of(const Format& f)
 {
     switch (f.packing) {
-    case Packing::nes: return image_functions<Packing::nes, 2, Image>;
-    case Packing::pairs:
-        return f.bits == 2 ? image_functions<Packing::pairs, 2, Image> : image_functions<Packing::pairs, 4, Image>;
-    case Packing::row_planes: return image_functions<Packing::row_planes, 4, Image>;
-    case Packing::low_first: return image_functions<Packing::low_first, 4, Image>;
-    case Packing::high_first: return image_functions<Packing::high_first, 4, Image>;
-    default: return image_functions<Packing::bytes, 8, Image>;
+    case Packing::nes: return cell_functions<Packing::nes, 2>;
+    case Packing::pairs: return f.bits == 2 ? cell_functions<Packing::pairs, 2> : cell_functions<Packing::pairs, 4>;
+    case Packing::row_planes: return cell_functions<Packing::row_planes, 4>;
+    case Packing::low_first: return cell_functions<Packing::low_first, 4>;
+    case Packing::high_first: return cell_functions<Packing::high_first, 4>;
+    default: return cell_functions<Packing::bytes, 8>;
     }
 }
 
 const Image_functions& image_functions_of(const Format& f, int image_bits)
 {
-    return image_bits == 8 ? image_functions_of<8>(f) : image_functions_of<4>(f);
+    return cells_of(f).image[image_bits == 8];
 }
 
 // Where pixel 0 of row y starts, in bits from the start of a one-bit tile.
