@@ -131,6 +131,26 @@ struct Resultat_insertion {
     std::vector<std::array<std::uint32_t, 3>> pointeurs;  // numero, valeur, taille
 };
 
+// The length of the character at p when it is well-formed UTF-8 of two to
+// four bytes, else 1: decoded to its value, which must need that many bytes
+// and be neither a surrogate nor past U+10FFFF.
+std::size_t utf8_modele(const std::string& t, std::size_t p)
+{
+    const auto b = static_cast<unsigned char>(t[p]);
+    if (b < 0xC0 || b >= 0xF8) return 1;
+    const std::size_t l = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    if (p + l > t.size()) return 1;
+    std::uint32_t v = b & (0x7F >> l);
+    for (std::size_t i = 1; i < l; ++i) {
+        const auto c = static_cast<unsigned char>(t[p + i]);
+        if ((c & 0xC0) != 0x80) return 1;
+        v = v << 6 | (c & 0x3F);
+    }
+    const std::uint32_t plus_petit[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (v < plus_petit[l] || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) return 1;
+    return l;
+}
+
 Resultat_insertion inserer_modele(const Modele& m, const std::string& t, const std::string& format, int taille)
 {
     Resultat_insertion r;
@@ -154,9 +174,13 @@ Resultat_insertion inserer_modele(const Modele& m, const std::string& t, const s
             }
         }
         if (!fait) {
-            std::string car = t[p] == '\n' ? "\\n" : std::string(1, t[p]);
-            r.messages += "Le caractère \"" + car + "\" est inconnu (\"" + t.substr(p, n) + "\")...\n";
-            ++p;
+            // A whole UTF-8 character; the window stretched to the end of one it cuts.
+            const std::size_t c = utf8_modele(t, p);
+            std::size_t fin = p;
+            while (fin < p + n) fin += utf8_modele(t, fin);
+            std::string car = t[p] == '\n' ? "\\n" : t.substr(p, c);
+            r.messages += "Le caractère \"" + car + "\" est inconnu (\"" + t.substr(p, fin - p) + "\")...\n";
+            p += c;
         }
     }
     return r;
@@ -216,7 +240,9 @@ TEST(Inserer, MatchesModelOnRandomTablesAndTexts)
     std::mt19937 rng(4202);
     const std::string formats[] = {"<PT%d>\n", "[%d]", "%d:", "<PT%d>", "", "sans"};
     const std::string pieces[] = {"<PT", "0", "12", ">", "\n", "a", "b", "<0A>", "<0a>", "T", " ", "=",
-                                  "%", "P", "<FF>", "9", std::string(1, '\0'), "[", "]", ":"};
+                                  "%", "P", "<FF>", "9", std::string(1, '\0'), "[", "]", ":",
+                                  // Whole, cut and false UTF-8 characters.
+                                  "é", "€", "😀", "\xC3", "\xE9", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE0\x80"};
     for (int essai = 0; essai < 400; ++essai) {
         const Modele m = modele_aleatoire(rng, rng() % 20);
         Table table(m.lignes());
