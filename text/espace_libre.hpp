@@ -70,10 +70,9 @@ public:
     static Octets code_fin(std::string_view hexa);
 
 private:
-    void recalculer();
-
     std::vector<Zone> donnees_;  // as given, for the messages
     std::vector<Zone> aires_;    // merged, ascending
-    std::vector<Zone> occupes_;  // the bytes placed strings use, ascending
-    std::vector<Zone> libres_;   // aires_ less occupes_
+    // The bytes of aires_ that no placed string uses, ascending; spans of
+    // one area never touch.
+    std::vector<Zone> libres_;
 };
