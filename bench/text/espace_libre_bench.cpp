@@ -98,7 +98,10 @@ Mesure mesurer(const Table_ext_ins& table, std::size_t n, const Espace_libre::Op
 
     const std::size_t zone = m.octets * 6 / 5 / 50 + 64, ecart = 256;
     ecrire_fichier(rom_nom, std::string(50 * (zone + ecart), '\0'));
-    m.placement = meilleur([&] {
+    // The placer call and the close that sends its last bytes to the file;
+    // the free space and the copy of the pointers are made before.
+    m.placement = 1e30;
+    for (int i = 0; i < 5; ++i) {
         Espace_libre e;
         for (std::size_t a = 0; a < 50; ++a) {
             const std::int64_t debut = std::int64_t(a * (zone + ecart));
@@ -106,12 +109,16 @@ Mesure mesurer(const Table_ext_ins& table, std::size_t n, const Espace_libre::Op
         }
         Table_pointeurs p = pointeurs;
         Fichier rom(rom_nom.c_str(), "rb+");
+        const auto debut = horloge::now();
         if (!e.placer(code, p, rom, options, messages)) std::printf("not placed!\n");
         rom.close();
-    });
+        m.placement = std::min(m.placement, std::chrono::duration<double>(horloge::now() - debut).count());
+    }
     // The file work alone: the same bytes written area by area.
-    m.ecriture = meilleur([&] {
+    m.ecriture = 1e30;
+    for (int i = 0; i < 5; ++i) {
         Fichier rom(rom_nom.c_str(), "rb+");
+        const auto debut_ecriture = horloge::now();
         for (std::size_t a = 0; a < 50; ++a) {
             const std::size_t debut = std::min(m.octets, a * (m.octets / 50 + 1));
             const std::size_t fin = std::min(m.octets, debut + m.octets / 50 + 1);
@@ -119,7 +126,8 @@ Mesure mesurer(const Table_ext_ins& table, std::size_t n, const Espace_libre::Op
             rom.ecrire(code.bytes().data() + debut, fin - debut);
         }
         rom.close();
-    });
+        m.ecriture = std::min(m.ecriture, std::chrono::duration<double>(horloge::now() - debut_ecriture).count());
+    }
     return m;
 }
 
