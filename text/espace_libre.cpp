@@ -144,9 +144,21 @@ std::vector<Copie> copies_des_blocs(const std::uint8_t* texte, const std::vector
     std::size_t capacite = 16;
     while (capacite < blocs.size() + blocs.size() / 2) capacite *= 2;
     std::vector<std::uint64_t> cases(capacite, 0);  // 0: empty; else (hash & high half) | (copy + 1)
+    // Each hash is made a few strings ahead of its use and its slot asked
+    // for then: the slots are spread over the whole table, and the wait for
+    // one is hidden behind the work on the strings before.
+    constexpr std::size_t avance = 8;
+    std::uint64_t a_venir[avance];
+    auto preparer = [&](std::size_t b) {
+        const std::uint64_t h = empreinte(texte + blocs[b].debut, blocs[b].fin - blocs[b].debut);
+        __builtin_prefetch(&cases[h & (capacite - 1)]);
+        a_venir[b % avance] = h;
+    };
+    for (std::size_t b = 0; b < blocs.size() && b < avance; ++b) preparer(b);
     for (std::size_t b = 0; b < blocs.size(); ++b) {
         const Indice debut = blocs[b].debut, taille = blocs[b].fin - blocs[b].debut;
-        const std::uint64_t h = empreinte(texte + debut, taille);
+        const std::uint64_t h = a_venir[b % avance];
+        if (b + avance < blocs.size()) preparer(b + avance);
         const std::uint64_t haut = h & 0xFFFFFFFF00000000ull;
         for (std::size_t k = static_cast<std::size_t>(h) & (capacite - 1);; k = (k + 1) & (capacite - 1)) {
             const std::uint64_t c = cases[k];
