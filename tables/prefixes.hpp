@@ -83,6 +83,26 @@ public:
         return valeurs_[trouve];
     }
 
+    // The value of exactly the key s[0..n), n >= 1, a null value when no key
+    // ends there; suite tells whether longer keys go on from it. For the
+    // shortcut tables that a user builds over the tree.
+    V valeur(const std::uint8_t* s, std::size_t n, bool& suite) const
+    {
+        suite = false;
+        std::uint32_t noeud = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Case* c = noeud & hache ? chercher(noeud, s[i]) : &blocs_[noeud][s[i]];
+            if (c == nullptr) break;
+            if (i + 1 == n) {
+                suite = c->suite != 0;
+                return valeurs_[c->valeur];
+            }
+            noeud = c->suite;
+            if (noeud == 0) break;
+        }
+        return valeurs_[0];
+    }
+
 private:
     // A node is a dense block (its index) or, with this bit, a node of the hash table.
     static constexpr std::uint32_t hache = 0x80000000u;
