@@ -12,6 +12,8 @@
 // made inline; deeper nodes (reached only by keys of three bytes or more)
 // keep their slots in one open-addressed hash table keyed by node and byte,
 // walked out of line.
+// The formatter's table walks its keys, and builds its shortcut tables, over
+// the same tree.
 #include <array>
 #include <cstddef>
 #include <cstdint>
