@@ -57,6 +57,19 @@ public:
         }
     }
 
+    // Forgets the key: walks no longer find it (its nodes stay, empty).
+    void retirer(const std::uint8_t* cle, std::size_t n)
+    {
+        if (n == 0) return;
+        std::uint32_t noeud = 0;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const Case* c = trouver(noeud, cle[i]);
+            if (c == nullptr || c->suite == 0) return;
+            noeud = c->suite;
+        }
+        if (const Case* c = trouver(noeud, cle[n - 1])) const_cast<Case&>(*c).valeur = 0;
+    }
+
     // The value of the longest key that begins s[0..n), its length in k;
     // a null value and k 0 when no key does.
     V plus_long(const std::uint8_t* s, std::size_t n, std::size_t& k) const
@@ -121,6 +134,11 @@ private:
             }
             noeud = c->suite;
         }
+    }
+
+    const Case* trouver(std::uint32_t noeud, std::uint8_t octet) const
+    {
+        return (noeud & hache) ? chercher(noeud, octet) : &blocs_[noeud][octet];
     }
 
     const Case* chercher(std::uint32_t noeud, std::uint8_t octet) const

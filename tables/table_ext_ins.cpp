@@ -26,9 +26,27 @@ bool hexadecimal(std::string_view cle)
     return true;
 }
 
-void lister(Output& o, const Octets& code, const std::string& texte)
+void lister(Output& o, const Octets& code, const std::string& texte, int parametres = -1)
 {
-    o << code.en_hexa() << '\t' << '"' << coder_sauts(texte) << '"' << '\n';
+    o << code.en_hexa() << '\t' << '"' << coder_sauts(texte) << '"';
+    if (parametres >= 0) o << ',' << parametres;
+    o << '\n';
+}
+
+// The parameter count after the last comma of a control code's line
+// ("$XX=TEXT,N"): a decimal number from 0 to 255; -1 when there is none.
+int nombre_de_parametres(std::string_view ligne, std::size_t& virgule)
+{
+    virgule = ligne.rfind(',');
+    if (virgule == std::string_view::npos) return -1;
+    const std::string_view chiffres = ligne.substr(virgule + 1);
+    if (chiffres.empty() || chiffres.size() > 3) return -1;
+    int n = 0;
+    for (const char c : chiffres) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n <= 255 ? n : -1;
 }
 
 }  // namespace
@@ -74,6 +92,17 @@ std::size_t Table_ext_ins::charger(std::string_view contenu, int mode, Output& m
         std::string_view entree(ligne);
         const bool saut = !ligne.empty() && ligne[0] == '*';
         if (!ligne.empty() && (ligne[0] == '/' || saut)) entree.remove_prefix(1);
+        // "$XX=TEXT,N": a control code followed by N parameter bytes.
+        int parametres = -1;
+        if (!ligne.empty() && ligne[0] == '$') {
+            std::size_t virgule = 0;
+            parametres = nombre_de_parametres(ligne, virgule);
+            if (parametres < 0) {
+                messages << "Une entrée de contrôle a un nombre de paramètres incorrect (\"" << ligne << "\")\n";
+                continue;
+            }
+            entree = std::string_view(ligne).substr(1, virgule - 1);
+        }
         const std::size_t egal = entree.find('=');
         if (egal == std::string_view::npos && !saut) {
             // "#" and ";" lines without "=" are comments.
@@ -96,7 +125,7 @@ std::size_t Table_ext_ins::charger(std::string_view contenu, int mode, Output& m
         std::string texte(valeur);
         decoder_sauts(texte);
         if (saut) texte += '\n';
-        stocker(Octets(cle), texte, ligne, mode, messages);
+        stocker(Octets(cle), texte, parametres, ligne, mode, messages);
         ++lues;
     }
     return lues;
@@ -115,8 +144,8 @@ typename Map::iterator inserer(Map& m, const K& cle, const V& valeur)
 
 }  // namespace
 
-void Table_ext_ins::stocker(const Octets& code, const std::string& texte, const std::string& ligne, int mode,
-                            Output& messages)
+void Table_ext_ins::stocker(const Octets& code, const std::string& texte, int parametres, const std::string& ligne,
+                            int mode, Output& messages)
 {
     // Presence is asked of the hash indexes, which spares a tree descent.
     const auto e = index_extraction_.find(code.vue());
@@ -126,9 +155,13 @@ void Table_ext_ins::stocker(const Octets& code, const std::string& texte, const 
         if (e == index_extraction_.end()) {
             const auto n = inserer(extraction_, code, texte);
             index_extraction_.emplace(n->first.vue(), n);
-            arbre_codes_.ajouter(n->first.data(), n->first.taille(), &n->second);
+            arbre_codes_.ajouter(n->first.data(), n->first.taille(),
+                                 Code_trouve{&n->second, static_cast<std::int16_t>(parametres)});
         } else {
             e->second->second = texte;
+            // The control code's count goes with the text that replaces it.
+            arbre_codes_.ajouter(code.data(), code.taille(),
+                                 Code_trouve{&e->second->second, static_cast<std::int16_t>(parametres)});
         }
         if (code.taille() > taille_max_code_) taille_max_code_ = code.taille();
     }
@@ -164,7 +197,7 @@ void Table_ext_ins::fermer()
 void Table_ext_ins::afficher(Output& o) const
 {
     o << "Table extraction\n" << "----------------\n";
-    for (const auto& e : extraction_) lister(o, e.first, e.second);
+    for (const auto& e : extraction_) lister(o, e.first, e.second, parametres(e.first));
     o << "Table insertion\n" << "---------------\n";
     for (const auto& i : insertion_) lister(o, i.second, i.first);
 }
@@ -191,4 +224,90 @@ const Octets* Table_ext_ins::chercher_code(const char* texte, std::size_t n) con
 {
     const auto i = index_insertion_.find(std::string_view(texte, n));
     return i == index_insertion_.end() ? nullptr : &i->second->second;
+}
+
+int Table_ext_ins::parametres(const Octets& code) const
+{
+    std::size_t k = 0;
+    const Code_trouve c = arbre_codes_.plus_long(code.data(), code.taille(), k);
+    return c.texte != nullptr && k == code.taille() ? c.parametres : -1;
+}
+
+void Table_ext_ins::retirer_insertion(Cote_insertion::iterator i)
+{
+    index_insertion_.erase(i->first);
+    arbre_textes_.retirer(reinterpret_cast<const std::uint8_t*>(i->first.data()), i->first.size());
+    insertion_.erase(i);
+}
+
+bool Table_ext_ins::retirer(const Octets& code)
+{
+    const auto e = index_extraction_.find(code.vue());
+    if (e == index_extraction_.end()) return false;
+    const auto entree = e->second;
+    const auto i = index_insertion_.find(entree->second);
+    if (i != index_insertion_.end() && i->second->second == code) retirer_insertion(i->second);
+    index_extraction_.erase(e);
+    arbre_codes_.retirer(code.data(), code.taille());
+    extraction_.erase(entree);
+    return true;
+}
+
+std::size_t Table_ext_ins::retirer_codes(const std::vector<Octets>& codes)
+{
+    std::size_t retirees = 0;
+    std::unordered_map<std::string_view, bool> a_retirer;
+    for (const Octets& c : codes) a_retirer.emplace(c.vue(), true);
+    for (auto i = insertion_.begin(); i != insertion_.end();) {
+        const auto suivante = std::next(i);
+        const Octets& code = i->second;
+        const bool integree = code.taille() == 1 && i->first.size() == 4 &&
+                              i->first.compare(0, 4, balise_octet(code.octet(0)).data(), 4) == 0;
+        if (!integree && a_retirer.count(code.vue())) {
+            retirer_insertion(i);
+            ++retirees;
+        }
+        i = suivante;
+    }
+    for (const Octets& c : codes) {
+        const auto e = index_extraction_.find(c.vue());
+        if (e == index_extraction_.end()) continue;
+        const auto entree = e->second;
+        index_extraction_.erase(e);
+        arbre_codes_.retirer(c.data(), c.taille());
+        extraction_.erase(entree);
+        ++retirees;
+    }
+    return retirees;
+}
+
+std::size_t Table_ext_ins::encoder(std::string_view texte, std::string& octets, Output& messages) const
+{
+    const std::size_t W = std::max<std::uint32_t>(taille_max_texte_, 10);
+    std::size_t perdus = 0;
+    for (std::size_t p = 0; p < texte.size();) {
+        const std::size_t n = std::min(W, texte.size() - p);
+        std::size_t k = 0;
+        if (const Octets* code = code_du_plus_long_texte(texte.data() + p, n, k)) {
+            octets.append(reinterpret_cast<const char*>(code->data()), code->taille());
+            p += k;
+            continue;
+        }
+        std::string message = "Le caractère \"";
+        message += coder_sauts(texte.substr(p, 1));
+        message += "\" est inconnu (\"";
+        message.append(texte.data() + p, n);
+        message += "\")...\n";
+        for (const char c : message) messages << c;
+        ++perdus;
+        p += 1;
+    }
+    return perdus;
+}
+
+void Table_ext_ins::decoder(const std::uint8_t* p, std::size_t n, std::string& texte) const
+{
+    const auto ajouter_texte = [&](const std::string& t) { texte += t; };
+    const auto ajouter_brut = [&](const char* b, std::size_t k) { texte.append(b, k); };
+    for (std::size_t i = 0; i < n;) i += decoder_element(p + i, n - i, ajouter_texte, ajouter_brut);
 }
