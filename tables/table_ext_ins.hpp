@@ -1,17 +1,19 @@
 #pragma once
 // A character table in both directions: codes to texts for extraction, texts
-// to codes for insertion. The ordered maps hold the entries (listings follow
-// their order); hash indexes over the same keys serve the exact lookups, and
-// a prefix tree of each side the longest-match walks of extraction and
-// insertion, which look up every position.
+// to codes for insertion. Every entry stored is kept once, in blocks that
+// never move, in the order it was stored; a prefix tree of each side (codes,
+// texts) says which entry the side holds for a key, and serves both the
+// exact lookups and the longest-match walks of extraction and insertion.
+// The ordered views (listings, entrees) are made when they are asked for:
+// loading a table costs one entry and a few tree slots a line.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "data/output.hpp"
@@ -26,11 +28,12 @@ inline std::array<char, 4> balise_octet(std::uint8_t octet)
     return {'<', chiffres[octet >> 4], chiffres[octet & 15], '>'};
 }
 
-// What a walk over codes finds at a position: the text of the longest code
-// and, for a control code ("$XX=TEXT,N"), the count of parameter bytes that
-// follow it; -1 for any other code.
-struct Code_trouve {
-    const std::string* texte = nullptr;
+// One entry as it was stored: its code, its text and, for a control code
+// ("$XX=TEXT,N"), the count of parameter bytes that follow the code; -1 for
+// any other entry.
+struct Entree_table {
+    Octets code;
+    std::string texte;
     std::int16_t parametres = -1;
 };
 
@@ -96,15 +99,16 @@ public:
     std::size_t decoder_element(const std::uint8_t* p, std::size_t n, Texte&& texte, Brut&& brut) const
     {
         std::size_t k = 0;
-        const Code_trouve c = arbre_codes_.plus_long(p, n, k);
-        if (c.texte == nullptr) {
+        const std::uint32_t v = arbre_codes_.plus_long(p, n, k);
+        if (v == 0) {
             const auto balise = balise_octet(*p);
             brut(balise.data(), balise.size());
             return 1;
         }
-        texte(*c.texte);
-        if (c.parametres > 0) {
-            const std::size_t fin = std::min(n, k + static_cast<std::size_t>(c.parametres));
+        const Entree_table& e = entree(v);
+        texte(e.texte);
+        if (e.parametres > 0) {
+            const std::size_t fin = std::min(n, k + static_cast<std::size_t>(e.parametres));
             for (; k < fin; ++k) {
                 const auto balise = balise_octet(p[k]);
                 brut(balise.data(), balise.size());
@@ -119,11 +123,13 @@ public:
     // The same as trying every length from n down with the exact lookups.
     const std::string* texte_du_plus_long_code(const std::uint8_t* p, std::size_t n, std::size_t& k) const
     {
-        return arbre_codes_.plus_long(p, n, k).texte;
+        const std::uint32_t v = arbre_codes_.plus_long(p, n, k);
+        return v ? &entree(v).texte : nullptr;
     }
     const Octets* code_du_plus_long_texte(const char* p, std::size_t n, std::size_t& k) const
     {
-        return arbre_textes_.plus_long(reinterpret_cast<const std::uint8_t*>(p), n, k);
+        const std::uint32_t v = arbre_textes_.plus_long(reinterpret_cast<const std::uint8_t*>(p), n, k);
+        return v ? &entree(v).code : nullptr;
     }
 
     // Longest code of the extraction side, longest text of the insertion
@@ -131,23 +137,41 @@ public:
     std::uint32_t taille_max_code() const { return taille_max_code_; }
     std::uint32_t taille_max_texte() const { return taille_max_texte_; }
 
-    const Cote_extraction& extraction() const { return extraction_; }
-    const Cote_insertion& insertion() const { return insertion_; }
+    // Both sides in key order, made when asked for and kept until the table
+    // changes.
+    const Cote_extraction& extraction() const;
+    const Cote_insertion& insertion() const;
+    // The entries of each side in key order (codes in the Octets order,
+    // texts byte by byte), also made when asked for.
+    std::vector<const Entree_table*> entrees_extraction() const;
+    std::vector<const Entree_table*> entrees_insertion() const;
 
 private:
     // ligne: the entry as the file wrote it, for the conflict messages.
     void stocker(const Octets& code, const std::string& texte, int parametres, const std::string& ligne,
                  int mode, Output& messages);
-    void retirer_insertion(Cote_insertion::iterator i);
+    // Values of the trees are entry numbers from 1.
+    std::uint32_t nouvelle_entree(const Octets& code, std::string texte, int parametres);
+    const Entree_table& entree(std::uint32_t v) const { return blocs_[(v - 1) >> bits_bloc][(v - 1) & (taille_bloc - 1)]; }
+    void modifiee() { vue_extraction_.reset(); vue_insertion_.reset(); }
 
-    Cote_extraction extraction_;
-    Cote_insertion insertion_;
+    struct Codes {
+        const Table_ext_ins* t;
+        std::string_view operator()(std::uint32_t v) const { return t->entree(v).code.vue(); }
+    };
+    struct Textes {
+        const Table_ext_ins* t;
+        std::string_view operator()(std::uint32_t v) const { return t->entree(v).texte; }
+    };
+
+    static constexpr unsigned bits_bloc = 10;
+    static constexpr std::uint32_t taille_bloc = 1u << bits_bloc;
+    std::vector<std::unique_ptr<Entree_table[]>> blocs_;
+    std::uint32_t nb_entrees_ = 0;
     std::uint32_t taille_max_texte_ = 4;
     std::uint32_t taille_max_code_ = 0;
-    // Views of the map keys (map nodes never move) to their entries.
-    std::unordered_map<std::string_view, Cote_extraction::iterator> index_extraction_;
-    std::unordered_map<std::string_view, Cote_insertion::iterator> index_insertion_;
-    // The same entries again, by prefix, for the walks.
-    Arbre_prefixes<Code_trouve> arbre_codes_;
-    Arbre_prefixes<const Octets*> arbre_textes_;
+    Arbre_prefixes<Codes> arbre_codes_{Codes{this}};
+    Arbre_prefixes<Textes> arbre_textes_{Textes{this}};
+    mutable std::unique_ptr<Cote_extraction> vue_extraction_;
+    mutable std::unique_ptr<Cote_insertion> vue_insertion_;
 };

@@ -27,6 +27,8 @@ std::atomic<long long> tas{0};
 }  // namespace
 
 // Every C++ allocation counted at its usable size: what the table holds.
+// The pair below allocates with malloc and frees with free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n)
 {
     void* p = std::malloc(n ? n : 1);
@@ -34,7 +36,7 @@ void* operator new(std::size_t n)
     tas += static_cast<long long>(malloc_usable_size(p));
     return p;
 }
-void operator delete(void* p) noexcept  // NOLINT: pairs with the operator new above
+void operator delete(void* p) noexcept
 {
     if (!p) return;
     tas -= static_cast<long long>(malloc_usable_size(p));

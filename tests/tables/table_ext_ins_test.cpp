@@ -324,8 +324,8 @@ TEST(TableExtIns, RecherchesBrutes)
     // The two lookups agree with the ordered sides, replacements included.
     charger(t, "41=Z\n", 3);
     EXPECT_EQ(*t.chercher_texte(rom + 2, 1), "Z");
-    for (const auto& e : t.extraction()) EXPECT_EQ(t.chercher_texte(e.first), &e.second);
-    for (const auto& i : t.insertion()) EXPECT_EQ(t.chercher_code(i.first), &i.second);
+    for (const auto& e : t.extraction()) EXPECT_EQ(*t.chercher_texte(e.first), e.second);
+    for (const auto& i : t.insertion()) EXPECT_EQ(*t.chercher_code(i.first), i.second);
 }
 
 TEST(TableExtIns, LignesLongues)
