@@ -465,6 +465,89 @@ int l_table_ext_ins_entrees(lua_State* L)
     return 1;
 }
 
+// The first code of a dictionary: one to four bytes.
+std::string_view arg_premier_code(lua_State* L, int n)
+{
+    const std::string_view c = arg_code(L, n);
+    if (c.size() > 8) luaL_error(L, "Code hexadécimal incorrect (\"%s\") : 4 octets au plus", lua_tostring(L, n));
+    return c;
+}
+
+std::int32_t arg_positif(lua_State* L, int n, const char* message)
+{
+    const std::int32_t v = arg_entier(L, n);
+    if (v < 0) luaL_error(L, message, v);
+    return v;
+}
+
+// A byte given by a script: 0 to 255.
+int arg_octet(lua_State* L, int n, const char* nom)
+{
+    const std::int32_t v = arg_entier(L, n);
+    if (v < 0 || v > 255) luaL_error(L, "%s doit être un octet (0 à 255) et non %d", nom, v);
+    return v;
+}
+
+// t:lire_dictionnaire(buffer, premier_code, nombre, taille [, options])
+int l_table_ext_ins_lire_dictionnaire(lua_State* L)
+{
+    std::string_view premier;
+    std::int32_t nombre = 0, taille = 0;
+    int fin = -1;
+    bool recursif = true;
+    Table_ext_ins* t = arg_objet_apres<Table_ext_ins>(L, 1, table_ext_ins_mt, [&] {
+        arg_pointeur(L, 2, buffer_mt);
+        premier = arg_premier_code(L, 3);
+        nombre = arg_positif(L, 4, "Nombre d'entrées invalide (%d)");
+        taille = arg_positif(L, 5, "Taille d'entrée invalide (%d)");
+        if (lua_gettop(L) >= 6 && !lua_isnil(L, 6)) {
+            luaL_checktype(L, 6, LUA_TTABLE);
+            lua_getfield(L, 6, "fin");
+            if (!lua_isnil(L, -1)) fin = arg_octet(L, lua_gettop(L), "options.fin");
+            lua_getfield(L, 6, "recursif");
+            if (!lua_isnil(L, -1)) recursif = lua_toboolean(L, -1) != 0;
+            lua_pop(L, 2);
+        }
+        if (taille == 0 && fin < 0) luaL_error(L, "options.fin est nécessaire pour des entrées de taille 0");
+    });
+    const Buffer* b = arg_objet<Buffer>(L, 2, buffer_mt);
+    return guard(L, [&] {
+        if (!t->lire_dictionnaire(b->data(), b->bytes().size(), Octets(premier), static_cast<std::uint32_t>(nombre),
+                                  static_cast<std::uint32_t>(taille), fin, recursif))
+            signaler_echec();
+        return 0;
+    });
+}
+
+// t:ecrire_dictionnaire(chaines, premier_code, taille [, remplissage])
+int l_table_ext_ins_ecrire_dictionnaire(lua_State* L)
+{
+    const char* chaines = nullptr;
+    std::string_view premier;
+    std::int32_t taille = 0;
+    int remplissage = 0;
+    Table_ext_ins* t = arg_objet_apres<Table_ext_ins>(L, 1, table_ext_ins_mt, [&] {
+        chaines = luaL_checkstring(L, 2);
+        premier = arg_premier_code(L, 3);
+        taille = arg_positif(L, 4, "Taille d'entrée invalide (%d)");
+        if (lua_gettop(L) >= 5) remplissage = arg_octet(L, 5, "Le remplissage");
+    });
+    bool ecrit = false;
+    guard(L, [&] {
+        resultat().clear();
+        const std::string lignes = Fichier(chaines, "rb").load_text();
+        ecrit = t->ecrire_dictionnaire(lignes, Octets(premier), static_cast<std::uint32_t>(taille),
+                                       static_cast<std::uint8_t>(remplissage), resultat());
+        if (!ecrit) signaler_echec();
+        return 0;
+    });
+    if (!ecrit) {
+        lua_pushnil(L);
+        return 1;
+    }
+    return pousser_buffer(L);
+}
+
 const luaL_Reg pointeur_methodes[] = {
     {"__gc", l_pointeur_gc},         {"numero", l_pointeur_numero}, {"valeur", l_pointeur_valeur},
     {"taille", l_pointeur_taille},   {"ecrire", l_pointeur_ecrire}, {nullptr, nullptr}};
@@ -492,7 +575,8 @@ const luaL_Reg table_ext_ins_methodes[] = {
     {"ajouter", l_table_ext_ins_ajouter},   {"encoder", l_table_ext_ins_encoder},
     {"decoder", l_table_ext_ins_decoder},   {"code", l_table_ext_ins_code},
     {"texte", l_table_ext_ins_texte},       {"entrees", l_table_ext_ins_entrees},
-    {"retirer", l_table_ext_ins_retirer},   {nullptr, nullptr}};
+    {"retirer", l_table_ext_ins_retirer},   {"lire_dictionnaire", l_table_ext_ins_lire_dictionnaire},
+    {"ecrire_dictionnaire", l_table_ext_ins_ecrire_dictionnaire},   {nullptr, nullptr}};
 
 const luaL_Reg pointeur_new_reg[] = {{"new", l_pointeur_new}, {nullptr, nullptr}};
 const luaL_Reg table_pointeurs_new_reg[] = {{"new", l_table_pointeurs_new}, {nullptr, nullptr}};

@@ -266,7 +266,7 @@ bool Table_ext_ins::retirer(const Octets& code)
     return true;
 }
 
-std::size_t Table_ext_ins::retirer_codes(const std::vector<Octets>& codes)
+std::size_t Table_ext_ins::retirer_codes(const std::vector<Octets>& codes, Retraits* retraits)
 {
     modifiee();
     std::size_t retirees = 0;
@@ -279,15 +279,30 @@ std::size_t Table_ext_ins::retirer_codes(const std::vector<Octets>& codes)
         const bool integree = e->code.taille() == 1 && e->texte.size() == 4 &&
                               e->texte.compare(0, 4, balise_octet(e->code.octet(0)).data(), 4) == 0;
         if (integree || !std::binary_search(tries.begin(), tries.end(), e->code)) continue;
-        arbre_textes_.retirer(reinterpret_cast<const std::uint8_t*>(e->texte.data()), e->texte.size());
+        const auto* t = reinterpret_cast<const std::uint8_t*>(e->texte.data());
+        if (retraits) retraits->emplace_back(false, arbre_textes_.exact(t, e->texte.size()));
+        arbre_textes_.retirer(t, e->texte.size());
         ++retirees;
     }
     for (const Octets& c : codes)
-        if (arbre_codes_.exact(c.data(), c.taille()) != 0) {
+        if (const std::uint32_t v = arbre_codes_.exact(c.data(), c.taille())) {
+            if (retraits) retraits->emplace_back(true, v);
             arbre_codes_.retirer(c.data(), c.taille());
             ++retirees;
         }
     return retirees;
+}
+
+void Table_ext_ins::remettre(const Retraits& retraits)
+{
+    modifiee();
+    for (const auto& [extraction, v] : retraits) {
+        const Entree_table& e = entree(v);
+        if (extraction)
+            arbre_codes_.ajouter(e.code.data(), e.code.taille(), v);
+        else
+            arbre_textes_.ajouter(reinterpret_cast<const std::uint8_t*>(e.texte.data()), e.texte.size(), v);
+    }
 }
 
 std::size_t Table_ext_ins::encoder(std::string_view texte, std::string& octets, Output& messages) const

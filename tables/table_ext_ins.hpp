@@ -66,7 +66,7 @@ public:
     bool retirer(const Octets& code);
     // Removes every entry whose code is one of codes from both sides (the
     // built-in raw-byte entries stay); returns how many were removed.
-    std::size_t retirer_codes(const std::vector<Octets>& codes);
+    std::size_t retirer_codes(const std::vector<Octets>& codes) { return retirer_codes(codes, nullptr); }
     // The listing of both sides.
     void afficher(Output& o = *sortie) const;
 
@@ -137,6 +137,30 @@ public:
     std::uint32_t taille_max_code() const { return taille_max_code_; }
     std::uint32_t taille_max_texte() const { return taille_max_texte_; }
 
+    // Reads a game's dictionary of `nombre` entries from the n bytes at p
+    // into the table: entries of `taille` bytes (an entry ends before its
+    // first byte `fin` when fin is 0..255), or with taille 0 entries of any
+    // length each ended by `fin`. Entry i gets the code premier + i (as many
+    // bytes as premier) and the text of its bytes through the table, where
+    // the dictionary's own codes are expanded whatever their order when
+    // `recursif` (through the table alone otherwise). The entries are then
+    // added as lines under mode 0. A dictionary that refers to itself in a
+    // loop, or that the bytes cannot hold, is refused on messages and
+    // nothing is added; false then.
+    bool lire_dictionnaire(const std::uint8_t* p, std::size_t n, const Octets& premier, std::uint32_t nombre,
+                           std::uint32_t taille, int fin, bool recursif, Output& messages = *sortie);
+    // Writes back the dictionary of the strings (one a line; a line of two
+    // zero bytes or an empty line uses no code): first every entry whose
+    // code is one of the new codes leaves both sides (the raw-byte entries
+    // stay), then each string is encoded with the table as it stands then,
+    // padded to `taille` bytes with `remplissage` (taille 0: followed by that
+    // byte), and then string i becomes the entry premier + i on both sides,
+    // its code replacing any older one for its text. The encoded entries go
+    // to octets, one after another. A string that cannot be encoded, or does
+    // not fit, is refused on messages, the table is left as it was; false then.
+    bool ecrire_dictionnaire(std::string_view chaines, const Octets& premier, std::uint32_t taille,
+                             std::uint8_t remplissage, std::string& octets, Output& messages = *sortie);
+
     // Both sides in key order, made when asked for and kept until the table
     // changes.
     const Cote_extraction& extraction() const;
@@ -154,6 +178,10 @@ private:
     std::uint32_t nouvelle_entree(const Octets& code, std::string texte, int parametres);
     const Entree_table& entree(std::uint32_t v) const { return blocs_[(v - 1) >> bits_bloc][(v - 1) & (taille_bloc - 1)]; }
     void modifiee() { vue_extraction_.reset(); vue_insertion_.reset(); }
+    // What a removal took from a side (true: extraction), to put it back.
+    using Retraits = std::vector<std::pair<bool, std::uint32_t>>;
+    std::size_t retirer_codes(const std::vector<Octets>& codes, Retraits* retraits);
+    void remettre(const Retraits& retraits);
 
     struct Codes {
         const Table_ext_ins* t;
