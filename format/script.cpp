@@ -73,7 +73,7 @@ int l_optimiser_dte(lua_State* L)
     });
 }
 
-// source, destination, nombre, longueur maximale, bibliothèque [, taille de la référence]
+// source, destination, nombre, longueur maximale, bibliothèque [, taille de la référence [, table]]
 int l_optimiser_mte(lua_State* L)
 {
     const char* source = luaL_checkstring(L, 1);
@@ -82,6 +82,7 @@ int l_optimiser_mte(lua_State* L)
     const std::int32_t m = arg_entier(L, 4);
     const std::int32_t b = arg_entier(L, 5);
     const std::int32_t r = lua_gettop(L) >= 6 ? arg_entier(L, 6) : 2;
+    const Table_argument a = arg_table(L, 7);
     return guard(L, [&] {
         vider_fichiers();
         // A wrong reference size is refused by the optimiser alone, with its
@@ -89,7 +90,12 @@ int l_optimiser_mte(lua_State* L)
         const bool taille_correcte = r == 1 || r == 2;
         if (taille_correcte) std::printf("Optimisation MTE du fichier '%s'\n", source);
         // Only the low 16 bits of the count and of the length are used.
-        optimiser_mte(source, destination, static_cast<std::int16_t>(k), static_cast<std::int16_t>(m), b, r);
+        std::unique_ptr<Table_ext_ins> chargee;
+        bool refusee = false;
+        const Table_ext_ins* table = taille_correcte ? table_de(a, chargee, refusee) : nullptr;
+        if (!refusee)
+            optimiser_mte(source, destination, static_cast<std::int16_t>(k), static_cast<std::int16_t>(m), b, r,
+                          table);
         if (taille_correcte) std::printf("Optimisation MTE terminée !\n\n");
         return 0;
     });
