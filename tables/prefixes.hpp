@@ -1,105 +1,67 @@
 #pragma once
-// A prefix tree over byte strings, for the longest-match walks of the
-// character table and its exact lookups: the longest key that begins a text
-// is found in time proportional to the bytes the tree follows, whatever the
-// length of the longest key (trying every length from the longest down and
-// hashing each candidate costs its square at every position where a long key
-// begins).
+// A prefix tree over byte strings, for longest-match walks: the longest key that begins a text is found in time
+// proportional to the bytes the tree follows, whatever the length of the
+// longest key (trying every length from the longest down and hashing each
+// candidate costs its square at every position where a long key begins).
 //
 // Layout, measured on tables of one- and two-byte codes, where a walk makes
 // one or two steps at every position: the root and the nodes of depth 1
 // hold dense tables of 256 slots of eight bytes, each slot holding both the
-// key that ends there and what goes on, and these two steps are made inline;
-// deeper nodes keep their slots in one open-addressed hash table keyed by
-// node and byte, walked out of line. The tree holds values (nonzero 32-bit
-// numbers), not keys: a key is read back from its value through `Cles`. Below
-// a slot that only one key goes on through, the tree keeps no nodes but that
-// key's value (a tail): tables of long words then cost a few slots a word,
-// not one a byte.
+// key that ends there and the node that goes on, and these two steps are
+// made inline; deeper nodes (reached only by keys of three bytes or more)
+// keep their slots in one open-addressed hash table keyed by node and byte,
+// walked out of line.
+// The formatter's table walks its keys, and builds its shortcut tables, over
+// this tree; the character table keeps its own keys, in Arbre_cles
+// (arbre_cles.hpp), which the same layout serves.
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <string_view>
 #include <vector>
 
-// Cles: a function object, std::string_view(std::uint32_t valeur), giving the
-// key stored with a value; the key of a value must not change while the
-// tree holds it.
-template <class Cles>
+template <class V>
 class Arbre_prefixes {
 public:
-    explicit Arbre_prefixes(Cles cles) : cles_(cles) { vider(); }
+    Arbre_prefixes() { vider(); }
 
     void vider()
     {
         blocs_.assign(1, Bloc{});
+        valeurs_.assign(1, V{});
         liens_.assign(16, Lien{});
         nb_liens_ = 0;
         nb_noeuds_ = 1;
     }
 
-    // Stores the value (nonzero) for the key, replacing the one stored; an
-    // empty key is never stored (a walk always moves by one byte at least).
-    void ajouter(const std::uint8_t* cle, std::size_t n, std::uint32_t valeur)
+    // Stores the value for the key, replacing the one stored; an empty key
+    // is never stored (a walk always moves by one byte at least).
+    void ajouter(const std::uint8_t* cle, std::size_t n, V valeur)
     {
         std::uint32_t noeud = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            Case* c = &case_creee(noeud, cle[i]);
             if (i + 1 == n) {
-                c->valeur = valeur;
-                return;
-            }
-            if (c->suite == 0) {
-                c->suite = queue | valeur;
-                return;
-            }
-            if (c->suite & queue) {
-                const std::uint32_t t = c->suite & ~queue;
-                const std::string_view cle_t = cles_(t);
-                if (cle_t == std::string_view(reinterpret_cast<const char*>(cle), n)) {
-                    c->suite = queue | valeur;
-                    return;
+                Case& c = case_creee(noeud, cle[i]);
+                if (c.valeur == 0) {
+                    c.valeur = static_cast<std::uint32_t>(valeurs_.size());
+                    valeurs_.push_back(valeur);
+                } else {
+                    valeurs_[c.valeur] = valeur;
                 }
-                // Another key goes on here: its tail moves one node down.
-                const std::uint32_t m = i == 0 ? nouveau_bloc() : (hache | nb_noeuds_++);
-                case_creee(noeud, cle[i]).suite = m;
-                Case& d = case_creee(m, static_cast<std::uint8_t>(cle_t[i + 1]));
-                if (cle_t.size() == i + 2)
-                    d.valeur = t;
-                else
-                    d.suite = queue | t;
-                noeud = m;
-                continue;
-            }
-            noeud = c->suite;
-        }
-    }
-
-    // Forgets the key: walks no longer find it.
-    void retirer(const std::uint8_t* cle, std::size_t n)
-    {
-        std::uint32_t noeud = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Case* c = trouver(noeud, cle[i]);
-            if (c == nullptr) return;
-            Case& m = const_cast<Case&>(*c);
-            if (i + 1 == n) {
-                m.valeur = 0;
                 return;
             }
-            if (m.suite == 0) return;
-            if (m.suite & queue) {
-                if (cles_(m.suite & ~queue) == std::string_view(reinterpret_cast<const char*>(cle), n)) m.suite = 0;
-                return;
+            std::uint32_t suite = case_creee(noeud, cle[i]).suite;
+            if (suite == 0) {
+                suite = i == 0 ? nouveau_bloc() : (hache | nb_noeuds_++);
+                // Fetched again: a new block may have moved the slots.
+                case_creee(noeud, cle[i]).suite = suite;
             }
-            noeud = m.suite;
+            noeud = suite;
         }
     }
 
     // The value of the longest key that begins s[0..n), its length in k;
-    // 0 and k 0 when no key does.
-    std::uint32_t plus_long(const std::uint8_t* s, std::size_t n, std::size_t& k) const
+    // a null value and k 0 when no key does.
+    V plus_long(const std::uint8_t* s, std::size_t n, std::size_t& k) const
     {
         std::uint32_t trouve = 0;
         std::size_t longueur = 0;
@@ -111,64 +73,51 @@ public:
                 longueur = 1;
             }
             if (a.suite != 0 && n > 1) {
-                if (a.suite & queue) {
-                    suivre_queue(a.suite, 1, s, n, trouve, longueur);
-                } else {
-                    const Case& b = blocs_[a.suite][s[1]];
-                    if (b.valeur) {
-                        trouve = b.valeur;
-                        longueur = 2;
-                    }
-                    if (b.suite != 0 && n > 2) {
-                        if (b.suite & queue)
-                            suivre_queue(b.suite, 2, s, n, trouve, longueur);
-                        else
-                            plus_loin(b.suite, s, n, trouve, longueur);
-                    }
+                const Case& b = blocs_[a.suite][s[1]];
+                if (b.valeur) {
+                    trouve = b.valeur;
+                    longueur = 2;
                 }
+                if (b.suite != 0 && n > 2) plus_loin(b.suite, s, n, trouve, longueur);
             }
         }
         k = longueur;
-        return trouve;
+        return valeurs_[trouve];
     }
 
-    // The value stored for exactly that key, or 0.
-    std::uint32_t exact(const std::uint8_t* s, std::size_t n) const
+    // The value of exactly the key s[0..n), n >= 1, a null value when no key
+    // ends there; suite tells whether longer keys go on from it. For the
+    // shortcut tables that a user builds over the tree.
+    V valeur(const std::uint8_t* s, std::size_t n, bool& suite) const
     {
-        std::size_t k = 0;
-        const std::uint32_t v = plus_long(s, n, k);
-        return k == n ? v : 0;
+        suite = false;
+        std::uint32_t noeud = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Case* c = noeud & hache ? chercher(noeud, s[i]) : &blocs_[noeud][s[i]];
+            if (c == nullptr) break;
+            if (i + 1 == n) {
+                suite = c->suite != 0;
+                return valeurs_[c->valeur];
+            }
+            noeud = c->suite;
+            if (noeud == 0) break;
+        }
+        return valeurs_[0];
     }
 
 private:
-    // What goes on below a slot: 0 nothing; a dense block (its index); with
-    // `hache`, a node of the hash table; with `queue`, the one key (its
-    // value) that goes on, whose further bytes are read from the key itself.
+    // A node is a dense block (its index) or, with this bit, a node of the hash table.
     static constexpr std::uint32_t hache = 0x80000000u;
-    static constexpr std::uint32_t queue = 0x40000000u;
     // Eight bytes, so that the dense tables stay small in the caches.
     struct Case {
-        std::uint32_t valeur = 0;  // of the key that ends on this slot; 0: none
-        std::uint32_t suite = 0;
+        std::uint32_t valeur = 0;  // of the key that ends on this slot, in valeurs_; 0: none
+        std::uint32_t suite = 0;   // the node that goes on; 0: none (the root goes on nothing)
     };
     using Bloc = std::array<Case, 256>;
     struct Lien {
         std::uint64_t cle = 0;  // node << 8 | byte; 0: an empty slot (hashed nodes count from 1)
         Case c;
     };
-
-    // The tail key of value t at depth i (its bytes before i are those of s):
-    // found when s holds the rest of it.
-    void suivre_queue(std::uint32_t suite, std::size_t i, const std::uint8_t* s, std::size_t n,
-                      std::uint32_t& trouve, std::size_t& longueur) const
-    {
-        const std::uint32_t t = suite & ~queue;
-        const std::string_view cle = cles_(t);
-        if (cle.size() <= n && std::memcmp(cle.data() + i, s + i, cle.size() - i) == 0) {
-            trouve = t;
-            longueur = cle.size();
-        }
-    }
 
     std::uint32_t nouveau_bloc()
     {
@@ -185,25 +134,15 @@ private:
     __attribute__((noinline)) void plus_loin(std::uint32_t noeud, const std::uint8_t* s, std::size_t n,
                                              std::uint32_t& trouve, std::size_t& longueur) const
     {
-        for (std::size_t i = 2; i < n; ++i) {
+        for (std::size_t i = 2; i < n && noeud != 0; ++i) {
             const Case* c = chercher(noeud, s[i]);
             if (c == nullptr) return;
             if (c->valeur) {
                 trouve = c->valeur;
                 longueur = i + 1;
             }
-            if (c->suite == 0 || i + 1 == n) return;
-            if (c->suite & queue) {
-                suivre_queue(c->suite, i + 1, s, n, trouve, longueur);
-                return;
-            }
             noeud = c->suite;
         }
-    }
-
-    const Case* trouver(std::uint32_t noeud, std::uint8_t octet) const
-    {
-        return (noeud & hache) ? chercher(noeud, octet) : &blocs_[noeud][octet];
     }
 
     const Case* chercher(std::uint32_t noeud, std::uint8_t octet) const
@@ -222,8 +161,8 @@ private:
     {
         if (!(noeud & hache)) return blocs_[noeud][octet];
         if (const Case* c = chercher(noeud, octet)) return const_cast<Case&>(*c);
-        // At most two thirds full, so that a search meets an empty slot soon.
-        if (3 * (nb_liens_ + 1) > 2 * liens_.size()) {
+        // At most half full, so that a search meets an empty slot soon.
+        if (2 * (nb_liens_ + 1) > liens_.size()) {
             std::vector<Lien> anciens(2 * liens_.size());
             anciens.swap(liens_);
             for (const Lien& l : anciens)
@@ -242,8 +181,8 @@ private:
         return &liens_[i];
     }
 
-    Cles cles_;
     std::vector<Bloc> blocs_;  // blocs_[0] is the root
+    std::vector<V> valeurs_;   // valeurs_[0] is the null value
     std::vector<Lien> liens_;  // a power of two in size
     std::size_t nb_liens_ = 0;
     std::uint32_t nb_noeuds_ = 1;

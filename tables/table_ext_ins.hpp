@@ -18,7 +18,7 @@
 
 #include "data/output.hpp"
 #include "tables/octets.hpp"
-#include "tables/prefixes.hpp"
+#include "tables/arbre_cles.hpp"
 
 // The tag that stands for a raw byte in extracted text, "<%02X>": the text
 // of the byte's built-in insertion entry.
@@ -198,8 +198,8 @@ private:
     std::uint32_t nb_entrees_ = 0;
     std::uint32_t taille_max_texte_ = 4;
     std::uint32_t taille_max_code_ = 0;
-    Arbre_prefixes<Codes> arbre_codes_{Codes{this}};
-    Arbre_prefixes<Textes> arbre_textes_{Textes{this}};
+    Arbre_cles<Codes> arbre_codes_{Codes{this}};
+    Arbre_cles<Textes> arbre_textes_{Textes{this}};
     mutable std::unique_ptr<Cote_extraction> vue_extraction_;
     mutable std::unique_ptr<Cote_insertion> vue_insertion_;
 };
