@@ -8,11 +8,11 @@
 #include <new>
 
 #include <divsufsort.h>
-#include <sys/mman.h>
 
 #include "data/bps.hpp"
 #include "data/bps_actions.hpp"
 #include "data/commun.hpp"
+#include "data/zone.hpp"
 
 namespace {
 
@@ -76,6 +76,25 @@ struct Choix {
     long gain() const { return static_cast<long>(longueur) - cout; }
 };
 
+// What the suffix array holds for one target position, whatever the
+// cursors: the longest common length, up to comparaison_max (0 when shorter
+// than 2), at k in the array, and the run of suffixes around k, at most 16
+// on each side, that share as much.
+struct Trouve {
+    std::size_t k = 0, l = 0, bas = 0, haut = 0;
+};
+
+// One search of the array in progress: q (mq bytes compared at most), its
+// pair's range [lo, hi), the range [a, b) left, and the common lengths at
+// its bounds.
+struct Sonde {
+    const std::uint8_t* q;
+    std::size_t mq, lo, hi, a, b, l_lo, l_hi;
+    bool fini;
+};
+
+constexpr std::size_t taille_lot = 8;
+
 class Encodeur {
 public:
     Encodeur(const std::uint8_t* s, std::size_t ns, const std::uint8_t* t, std::size_t nt)
@@ -85,7 +104,7 @@ public:
         int bits = 10;
         while (bits < 22 && (std::size_t(1) << bits) < nt) ++bits;
         bits_ = bits;
-        tete_.assign(std::size_t(1) << bits, 0);
+        tete_ = Zone<std::uint32_t>(std::size_t(1) << bits);
     }
 
     std::vector<std::uint8_t> encoder()
@@ -128,19 +147,20 @@ private:
     {
         if (ns_ < 2 || ns_ > source_indexee_max) return;
         try {
-            sa_.resize(ns_);
+            sa_ = Zone<saidx_t>(ns_);
         } catch (const std::bad_alloc&) {
-            sa_.clear();
             return;
         }
         if (divsufsort(s_, sa_.data(), static_cast<saidx_t>(ns_)) != 0) {
-            sa_.clear();
+            sa_ = Zone<saidx_t>();
             return;
         }
         // Where the suffixes of each first pair of bytes start (a last
-        // suffix of one byte b sorts first among those of the pair b, 0).
+        // suffix of one byte b sorts first among those of the pair b, 0),
+        // counted in the source's order rather than the array's, which
+        // would read the source at random places.
         debut_paire_.assign(65537, 0);
-        for (std::size_t k = 0; k < ns_; ++k) ++debut_paire_[paire(static_cast<std::size_t>(sa_[k])) + 1];
+        for (std::size_t p = 0; p < ns_; ++p) ++debut_paire_[paire(p) + 1];
         for (std::size_t k = 1; k < debut_paire_.size(); ++k) debut_paire_[k] += debut_paire_[k - 1];
     }
 
@@ -176,7 +196,7 @@ private:
         }
         // Anywhere in the source.
         std::size_t pos = 0;
-        const std::size_t l = chercher(t_ + i, reste, pos);
+        const std::size_t l = chercher(i, pos);
         if (l > 0) proposer(source_copy, pos, l);
         return best;
     }
@@ -193,70 +213,130 @@ private:
     void hacher_jusqua(std::size_t i)
     {
         const std::size_t fin = std::min(i, nt_ >= 8 ? nt_ - 7 : 0);
+        // The slots are far apart: those of the next positions are asked
+        // for ahead, so that their misses overlap.
+        constexpr std::size_t avance = 16;
+        for (; haches_ + avance < fin; ++haches_) {
+            __builtin_prefetch(&tete_[hache(haches_ + avance)], 1);
+            tete_[hache(haches_)] = static_cast<std::uint32_t>(haches_ + 1);
+        }
         for (; haches_ < fin; ++haches_) tete_[hache(haches_)] = static_cast<std::uint32_t>(haches_ + 1);
     }
 
-    // The longest match of q (m bytes) in the source; 0 when none is two
-    // bytes long. Of equally long ones, a near neighbour of the source
-    // cursor is taken, whose move costs less.
-    std::size_t chercher(const std::uint8_t* q, std::size_t m, std::size_t& pos) const
+    // The longest match of the target from i on (m bytes) in the source; 0
+    // when none is two bytes long. Of equally long ones, a near neighbour
+    // of the source cursor is taken, whose move costs less.
+    std::size_t chercher(std::size_t i, std::size_t& pos)
     {
-        if (sa_.empty() || m < 2) return 0;
-        const std::size_t cle = std::size_t(q[0]) << 8 | q[1];
-        std::size_t lo = debut_paire_[cle], hi = debut_paire_[cle + 1];
-        if (lo == hi) return 0;
-        const std::size_t mq = std::min(m, comparaison_max);
-        auto lcp = [&](std::size_t k, std::size_t deja) {
+        const Trouve& r = trouve(i);
+        if (r.l == 0) return 0;
+        std::size_t choisi = static_cast<std::size_t>(sa_[r.k]);
+        auto distance = [&](std::size_t p) { return p > source_rel_ ? p - source_rel_ : source_rel_ - p; };
+        auto voir = [&](std::size_t k) {
             const std::size_t p = static_cast<std::size_t>(sa_[k]);
-            const std::size_t lim = std::min(mq, ns_ - p);
-            return deja + longueur_commune(s_ + p + deja, q + deja, lim - deja);
+            if (distance(p) < distance(choisi)) choisi = p;
         };
+        for (std::size_t k = r.k; k > r.bas;) voir(--k);
+        for (std::size_t k = r.k; k < r.haut;) voir(++k);
+        pos = choisi;
+        const std::size_t m = nt_ - i;
+        if (r.l == std::min(m, comparaison_max)) return longueur_commune(s_ + pos, t_ + i, std::min(m, ns_ - pos));
+        return r.l;
+    }
+
+    // What the suffix array holds for target position i, from the batch of
+    // the positions from i on when i is not in the last one: the searches of
+    // a batch go step by step together, so that their misses in the array
+    // and in the source overlap instead of following one another. What is
+    // found does not depend on the cursors, and the encoder moves forward:
+    // the positions of a batch that the walk skips are the only waste.
+    const Trouve& trouve(std::size_t i)
+    {
+        if (i >= lot_debut_ && i < lot_debut_ + lot_n_) return lot_[i - lot_debut_];
+        lot_debut_ = i;
+        lot_n_ = std::min(taille_lot, nt_ - i);
+        Sonde sondes[taille_lot];
+        std::size_t actives = 0;
+        for (std::size_t j = 0; j < lot_n_; ++j) {
+            lot_[j] = Trouve();
+            Sonde& o = sondes[j];
+            o.q = t_ + i + j;
+            o.mq = std::min(nt_ - i - j, comparaison_max);
+            o.fini = true;
+            if (sa_.empty() || o.mq < 2) continue;
+            const std::size_t cle = std::size_t(o.q[0]) << 8 | o.q[1];
+            o.lo = o.a = debut_paire_[cle];
+            o.hi = o.b = debut_paire_[cle + 1];
+            o.l_lo = o.l_hi = 0;
+            o.fini = o.lo == o.hi;
+            if (!o.fini) ++actives;
+        }
         // The first suffix not below q; every suffix between two bounds
         // shares with q at least the smaller of the bounds' common lengths.
-        std::size_t l_lo = 0, l_hi = 0;
-        std::size_t a = lo, b = hi;
-        while (a < b) {
-            const std::size_t mil = a + (b - a) / 2;
-            const std::size_t p = static_cast<std::size_t>(sa_[mil]);
-            const std::size_t k = lcp(mil, std::min(l_lo, l_hi));
-            if (k == mq) {
-                a = b = mil;
-                break;
+        while (actives > 0) {
+            for (std::size_t j = 0; j < lot_n_; ++j) {
+                const Sonde& o = sondes[j];
+                if (o.fini) continue;
+                const std::size_t mil = o.a + (o.b - o.a) / 2;
+                __builtin_prefetch(s_ + sa_[mil] + std::min(o.l_lo, o.l_hi));
+                // Both places the next step may read.
+                __builtin_prefetch(&sa_[o.a + (mil - o.a) / 2]);
+                __builtin_prefetch(&sa_[mil + 1 + (o.b - mil - 1) / 2]);
             }
-            if (p + k == ns_ || s_[p + k] < q[k]) {
-                a = mil + 1;
-                l_lo = k;
-            } else {
-                b = mil;
-                l_hi = k;
-            }
-        }
-        std::size_t meilleur_k = 0, meilleur_l = 0;
-        for (std::size_t k : {a, a - 1}) {
-            if (k < lo || k >= hi) continue;
-            const std::size_t l = lcp(k, 0);
-            if (l > meilleur_l) {
-                meilleur_l = l;
-                meilleur_k = k;
-            }
-        }
-        if (meilleur_l < 2) return 0;
-        // Equally long neighbours, the nearest to the cursor.
-        std::size_t choisi = static_cast<std::size_t>(sa_[meilleur_k]);
-        auto distance = [&](std::size_t p) { return p > source_rel_ ? p - source_rel_ : source_rel_ - p; };
-        for (int sens : {-1, 1}) {
-            std::size_t k = meilleur_k;
-            for (int n = 0; n < 16; ++n) {
-                if (sens < 0 ? k == lo : k + 1 >= hi) break;
-                k = sens < 0 ? k - 1 : k + 1;
-                if (lcp(k, 0) < meilleur_l) break;
-                const std::size_t p = static_cast<std::size_t>(sa_[k]);
-                if (distance(p) < distance(choisi)) choisi = p;
+            for (std::size_t j = 0; j < lot_n_; ++j) {
+                Sonde& o = sondes[j];
+                if (o.fini) continue;
+                const std::size_t mil = o.a + (o.b - o.a) / 2;
+                const std::size_t p = static_cast<std::size_t>(sa_[mil]);
+                const std::size_t k = lcp(o, mil, std::min(o.l_lo, o.l_hi));
+                if (k == o.mq) {
+                    o.a = o.b = mil;
+                } else if (p + k == ns_ || s_[p + k] < o.q[k]) {
+                    o.a = mil + 1;
+                    o.l_lo = k;
+                } else {
+                    o.b = mil;
+                    o.l_hi = k;
+                }
+                if (o.a >= o.b) {
+                    o.fini = true;
+                    --actives;
+                    // The suffixes read next, and their nearest neighbours.
+                    for (std::size_t n = std::max(o.a, o.lo + 2) - 2; n < std::min(o.a + 2, o.hi); ++n)
+                        __builtin_prefetch(s_ + sa_[n]);
+                }
             }
         }
-        pos = choisi;
-        if (meilleur_l == mq) return longueur_commune(s_ + pos, q, std::min(m, ns_ - pos));
-        return meilleur_l;
+        for (std::size_t j = 0; j < lot_n_; ++j) {
+            const Sonde& o = sondes[j];
+            if (sa_.empty() || o.mq < 2 || o.lo == o.hi) continue;
+            Trouve& r = lot_[j];
+            std::size_t meilleur_k = 0, meilleur_l = 0;
+            for (std::size_t k : {o.a, o.a - 1}) {
+                if (k < o.lo || k >= o.hi) continue;
+                const std::size_t l = lcp(o, k, 0);
+                if (l > meilleur_l) {
+                    meilleur_l = l;
+                    meilleur_k = k;
+                }
+            }
+            if (meilleur_l < 2) continue;
+            // The equally long neighbours, up to 16 on each side.
+            r.k = r.bas = r.haut = meilleur_k;
+            r.l = meilleur_l;
+            for (int n = 0; n < 16 && r.bas > o.lo && lcp(o, r.bas - 1, 0) >= meilleur_l; ++n) --r.bas;
+            for (int n = 0; n < 16 && r.haut + 1 < o.hi && lcp(o, r.haut + 1, 0) >= meilleur_l; ++n) ++r.haut;
+        }
+        return lot_[0];
+    }
+
+    // The common length of the suffix at k of the array with a search's
+    // bytes, of which `deja` are known to agree.
+    std::size_t lcp(const Sonde& o, std::size_t k, std::size_t deja) const
+    {
+        const std::size_t p = static_cast<std::size_t>(sa_[k]);
+        const std::size_t lim = std::min(o.mq, ns_ - p);
+        return deja + longueur_commune(s_ + p + deja, o.q + deja, lim - deja);
     }
 
     void litteral(std::size_t i)
@@ -291,9 +371,11 @@ private:
     const std::uint8_t* t_;
     std::size_t nt_;
 
-    std::vector<saidx_t> sa_;                 // the source's suffix array, empty when not built
+    Zone<saidx_t> sa_;                        // the source's suffix array, empty when not built
     std::vector<std::uint32_t> debut_paire_;  // 65536 + 1 starts in sa_
-    std::vector<std::uint32_t> tete_;         // target position + 1 by hash of its 6 bytes
+    Trouve lot_[taille_lot];                  // the last batch of searches, from lot_debut_ on
+    std::size_t lot_debut_ = 0, lot_n_ = 0;
+    Zone<std::uint32_t> tete_;                // target position + 1 by hash of its 6 bytes
     int bits_ = 10;
     std::size_t haches_ = 0;
 
