@@ -9,6 +9,7 @@
 
 #include <divsufsort.h>
 
+#include "data/avancement.hpp"
 #include "data/bps.hpp"
 #include "data/bps_actions.hpp"
 #include "data/commun.hpp"
@@ -97,8 +98,9 @@ constexpr std::size_t taille_lot = 8;
 
 class Encodeur {
 public:
-    Encodeur(const std::uint8_t* s, std::size_t ns, const std::uint8_t* t, std::size_t nt)
-        : s_(s), ns_(ns), t_(t), nt_(nt)
+    Encodeur(const std::uint8_t* s, std::size_t ns, const std::uint8_t* t, std::size_t nt, Avancement* avancement,
+             const std::function<void(std::size_t)>& relacher)
+        : s_(s), ns_(ns), t_(t), nt_(nt), avancement_(avancement), relacher_(relacher)
     {
         indexer_source();
         int bits = 10;
@@ -117,6 +119,7 @@ public:
         std::size_t i = 0;
         Choix actuel = meilleur(0, 0);
         while (i < nt_) {
+            if (i >= prochain_) signaler(i);
             if (actuel.gain() >= 2) {
                 // A short match may hide a better one a byte further.
                 if (actuel.longueur < assez_long && i + 1 < nt_) {
@@ -143,6 +146,16 @@ public:
     }
 
 private:
+    // The sort of the source's suffixes counts as much as the walk of the
+    // target; what lies a step behind the walk is given back.
+    void signaler(std::size_t i)
+    {
+        constexpr std::size_t pas = std::size_t(1) << 20;
+        prochain_ = i + pas;
+        if (avancement_) avancement_->pourcentage(ns_ + i, ns_ + nt_);
+        if (relacher_ && i > pas) relacher_(i - pas);
+    }
+
     void indexer_source()
     {
         if (ns_ < 2 || ns_ > source_indexee_max) return;
@@ -370,6 +383,9 @@ private:
     std::size_t ns_;
     const std::uint8_t* t_;
     std::size_t nt_;
+    Avancement* avancement_;
+    const std::function<void(std::size_t)>& relacher_;
+    std::size_t prochain_ = 0;  // where the walk next reports its progress
 
     Zone<saidx_t> sa_;                        // the source's suffix array, empty when not built
     std::vector<std::uint32_t> debut_paire_;  // 65536 + 1 starts in sa_
@@ -387,8 +403,10 @@ private:
 }  // namespace
 
 std::vector<std::uint8_t> encoder_bps(const std::uint8_t* source, std::size_t ns, const std::uint8_t* cible,
-                                      std::size_t nc)
+                                      std::size_t nc, Avancement* avancement,
+                                      const std::function<void(std::size_t)>& relacher)
 {
-    return Encodeur(source, ns, cible, nc).encoder();
+    if (avancement) avancement->pourcentage(0, 1);
+    return Encodeur(source, ns, cible, nc, avancement, relacher).encoder();
 }
 

@@ -9,6 +9,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "data/avancement.hpp"
 #include "data/buffer.hpp"
 #include "data/error.hpp"
 #include "data/echec.hpp"
@@ -286,7 +287,8 @@ void retirer(std::string& t, const std::string& mot)
 }  // namespace
 
 Bilan_mte chercher_mte(std::string texte, std::int16_t k, std::int16_t m, std::int32_t b, std::int32_t r,
-                       const std::function<void(const Candidat&)>& prise)
+                       const std::function<void(const Candidat&)>& prise,
+                       const std::function<void(int, int)>& passe)
 {
     Bilan_mte bilan;
     compacter(texte);
@@ -296,7 +298,8 @@ Bilan_mte chercher_mte(std::string texte, std::int16_t k, std::int16_t m, std::i
     }
     std::int32_t u = 0;
     std::uint32_t total = 0;
-    while (k > 0 && u < b) {
+    for (int numero = 1; k > 0 && u < b; ++numero) {
+        if (passe) passe(numero, numero + k - 1);
         const std::vector<Candidat> choisis = liste_choisie(texte, k, m, r);
         if (choisis.empty()) break;
         for (const Candidat& c : choisis) {
@@ -348,7 +351,12 @@ bool optimiser_mte(const char* source, const char* destination, std::int16_t k, 
         std::string texte = Fichier(source, "rb").load_text();
         // Replaced only by a finished run: a failure leaves the old file.
         Remplacement out(destination, "w");
+        Avancement avancement("optimiser_mte");
+        auto passe = [&](int numero, int sur) {
+            avancement.montrer("passe " + std::to_string(numero) + " sur " + std::to_string(sur));
+        };
         const Bilan_mte bilan = chercher_mte(std::move(texte), k, m, b, r, [&](const Candidat& c) {
+            avancement.effacer();
             char debut[96];
             std::snprintf(debut, sizeof debut, "Taille : %8i  Apparitions : %8i  Score : %8i   \"",
                           static_cast<int>(c.texte.size()), static_cast<int>(c.apparitions),
@@ -356,7 +364,8 @@ bool optimiser_mte(const char* source, const char* destination, std::int16_t k, 
             *sortie << debut << c.texte << "\"\n";
             const std::string ligne = c.texte + '\n';
             out.ecrire(ligne.data(), ligne.size());
-        });
+        }, passe);
+        avancement.effacer();
         if (bilan.vide) {
             *sortie << "Le texte est vide\n";
             out.valider();
