@@ -140,7 +140,8 @@ public:
         vider_litteraux();
 
         ecrire_crc(out_, crc32(s_, ns_));
-        ecrire_crc(out_, crc32(t_, nt_));
+        crc_cible(nt_);
+        ecrire_crc(out_, crc_t_);
         ecrire_crc(out_, crc32(out_.data(), out_.size()));
         return std::move(out_);
     }
@@ -153,7 +154,16 @@ private:
         constexpr std::size_t pas = std::size_t(1) << 20;
         prochain_ = i + pas;
         if (avancement_) avancement_->pourcentage(ns_ + i, ns_ + nt_);
-        if (relacher_ && i > pas) relacher_(i - pas);
+        if (relacher_ && i > pas) relacher_(crc_cible(i - pas));
+    }
+
+    // The target's CRC, taken up to `fin` as the walk goes (the bytes are
+    // read while they are at hand); returns fin.
+    std::size_t crc_cible(std::size_t fin)
+    {
+        crc_t_ = crc32(t_ + crc_fait_, fin - crc_fait_, crc_t_);
+        crc_fait_ = fin;
+        return fin;
     }
 
     void indexer_source()
@@ -386,6 +396,8 @@ private:
     Avancement* avancement_;
     const std::function<void(std::size_t)>& relacher_;
     std::size_t prochain_ = 0;  // where the walk next reports its progress
+    std::uint32_t crc_t_ = 0;   // the CRC of the target's first crc_fait_ bytes
+    std::size_t crc_fait_ = 0;
 
     Zone<saidx_t> sa_;                        // the source's suffix array, empty when not built
     std::vector<std::uint32_t> debut_paire_;  // 65536 + 1 starts in sa_
