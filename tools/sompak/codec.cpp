@@ -417,7 +417,13 @@ std::size_t decompressStream(std::size_t size, const ReadStream& read, const Wri
             }
         }
         if (end - i >= groupStream && limit - o >= groupOutput) {
-            decodeWholeGroup(in.data(), i, out.data(), o, shift, pending);
+            // Group after group while the stream at hand, the room before
+            // the limit and the block allow: the checks above would let
+            // each of them through.
+            const std::size_t stop = std::min(limit - groupOutput, history + block - 1);
+            do {
+                decodeWholeGroup(in.data(), i, out.data(), o, shift, pending);
+            } while (end - i >= groupStream && o <= stop);
         } else if (end - i >= groupStream) {
             decodeGroup<false>(in.data(), i, end, out.data(), o, limit, shift, pending);
         } else if (!decodeGroup<true>(in.data(), i, end, out.data(), o, limit, shift, pending)) {
