@@ -8,6 +8,8 @@
 #include <new>
 
 #include <divsufsort.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "data/avancement.hpp"
 #include "data/bps.hpp"
@@ -77,6 +79,70 @@ struct Choix {
     long gain() const { return static_cast<long>(longueur) - cout; }
 };
 
+// The source's suffix array, its entries packed once sorted to the bits that
+// a position needs (28 for 256 MiB, in place of 32), the rest of its memory
+// given back: the search holds less than four bytes per byte of the source.
+class Suffixes {
+public:
+    // False when the memory cannot be had: the encoder then does without.
+    bool trier(const std::uint8_t* s, std::size_t n)
+    {
+        // Four entries more: room for the reads of eight bytes at the end.
+        try {
+            zone_ = Zone<saidx_t>(n + 4);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (divsufsort(s, zone_.data(), static_cast<saidx_t>(n)) != 0) {
+            zone_ = Zone<saidx_t>();
+            return false;
+        }
+        bits_ = 1;
+        while ((std::size_t(1) << bits_) < n) ++bits_;
+        masque_ = (std::uint64_t(1) << bits_) - 1;
+        // In place, in order: the bytes written for the first k entries
+        // end before the entry k + 1 still to be read.
+        std::uint8_t* const o = reinterpret_cast<std::uint8_t*>(zone_.data());
+        std::uint64_t reserve = 0;
+        unsigned en_reserve = 0;
+        std::size_t w = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            reserve |= std::uint64_t(static_cast<std::uint32_t>(zone_[k])) << en_reserve;
+            for (en_reserve += bits_; en_reserve >= 8; en_reserve -= 8) {
+                o[w++] = static_cast<std::uint8_t>(reserve);
+                reserve >>= 8;
+            }
+        }
+        if (en_reserve > 0) o[w++] = static_cast<std::uint8_t>(reserve);
+        std::memset(o + w, 0, 8);
+        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t debut = (w + 8 + page - 1) / page * page, fin = (n + 4) * sizeof(saidx_t) / page * page;
+        if (debut < fin) ::madvise(o + debut, fin - debut, MADV_DONTNEED);
+        n_ = n;
+        return true;
+    }
+
+    bool empty() const { return n_ == 0; }
+
+    std::size_t operator[](std::size_t k) const
+    {
+        const std::size_t bit = k * bits_;
+        std::uint64_t v;
+        std::memcpy(&v, octets() + (bit >> 3), 8);
+        return static_cast<std::size_t>((v >> (bit & 7)) & masque_);
+    }
+
+    const void* adresse(std::size_t k) const { return octets() + (k * bits_ >> 3); }
+
+private:
+    const std::uint8_t* octets() const { return reinterpret_cast<const std::uint8_t*>(zone_.data()); }
+
+    Zone<saidx_t> zone_;
+    std::size_t n_ = 0;
+    unsigned bits_ = 32;
+    std::uint64_t masque_ = 0;
+};
+
 // What the suffix array holds for one target position, whatever the
 // cursors: the longest common length, up to comparaison_max (0 when shorter
 // than 2), at k in the array, and the run of suffixes around k, at most 16
@@ -96,6 +162,14 @@ struct Sonde {
 
 constexpr std::size_t taille_lot = 8;
 
+// The last target position with a hash, and its first four bytes: most
+// candidates are told apart without reading the target where they stand,
+// whose pages the encoder gives back behind itself.
+struct Tete {
+    std::uint32_t position;  // + 1; 0 for none
+    std::uint32_t debut;
+};
+
 class Encodeur {
 public:
     Encodeur(const std::uint8_t* s, std::size_t ns, const std::uint8_t* t, std::size_t nt, Avancement* avancement,
@@ -106,7 +180,7 @@ public:
         int bits = 10;
         while (bits < 22 && (std::size_t(1) << bits) < nt) ++bits;
         bits_ = bits;
-        tete_ = Zone<std::uint32_t>(std::size_t(1) << bits);
+        tete_ = Zone<Tete>(std::size_t(1) << bits);
     }
 
     std::vector<std::uint8_t> encoder()
@@ -169,15 +243,7 @@ private:
     void indexer_source()
     {
         if (ns_ < 2 || ns_ > source_indexee_max) return;
-        try {
-            sa_ = Zone<saidx_t>(ns_);
-        } catch (const std::bad_alloc&) {
-            return;
-        }
-        if (divsufsort(s_, sa_.data(), static_cast<saidx_t>(ns_)) != 0) {
-            sa_ = Zone<saidx_t>();
-            return;
-        }
+        if (!sa_.trier(s_, ns_)) return;
         // Where the suffixes of each first pair of bytes start (a last
         // suffix of one byte b sorts first among those of the pair b, 0),
         // counted in the source's order rather than the array's, which
@@ -214,14 +280,24 @@ private:
         // What the target already holds.
         hacher_jusqua(i);
         if (reste >= 8) {
-            const std::uint32_t c = tete_[hache(i)];
-            if (c > 0) proposer(target_copy, c - 1, longueur_commune(t_ + c - 1, t_ + i, reste));
+            // A candidate whose first four bytes differ saves a byte at most
+            // (a copy costs two): no need to read it in the target.
+            const Tete& e = tete_[hache(i)];
+            if (e.position > 0 && e.debut == quatre(i))
+                proposer(target_copy, e.position - 1, longueur_commune(t_ + e.position - 1, t_ + i, reste));
         }
         // Anywhere in the source.
         std::size_t pos = 0;
         const std::size_t l = chercher(i, pos);
         if (l > 0) proposer(source_copy, pos, l);
         return best;
+    }
+
+    std::uint32_t quatre(std::size_t p) const
+    {
+        std::uint32_t v;
+        std::memcpy(&v, t_ + p, 4);
+        return v;
     }
 
     std::size_t hache(std::size_t p) const
@@ -241,9 +317,9 @@ private:
         constexpr std::size_t avance = 16;
         for (; haches_ + avance < fin; ++haches_) {
             __builtin_prefetch(&tete_[hache(haches_ + avance)], 1);
-            tete_[hache(haches_)] = static_cast<std::uint32_t>(haches_ + 1);
+            tete_[hache(haches_)] = Tete{static_cast<std::uint32_t>(haches_ + 1), quatre(haches_)};
         }
-        for (; haches_ < fin; ++haches_) tete_[hache(haches_)] = static_cast<std::uint32_t>(haches_ + 1);
+        for (; haches_ < fin; ++haches_) tete_[hache(haches_)] = Tete{static_cast<std::uint32_t>(haches_ + 1), quatre(haches_)};
     }
 
     // The longest match of the target from i on (m bytes) in the source; 0
@@ -303,8 +379,8 @@ private:
                 const std::size_t mil = o.a + (o.b - o.a) / 2;
                 __builtin_prefetch(s_ + sa_[mil] + std::min(o.l_lo, o.l_hi));
                 // Both places the next step may read.
-                __builtin_prefetch(&sa_[o.a + (mil - o.a) / 2]);
-                __builtin_prefetch(&sa_[mil + 1 + (o.b - mil - 1) / 2]);
+                __builtin_prefetch(sa_.adresse(o.a + (mil - o.a) / 2));
+                __builtin_prefetch(sa_.adresse(mil + 1 + (o.b - mil - 1) / 2));
             }
             for (std::size_t j = 0; j < lot_n_; ++j) {
                 Sonde& o = sondes[j];
@@ -399,11 +475,11 @@ private:
     std::uint32_t crc_t_ = 0;   // the CRC of the target's first crc_fait_ bytes
     std::size_t crc_fait_ = 0;
 
-    Zone<saidx_t> sa_;                        // the source's suffix array, empty when not built
+    Suffixes sa_;                             // the source's suffix array, empty when not built
     std::vector<std::uint32_t> debut_paire_;  // 65536 + 1 starts in sa_
     Trouve lot_[taille_lot];                  // the last batch of searches, from lot_debut_ on
     std::size_t lot_debut_ = 0, lot_n_ = 0;
-    Zone<std::uint32_t> tete_;                // target position + 1 by hash of its 6 bytes
+    Zone<Tete> tete_;                         // by hash of the 6 bytes at a target position
     int bits_ = 10;
     std::size_t haches_ = 0;
 
