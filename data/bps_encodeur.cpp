@@ -157,6 +157,7 @@ struct Trouve {
 struct Sonde {
     const std::uint8_t* q;
     std::size_t mq, lo, hi, a, b, l_lo, l_hi;
+    std::size_t c, d;  // the part of [lo, hi) that shares q's first bits of the finer table
     bool fini;
 };
 
@@ -251,6 +252,58 @@ private:
         debut_paire_.assign(65537, 0);
         for (std::size_t p = 0; p < ns_; ++p) ++debut_paire_[paire(p) + 1];
         for (std::size_t k = 1; k < debut_paire_.size(); ++k) debut_paire_[k] += debut_paire_[k - 1];
+        // The same by more bits of the first three bytes, in a table of a
+        // sixteenth of the source: the search then reads only the part of
+        // its range that shares them with what it looks for.
+        int bits = 16;
+        while (bits < 22 && (std::size_t(4) << (bits + 1)) <= ns_ / 16) ++bits;
+        if (bits == 16) return;
+        decalage_ = 24 - bits;
+        debut_fin_.assign((std::size_t(1) << bits) + 1, 0);
+        constexpr std::size_t avance = 16;
+        for (std::size_t p = 0; p < ns_; ++p) {
+            if (p + avance < ns_) __builtin_prefetch(&debut_fin_[(cle3(s_ + p + avance, ns_ - p - avance) >> decalage_) + 1], 1);
+            ++debut_fin_[(cle3(s_ + p, ns_ - p) >> decalage_) + 1];
+        }
+        for (std::size_t k = 1; k < debut_fin_.size(); ++k) debut_fin_[k] += debut_fin_[k - 1];
+    }
+
+    // The first three bytes of n, 0 past the end (a short suffix sorts
+    // before the longer ones that begin with it).
+    static std::size_t cle3(const std::uint8_t* q, std::size_t n)
+    {
+        return std::size_t(q[0]) << 16 | (n > 1 ? std::size_t(q[1]) << 8 : 0) | (n > 2 ? q[2] : 0);
+    }
+
+    // Steps of a search whose middle lies outside the range of the finer
+    // table for its first bytes: a suffix below that range sorts before q,
+    // one above it after q, and neither shares three bytes with q, so their
+    // outcome is known without reading them (their common lengths, only a
+    // saving, are taken as 0). False when the search has ended.
+    static bool sauter(Sonde& o)
+    {
+        while (o.a < o.b) {
+            const std::size_t mil = o.a + (o.b - o.a) / 2;
+            if (mil < o.c) {
+                o.a = mil + 1;
+                o.l_lo = 0;
+            } else if (mil >= o.d) {
+                o.b = mil;
+                o.l_hi = 0;
+            } else {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A search that has ended: the suffixes read next, and their nearest
+    // neighbours, are asked for at once.
+    void finir(Sonde& o, std::size_t& actives) const
+    {
+        o.fini = true;
+        --actives;
+        for (std::size_t n = std::max(o.a, o.lo + 2) - 2; n < std::min(o.a + 2, o.hi); ++n) __builtin_prefetch(s_ + sa_[n]);
     }
 
     std::size_t paire(std::size_t p) const { return std::size_t(s_[p]) << 8 | (p + 1 < ns_ ? s_[p + 1] : 0); }
@@ -367,8 +420,17 @@ private:
             o.lo = o.a = debut_paire_[cle];
             o.hi = o.b = debut_paire_[cle + 1];
             o.l_lo = o.l_hi = 0;
+            o.c = o.lo;
+            o.d = o.hi;
+            if (!debut_fin_.empty() && o.mq >= 3) {
+                const std::size_t b = cle3(o.q, 3) >> decalage_;
+                o.c = debut_fin_[b];
+                o.d = debut_fin_[b + 1];
+            }
             o.fini = o.lo == o.hi;
-            if (!o.fini) ++actives;
+            if (o.fini) continue;
+            ++actives;
+            if (!sauter(o)) finir(o, actives);
         }
         // The first suffix not below q; every suffix between two bounds
         // shares with q at least the smaller of the bounds' common lengths.
@@ -397,13 +459,7 @@ private:
                     o.b = mil;
                     o.l_hi = k;
                 }
-                if (o.a >= o.b) {
-                    o.fini = true;
-                    --actives;
-                    // The suffixes read next, and their nearest neighbours.
-                    for (std::size_t n = std::max(o.a, o.lo + 2) - 2; n < std::min(o.a + 2, o.hi); ++n)
-                        __builtin_prefetch(s_ + sa_[n]);
-                }
+                if (o.a >= o.b || !sauter(o)) finir(o, actives);
             }
         }
         for (std::size_t j = 0; j < lot_n_; ++j) {
@@ -477,6 +533,8 @@ private:
 
     Suffixes sa_;                             // the source's suffix array, empty when not built
     std::vector<std::uint32_t> debut_paire_;  // 65536 + 1 starts in sa_
+    std::vector<std::uint32_t> debut_fin_;    // the same by the first 24 - decalage_ bits, when worth it
+    int decalage_ = 8;
     Trouve lot_[taille_lot];                  // the last batch of searches, from lot_debut_ on
     std::size_t lot_debut_ = 0, lot_n_ = 0;
     Zone<Tete> tete_;                         // by hash of the 6 bytes at a target position

@@ -321,6 +321,25 @@ TEST(Bps, SamePatchAsThePlainEncoder)
                   reference_bps::encoder(s.data(), s.size(), t.data(), t.size()));
         if (HasFailure()) break;
     }
+    // Sources large enough for the searches to start from a finer table
+    // than the first two bytes: random bytes, and four letters, whose many
+    // suffixes match whole what is looked for; targets of blocks taken from
+    // anywhere in the source, each found by a search.
+    for (int alphabet : {256, 4}) {
+        SCOPED_TRACE(alphabet);
+        const Octets_bruts s = aleatoire(alea, (std::size_t(9) << 20) + alea() % 1000, alphabet);
+        Octets_bruts t = modifier(alea, s, 0, alphabet);
+        t = modifier(alea, t, 1, alphabet);
+        Octets_bruts blocs;
+        for (int k = 0; k < 400; ++k) {
+            const std::size_t n = 8 + alea() % 300, at = alea() % (s.size() - n);
+            blocs.insert(blocs.end(), s.begin() + static_cast<long>(at), s.begin() + static_cast<long>(at + n));
+            if (k % 3 == 0) blocs.push_back(static_cast<std::uint8_t>(alea()));
+        }
+        t.insert(t.begin() + 5000, blocs.begin(), blocs.end());
+        EXPECT_EQ(encoder_bps(s.data(), s.size(), t.data(), t.size()),
+                  reference_bps::encoder(s.data(), s.size(), t.data(), t.size()));
+    }
 }
 
 // What moved costs about what was added, not the rest of the block.
