@@ -49,6 +49,7 @@ void ecrire_crc(std::vector<std::uint8_t>& o, std::uint32_t c)
 {
     for (int k = 0; k < 4; ++k) o.push_back(static_cast<std::uint8_t>(c >> (8 * k)));
 }
+
 // The code of a cursor's move: |delta| << 1, with the sign in the low bit.
 std::uint64_t code_delta(std::size_t depuis, std::size_t vers)
 {
@@ -87,9 +88,11 @@ public:
     // False when the memory cannot be had: the encoder then does without.
     bool trier(const std::uint8_t* s, std::size_t n)
     {
-        // Four entries more: room for the reads of eight bytes at the end.
+        // Packed, the entries leave room for the reads of eight bytes past
+        // the last one. No more than the array itself: with huge pages, one
+        // entry more would cost a page of 2 MiB.
         try {
-            zone_ = Zone<saidx_t>(n + 4);
+            zone_ = Zone<saidx_t>(std::max<std::size_t>(n, 8));
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -116,7 +119,7 @@ public:
         if (en_reserve > 0) o[w++] = static_cast<std::uint8_t>(reserve);
         std::memset(o + w, 0, 8);
         const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        const std::size_t debut = (w + 8 + page - 1) / page * page, fin = (n + 4) * sizeof(saidx_t) / page * page;
+        const std::size_t debut = (w + 8 + page - 1) / page * page, fin = zone_.size() * sizeof(saidx_t) / page * page;
         if (debut < fin) ::madvise(o + debut, fin - debut, MADV_DONTNEED);
         n_ = n;
         return true;
@@ -262,7 +265,8 @@ private:
         debut_fin_.assign((std::size_t(1) << bits) + 1, 0);
         constexpr std::size_t avance = 16;
         for (std::size_t p = 0; p < ns_; ++p) {
-            if (p + avance < ns_) __builtin_prefetch(&debut_fin_[(cle3(s_ + p + avance, ns_ - p - avance) >> decalage_) + 1], 1);
+            if (p + avance < ns_)
+                __builtin_prefetch(&debut_fin_[(cle3(s_ + p + avance, ns_ - p - avance) >> decalage_) + 1], 1);
             ++debut_fin_[(cle3(s_ + p, ns_ - p) >> decalage_) + 1];
         }
         for (std::size_t k = 1; k < debut_fin_.size(); ++k) debut_fin_[k] += debut_fin_[k - 1];
@@ -303,7 +307,8 @@ private:
     {
         o.fini = true;
         --actives;
-        for (std::size_t n = std::max(o.a, o.lo + 2) - 2; n < std::min(o.a + 2, o.hi); ++n) __builtin_prefetch(s_ + sa_[n]);
+        for (std::size_t n = std::max(o.a, o.lo + 2) - 2; n < std::min(o.a + 2, o.hi); ++n)
+            __builtin_prefetch(s_ + sa_[n]);
     }
 
     std::size_t paire(std::size_t p) const { return std::size_t(s_[p]) << 8 | (p + 1 < ns_ ? s_[p + 1] : 0); }
@@ -370,9 +375,14 @@ private:
         constexpr std::size_t avance = 16;
         for (; haches_ + avance < fin; ++haches_) {
             __builtin_prefetch(&tete_[hache(haches_ + avance)], 1);
-            tete_[hache(haches_)] = Tete{static_cast<std::uint32_t>(haches_ + 1), quatre(haches_)};
+            inscrire(haches_);
         }
-        for (; haches_ < fin; ++haches_) tete_[hache(haches_)] = Tete{static_cast<std::uint32_t>(haches_ + 1), quatre(haches_)};
+        for (; haches_ < fin; ++haches_) inscrire(haches_);
+    }
+
+    void inscrire(std::size_t p)
+    {
+        tete_[hache(p)] = Tete{static_cast<std::uint32_t>(p + 1), quatre(p)};
     }
 
     // The longest match of the target from i on (m bytes) in the source; 0
@@ -404,9 +414,15 @@ private:
     // the positions of a batch that the walk skips are the only waste.
     const Trouve& trouve(std::size_t i)
     {
-        if (i >= lot_debut_ && i < lot_debut_ + lot_n_) return lot_[i - lot_debut_];
+        if (i >= lot_debut_ && i < lot_debut_ + lot_n_) {
+            lot_utilise_ = std::max(lot_utilise_, i - lot_debut_ + 1);
+            return lot_[i - lot_debut_];
+        }
+        // Twice as many as the walk used of the last batch: where copies
+        // follow one another closely, fewer positions are looked up ahead.
         lot_debut_ = i;
-        lot_n_ = std::min(taille_lot, nt_ - i);
+        lot_n_ = std::min({std::clamp<std::size_t>(2 * lot_utilise_, 2, taille_lot), nt_ - i});
+        lot_utilise_ = 1;
         Sonde sondes[taille_lot];
         std::size_t actives = 0;
         for (std::size_t j = 0; j < lot_n_; ++j) {
@@ -479,8 +495,17 @@ private:
             // The equally long neighbours, up to 16 on each side.
             r.k = r.bas = r.haut = meilleur_k;
             r.l = meilleur_l;
-            for (int n = 0; n < 16 && r.bas > o.lo && lcp(o, r.bas - 1, 0) >= meilleur_l; ++n) --r.bas;
-            for (int n = 0; n < 16 && r.haut + 1 < o.hi && lcp(o, r.haut + 1, 0) >= meilleur_l; ++n) ++r.haut;
+            // Those two steps further are asked for while one is compared.
+            for (int n = 0; n < 16 && r.bas > o.lo; ++n) {
+                if (r.bas >= o.lo + 3) __builtin_prefetch(s_ + sa_[r.bas - 3]);
+                if (lcp(o, r.bas - 1, 0) < meilleur_l) break;
+                --r.bas;
+            }
+            for (int n = 0; n < 16 && r.haut + 1 < o.hi; ++n) {
+                if (r.haut + 3 < o.hi) __builtin_prefetch(s_ + sa_[r.haut + 3]);
+                if (lcp(o, r.haut + 1, 0) < meilleur_l) break;
+                ++r.haut;
+            }
         }
         return lot_[0];
     }
@@ -537,6 +562,7 @@ private:
     int decalage_ = 8;
     Trouve lot_[taille_lot];                  // the last batch of searches, from lot_debut_ on
     std::size_t lot_debut_ = 0, lot_n_ = 0;
+    std::size_t lot_utilise_ = taille_lot;    // of the last batch, the positions up to the last one asked for
     Zone<Tete> tete_;                         // by hash of the 6 bytes at a target position
     int bits_ = 10;
     std::size_t haches_ = 0;
