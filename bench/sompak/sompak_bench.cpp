@@ -1,8 +1,9 @@
-// Prints, for 1 MiB of each kind of data and of a mix of them, how much
-// faster the indexed match search compresses than the literal one (same
-// bytes checked) and how fast the stream decodes; then the program's
-// decompression of 1 and 16 MiB as a whole process against a copy of its
-// output by cp, with the peak memory of both.
+// Prints, for 1 MiB of each kind of data and of a mix of them, and for
+// 16 MiB of zeros, how much faster the indexed match search compresses than
+// the literal one (same bytes checked) and how fast the stream decodes; then
+// the program's decompression of 1 and 16 MiB as a whole process against a
+// copy of its output by cp followed by sync of the copy, with the peak
+// memory of both.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
