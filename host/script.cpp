@@ -59,4 +59,6 @@ void enregistrer_bibliotheque(lua_State* L)
     enregistrer_tables(L);
     enregistrer_text(L);
     enregistrer_format(L);
+    // The names added since, each subsystem's own.
+    enregistrer_format_ajouts(L);
 }
