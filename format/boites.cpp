@@ -40,12 +40,23 @@ bool valeur_code(const Octets& code, std::uint64_t& v)
     return true;
 }
 
+// The parameter bytes that follow a control code of the table in the game's
+// text (its tags follow the code's label in an extracted text); -1 for an
+// ordinary entry.
+int parametres_de(const Table_ext_ins&, const Octets&) { return -1; }
+
+bool balise_octet_en(const unsigned char* t, std::size_t n)
+{
+    const auto hexa = [](unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    return n >= 4 && t[0] == '<' && hexa(t[1]) && hexa(t[2]) && t[3] == '>';
+}
+
 // One walk over a text, string by string.
 class Disposition {
 public:
     Disposition(const Table_ext_ins& table, const Table_format& format, const Glyphes& glyphes,
                 const Options_boites& o)
-        : format_(format), o_(o), interligne_(o.interligne > 0 ? o.interligne : glyphes.hauteur()),
+        : table_(table), format_(format), o_(o), interligne_(o.interligne > 0 ? o.interligne : glyphes.hauteur()),
           largeur_glyphe_(glyphes.largeur())
     {
         // The formatter's tags: its control entries and the characters it
@@ -65,6 +76,7 @@ public:
             o.dernier_donne ? o.dernier : premier + static_cast<std::uint64_t>(glyphes.nombre()) - 1;
         entrees_.push_back({});
         for (const auto& [texte, code] : table.insertion()) {
+            if (parametres_de(table, code) > 0) liees_ = true;
             std::uint64_t v;
             if (texte.empty() || !valeur_code(code, v) || v < premier || v > dernier || glyphes.nombre() == 0 ||
                 v - premier >= glyphes.nombre())
@@ -133,6 +145,25 @@ private:
             }
         }
         vide_ = false;
+        std::size_t k = 0;
+        if (liees_) {
+            // A control code's label, drawn as any text, then the tags of
+            // its parameters, which draw nothing.
+            const Octets* code = table_.code_du_plus_long_texte(reinterpret_cast<const char*>(t), n, k);
+            const int parametres = code ? parametres_de(table_, *code) : -1;
+            if (parametres > 0) {
+                const std::size_t etiquette = k;
+                for (std::size_t i = 0; i < etiquette && dans_chaine_;) i += element(t + i, etiquette - i);
+                for (int i = 0; i < parametres && balise_octet_en(t + k, n - k); ++i) k += 4;
+                return k;
+            }
+        }
+        return element(t, n);
+    }
+
+    // A tag, a glyph or a missing character at t[0..n); its length.
+    std::size_t element(const unsigned char* t, std::size_t n)
+    {
         std::size_t k = 0;
         const std::uint32_t balise = balises_.plus_long(t, n, k);
         if (balise != 0) {
@@ -256,6 +287,7 @@ private:
         }
     }
 
+    const Table_ext_ins& table_;
     const Table_format& format_;
     const Options_boites& o_;
     const std::int64_t interligne_;
@@ -263,6 +295,7 @@ private:
     Arbre_prefixes<std::uint32_t> balises_, glyphes_;
     std::vector<Type_entree> types_;
     std::vector<Entree_glyphe> entrees_;
+    bool liees_ = false;  // the table has control codes with parameters
 
     Dessin d_;
     bool dans_chaine_ = false;
