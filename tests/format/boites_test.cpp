@@ -63,6 +63,21 @@ std::string bmp_indexe(const std::vector<std::string>& rangs, int bits, const st
     return o;
 }
 
+// The same bitmap with the old 12-byte information header (16-bit sizes,
+// colours of three bytes), which some image tools still write.
+std::string bmp_ancien(const std::string& bmp)
+{
+    const auto u16 = [&](std::size_t at) { return static_cast<unsigned char>(bmp[at]) | static_cast<unsigned char>(bmp[at + 1]) << 8; };
+    const std::size_t pixels = static_cast<std::size_t>(u16(10));
+    const std::size_t couleurs = (pixels - 54) / 4;
+    std::string o = bmp.substr(0, 14);
+    o[10] = static_cast<char>(26 + 3 * couleurs);
+    o[11] = 0;
+    o += std::string{12, 0, 0, 0, bmp[18], bmp[19], bmp[22], bmp[23], 1, 0, bmp[28], 0};
+    for (std::size_t i = 0; i < couleurs; ++i) o += bmp.substr(54 + 4 * i, 3);
+    return o + bmp.substr(pixels);
+}
+
 const Rgb noir{0, 0, 0}, blanc{255, 255, 255};
 
 // Four glyphs of 3 x 3 in one row: the space (code 40), A, B and C.
@@ -315,6 +330,7 @@ TEST(DessinerBoites, FontForms)
         {"8 bits, 256 colours", bmp_indexe(couleurs, 8, tout)},
         {"8 bits, top-down", bmp_indexe(couleurs, 8, tout, true)},
         {"4 bits, top-down", bmp_indexe(couleurs, 4, seize, true)},
+        {"4 bits, 12-byte header", bmp_ancien(bmp_indexe(couleurs, 4, seize))},
     };
     const std::map<char, Rgb> l = {{'.', bleu}, {'#', jaune}, {'v', vert}, {'g', {128, 128, 128}}};
     for (const Cas& c : cas) {
