@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "data/echec.hpp"
@@ -544,7 +545,10 @@ bool dessiner_boites(const char* texte, const Table_ext_ins* table, const char* 
         return true;
     } catch (const error& e) {
         messages << e << "\n";
-        signaler_echec();
-        return false;
+    } catch (const std::bad_alloc&) {
+        // A picture of gigabytes: the files stay as they were.
+        messages << "Mémoire insuffisante pour dessiner l'image \"" << image << "\"\n";
     }
+    signaler_echec();
+    return false;
 }
