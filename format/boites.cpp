@@ -391,10 +391,15 @@ private:
         p[2] = c.b;
     }
 
+    // The first row of the area pixel by pixel, the others copied from it.
     void remplir(std::int64_t x, std::int64_t y, std::int64_t l, std::int64_t h, const Couleur& c)
     {
-        for (std::int64_t j = y; j < y + h; ++j)
-            for (std::int64_t i = x; i < x + l; ++i) poser(i, j, c);
+        if (l <= 0 || h <= 0) return;
+        for (std::int64_t i = x; i < x + l; ++i) poser(i, y, c);
+        const std::uint8_t* premiere = ligne(y) + x * 3;
+        for (std::int64_t j = y + 1; j < y + h; ++j)
+            std::memcpy(pixels_.data() + static_cast<std::size_t>(j * largeur_ + x) * 3, premiere,
+                        static_cast<std::size_t>(l) * 3);
     }
 
     // A glyph, or a missing character's frame, clipped to its box; what
