@@ -133,6 +133,10 @@ Decodee lire_bmp24(const std::string& f)
 Decodee lire_png(const std::string& chemin)
 {
     Decodee d;
+    // 8 bits a channel, RGB, not interlaced.
+    const std::string f = lire(chemin);
+    EXPECT_EQ(f.substr(12, 4), "IHDR");
+    EXPECT_EQ(f.substr(24, 5), std::string("\x08\x02\x00\x00\x00", 5));
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, chemin.c_str())) {
