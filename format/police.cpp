@@ -45,7 +45,7 @@ void Police::lire(const std::uint8_t* h, std::size_t n, const std::string& nom)
     int entree;
     if (info == 12) {
         largeur = lire16(h + 18);
-        hauteur = static_cast<std::int16_t>(lire16(h + 20));
+        hauteur = lire16(h + 20);
         bits = lire16(h + 24);
         entree = 3;
     } else if (info >= 40 && n >= 54) {
