@@ -17,15 +17,25 @@ namespace {
 
 constexpr std::int64_t ecart = 4;  // pixels between boxes and between rows
 
-// The length of the character at p[0..n): one UTF-8 sequence, else one byte.
+// The length of the character at p[0..n): one well-formed UTF-8 sequence
+// (not overlong, not a surrogate), else one byte.
 std::size_t longueur_caractere(const unsigned char* p, std::size_t n)
 {
     std::size_t l = 1;
-    if (p[0] >= 0xC2 && p[0] <= 0xDF) l = 2;
-    else if (p[0] >= 0xE0 && p[0] <= 0xEF) l = 3;
-    else if (p[0] >= 0xF0 && p[0] <= 0xF4) l = 4;
-    if (l > n) return 1;
-    for (std::size_t i = 1; i < l; ++i)
+    unsigned char bas = 0x80, haut = 0xBF;  // the bounds of the second byte
+    if (p[0] >= 0xC2 && p[0] <= 0xDF) {
+        l = 2;
+    } else if (p[0] >= 0xE0 && p[0] <= 0xEF) {
+        l = 3;
+        if (p[0] == 0xE0) bas = 0xA0;
+        if (p[0] == 0xED) haut = 0x9F;
+    } else if (p[0] >= 0xF0 && p[0] <= 0xF4) {
+        l = 4;
+        if (p[0] == 0xF0) bas = 0x90;
+        if (p[0] == 0xF4) haut = 0x8F;
+    }
+    if (l == 1 || l > n || p[1] < bas || p[1] > haut) return 1;
+    for (std::size_t i = 2; i < l; ++i)
         if ((p[i] & 0xC0) != 0x80) return 1;
     return l;
 }

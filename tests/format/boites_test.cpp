@@ -408,6 +408,31 @@ TEST(DessinerBoites, ListingAndConsole)
                               "'...\nDessin terminé : 4 boîtes, 3 dépassements, 2 caractères absents !\n\n");
 }
 
+// A missing character is one well-formed UTF-8 sequence, else one byte.
+TEST(DessinerBoites, MissingCharacters)
+{
+    struct Cas {
+        std::string texte;
+        std::vector<std::string> absents;
+    } cas[] = {
+        {"\xe2\x82\xac", {"\xe2\x82\xac"}},
+        {"\xf0\x9f\x98\x80A", {"\xf0\x9f\x98\x80"}},
+        {"\xc3" "A", {"\xc3"}},
+        {"\xe0\x80\x80", {"\xe0", "\x80", "\x80"}},      // overlong
+        {"\xed\xa0\x80", {"\xed", "\xa0", "\x80"}},      // a surrogate
+        {"\xf4\x90\x80\x80", {"\xf4", "\x90", "\x80", "\x80"}},  // past U+10FFFF
+        {"\xc3\xa9\xc3", {"\xc3\xa9", "\xc3"}},
+    };
+    for (const Cas& c : cas) {
+        Options_boites o = boite(60, 1);
+        const Lancer l = dessiner("<PT1>\n" + c.texte + "[F]", o);
+        ASSERT_TRUE(l.ok) << l.messages;
+        std::string attendu = "PT1 : 1 boîtes\n";
+        for (const std::string& a : c.absents) attendu += "PT1 boîte 1 ligne 1 : caractère \"" + a + "\" absent de la police\n";
+        EXPECT_EQ(l.liste, attendu) << c.texte;
+    }
+}
+
 // A file that cannot be read or written: its message, a failure, nothing
 // written, the files of an older run as they were.
 TEST(DessinerBoites, Failures)
