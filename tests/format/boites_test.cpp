@@ -416,7 +416,7 @@ TEST(DessinerBoites, MissingCharacters)
         std::vector<std::string> absents;
     } cas[] = {
         {"\xe2\x82\xac", {"\xe2\x82\xac"}},
-        {"\xf0\x9f\x98\x80A", {"\xf0\x9f\x98\x80"}},
+        {"\xf0\x9f\x98\x80" "A", {"\xf0\x9f\x98\x80"}},
         {"\xc3" "A", {"\xc3"}},
         {"\xe0\x80\x80", {"\xe0", "\x80", "\x80"}},      // overlong
         {"\xed\xa0\x80", {"\xed", "\xa0", "\x80"}},      // a surrogate
