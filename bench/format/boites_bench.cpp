@@ -7,6 +7,7 @@
 // whole run under 2 s.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -72,7 +73,7 @@ std::string police()
 int main()
 {
     const std::string dossier = "/tmp/boites_bench_" + std::to_string(::getpid());
-    std::system(("mkdir -p " + dossier).c_str());
+    std::filesystem::create_directories(dossier);
     const std::string texte = dossier + "/texte.txt", table = dossier + "/jeu.tbl", format = dossier + "/jeu.fmt",
                       fonte = dossier + "/police.bmp", image = dossier + "/boites.bmp";
     std::string t, f = " =4\n\\n=LINEBREAK\n<BOITE>\\n=NEW_DEFAUT\n<FIN>\\n=FIN\n";
@@ -151,6 +152,6 @@ int main()
     std::printf("  painting       %8.3f s\n", peinture);
     std::printf("  plain write    %8.3f s (with a sync)\n", reference);
     std::printf("  run / plain write: %.2f\n", tout / reference);
-    std::system(("rm -rf " + dossier).c_str());
+    std::filesystem::remove_all(dossier);
     return 0;
 }
