@@ -259,9 +259,7 @@ private:
         // A line break that nothing follows makes no line.
         const std::int64_t lignes = derniere_pleine_ + 1;
         if (lignes > o_.lignes) {
-            // Written as "boîte b : N lignes pour L".
-            notes_.push_back("boîte " + std::to_string(d_.boites.size() - premiere_boite_ + 1) + " : " +
-                             std::to_string(lignes) + " lignes pour " + std::to_string(o_.lignes));
+            ajouter_note(": " + std::to_string(lignes) + " lignes pour " + std::to_string(o_.lignes));
             ++depassements_;
         }
         d_.boites.push_back({std::max<std::int64_t>(o_.largeur, x_max_),
