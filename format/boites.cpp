@@ -5,12 +5,13 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "data/echec.hpp"
 #include "data/error.hpp"
 #include "data/fichier.hpp"
 #include "data/remplacement.hpp"
-#include "tables/prefixes.hpp"
 #include "tables/texte.hpp"
 
 namespace {
@@ -62,6 +63,42 @@ bool balise_octet_en(const unsigned char* t, std::size_t n)
     return n >= 4 && t[0] == '<' && hexa(t[1]) && hexa(t[2]) && t[3] == '>';
 }
 
+// Keys found by the longest match at a place of a text. The keys of a
+// table mostly begin with a byte that begins no longer key: the length of
+// the longest key of each first byte bounds the lengths tried, and one-byte
+// keys are read from an array. The keys are views into their table.
+class Plus_long {
+public:
+    // v is nonzero.
+    void ajouter(std::string_view cle, std::uint32_t v)
+    {
+        const unsigned char c = static_cast<unsigned char>(cle[0]);
+        if (cle.size() == 1) seul_[c] = v;
+        else cles_[cle] = v;
+        longueur_[c] = std::max(longueur_[c], cle.size());
+    }
+
+    // The value of the longest key that t[0..n) begins with (n > 0), its
+    // length in k; 0 when none does.
+    std::uint32_t chercher(const unsigned char* t, std::size_t n, std::size_t& k) const
+    {
+        for (std::size_t l = std::min(longueur_[t[0]], n); l > 1; --l) {
+            const auto i = cles_.find(std::string_view(reinterpret_cast<const char*>(t), l));
+            if (i != cles_.end()) {
+                k = l;
+                return i->second;
+            }
+        }
+        k = seul_[t[0]] != 0;
+        return seul_[t[0]];
+    }
+
+private:
+    std::uint32_t seul_[256] = {};
+    std::size_t longueur_[256] = {};
+    std::unordered_map<std::string_view, std::uint32_t> cles_;
+};
+
 // One walk over a text, string by string.
 class Disposition {
 public:
@@ -77,8 +114,7 @@ public:
             const bool balise = e.type == LINEBREAK || e.type == NEW || e.type == NEW_DEFAUT || e.type == FIN ||
                                 e.type == CENTRER || (e.type == LARGEUR && e.valeur == 0);
             if (!balise || cle.empty()) continue;
-            balises_.ajouter(reinterpret_cast<const std::uint8_t*>(cle.data()), cle.size(),
-                             static_cast<std::uint32_t>(types_.size()));
+            balises_.ajouter(cle, static_cast<std::uint32_t>(types_.size()));
             types_.push_back(e.type);
         }
         // The entries of the character table whose code is a glyph of the font.
@@ -93,8 +129,7 @@ public:
                 v - premier >= glyphes.nombre())
                 continue;
             entrees_.push_back({static_cast<std::int32_t>(v - premier), avance(texte)});
-            glyphes_.ajouter(reinterpret_cast<const std::uint8_t*>(texte.data()), texte.size(),
-                             static_cast<std::uint32_t>(entrees_.size() - 1));
+            glyphes_.ajouter(texte, static_cast<std::uint32_t>(entrees_.size() - 1));
         }
     }
 
@@ -176,7 +211,7 @@ private:
     std::size_t element(const unsigned char* t, std::size_t n)
     {
         std::size_t k = 0;
-        const std::uint32_t balise = balises_.plus_long(t, n, k);
+        const std::uint32_t balise = balises_.chercher(t, n, k);
         if (balise != 0) {
             switch (types_[balise]) {
             case LINEBREAK: finir_ligne(); break;
@@ -190,7 +225,7 @@ private:
             }
             return k;
         }
-        const std::uint32_t g = glyphes_.plus_long(t, n, k);
+        const std::uint32_t g = glyphes_.chercher(t, n, k);
         if (g != 0) {
             const Entree_glyphe& e = entrees_[g];
             tracer(e.glyphe);
@@ -301,7 +336,7 @@ private:
     const Options_boites& o_;
     const std::int64_t interligne_;
     const std::int64_t largeur_glyphe_;
-    Arbre_prefixes<std::uint32_t> balises_, glyphes_;
+    Plus_long balises_, glyphes_;
     std::vector<Type_entree> types_;
     std::vector<Entree_glyphe> entrees_;
     bool liees_ = false;  // the table has control codes with parameters
