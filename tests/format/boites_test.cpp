@@ -194,16 +194,17 @@ struct Lancer {
     bool ok = false;
 };
 
-// Draws the text with the four-glyph font (premier 0x40) into nom.
+// Draws the text with the four-glyph font (glyph 0 the code premier) into nom.
 Lancer dessiner(const std::string& texte, Options_boites o, const std::string& nom = "boites.bmp",
-                const std::string& police = bmp_indexe(quatre, 1, {noir, blanc}))
+                const std::string& police = bmp_indexe(quatre, 1, {noir, blanc}),
+                const std::string& table = table_car, std::uint32_t premier = 0x40)
 {
     ecrire(chemin_test("texte.txt"), texte);
-    ecrire(chemin_test("jeu.tbl"), table_car);
+    ecrire(chemin_test("jeu.tbl"), table);
     ecrire(chemin_test("jeu.fmt"), table_fmt);
     ecrire(chemin_test("police.bmp"), police);
     o.largeur_glyphe = o.hauteur_glyphe = 3;
-    o.premier = 0x40;
+    o.premier = premier;
     Output_buffer m;
     effacer_echec();
     Lancer l;
@@ -378,6 +379,12 @@ TEST(DessinerBoites, ScaleAndOptions)
 
     // dernier leaves C out of the font; raw-byte tags of glyph codes draw
     // their glyph, others are missing characters.
+    // Codes of two bytes, read big-endian: 8140 is glyph 0.
+    l = dessiner("<PT1>\nBA[F]", boite(6, 1), "b.bmp", bmp_indexe(quatre, 1, {noir, blanc}),
+                 "8140= \n8141=A\n8142=B\n4142=C\n", 0x8140);
+    ASSERT_TRUE(l.ok) << l.messages;
+    EXPECT_EQ(en_lettres(l.image, legende), (Image{"###.#.", ".....#", "###.#."}));
+
     o = boite(6, 1);
     o.dernier = 0x42;
     o.dernier_donne = true;
