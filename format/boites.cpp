@@ -52,11 +52,6 @@ bool valeur_code(const Octets& code, std::uint64_t& v)
     return true;
 }
 
-// The parameter bytes that follow a control code of the table in the game's
-// text (its tags follow the code's label in an extracted text); -1 for an
-// ordinary entry.
-int parametres_de(const Table_ext_ins&, const Octets&) { return -1; }
-
 bool balise_octet_en(const unsigned char* t, std::size_t n)
 {
     const auto hexa = [](unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
@@ -123,7 +118,7 @@ public:
             o.dernier_donne ? o.dernier : premier + static_cast<std::uint64_t>(glyphes.nombre()) - 1;
         entrees_.push_back({});
         for (const auto& [texte, code] : table.insertion()) {
-            if (parametres_de(table, code) > 0) liees_ = true;
+            if (table.parametres(code) > 0) liees_ = true;  // a control code with parameters
             std::uint64_t v;
             if (texte.empty() || !valeur_code(code, v) || v < premier || v > dernier || glyphes.nombre() == 0 ||
                 v - premier >= glyphes.nombre())
@@ -196,7 +191,7 @@ private:
             // A control code's label, drawn as any text, then the tags of
             // its parameters, which draw nothing.
             const Octets* code = table_.code_du_plus_long_texte(reinterpret_cast<const char*>(t), n, k);
-            const int parametres = code ? parametres_de(table_, *code) : -1;
+            const int parametres = code ? table_.parametres(*code) : -1;
             if (parametres > 0) {
                 const std::size_t etiquette = k;
                 for (std::size_t i = 0; i < etiquette && dans_chaine_;) i += element(t + i, etiquette - i);

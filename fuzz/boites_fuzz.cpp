@@ -56,7 +56,7 @@ private:
 
 std::vector<std::string> fuzz::graines()
 {
-    const std::string texte = "intro\n<PT0001>\nab ba\nc<BOITE>\nb<FIN>\n<PT2>\n<PT3>\n\xc3\xa9<40><W>a b<FIN>\n";
+    const std::string texte = "intro\n<PT0001>\nab ba\nc<BOITE>\nb<FIN>\n<PT2>\n<PT3>\n\xc3\xa9<40><W><41>a<W>b<FIN>\n";
     const auto graine = [](char options, const std::string& police, const std::string& t) {
         const std::size_t n = police.size() + t.size();
         std::string g{options, static_cast<char>((police.size() * 256 + 255) / n)};
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
     static Table_format format;
     static const bool pret = [] {
         Output_buffer m;
-        table.charger("40= \n41=a\n42=b\n43=c\n80=ab\n4142=ca\n44=<W>\n", Table_ext_ins::deux_sens, m);
+        table.charger("40= \n41=a\n42=b\n43=c\n80=ab\n4142=ca\n$F0=<W>,1\n", Table_ext_ins::deux_sens, m);
         return format.charger_texte(" =3\n\\n=LINEBREAK\n<BOITE>\\n=NEW_DEFAUT\n<FIN>\\n=FIN\na=4\nb=9\n<W>=0\n", m);
     }();
     if (!pret) std::abort();

@@ -415,6 +415,28 @@ TEST(DessinerBoites, ListingAndConsole)
                               "'...\nDessin terminé : 4 boîtes, 3 dépassements, 2 caractères absents !\n\n");
 }
 
+// The tags of a control code's parameters draw nothing, even where their
+// byte is a glyph's; a raw-byte tag elsewhere draws its glyph, and a
+// parameter that is no tag is text again.
+TEST(DessinerBoites, ControlCodeParameters)
+{
+    const std::string table = table_car + "$F0=[W],1\n";
+    struct Cas {
+        std::string texte;
+        Image attendue;
+    } cas[] = {
+        {"A[W]<42>B<42>", {"#.###.###", ".##......", "#.###.###"}},
+        {"[W]<42><43>", {"#........", "#........", "#........"}},
+        {"[W]AB", {"#.###....", ".##......", "#.###...."}},
+    };
+    for (const Cas& c : cas) {
+        const Lancer l = dessiner("<PT1>\n" + c.texte + "[F]", boite(9, 1), "b.bmp", bmp_indexe(quatre, 1, {noir, blanc}), table);
+        ASSERT_TRUE(l.ok) << l.messages;
+        EXPECT_EQ(en_lettres(l.image, legende), c.attendue) << c.texte;
+        EXPECT_EQ(l.liste, "PT1 : 1 boîtes\n") << c.texte;
+    }
+}
+
 // A missing character is one well-formed UTF-8 sequence, else one byte.
 TEST(DessinerBoites, MissingCharacters)
 {
