@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "data/output.hpp"
 #include "tables/octets.hpp"
@@ -23,6 +25,17 @@ inline std::array<char, 4> balise_octet(std::uint8_t octet)
     const char* const chiffres = "0123456789ABCDEF";
     return {'<', chiffres[octet >> 4], chiffres[octet & 15], '>'};
 }
+
+// Codes that a search found for letters, to complete a table with: the code
+// of each letter, a value of `taille` bytes (1 to 4) stored most significant
+// byte first unless `petit_boutiste`. In a relative match the letters "A",
+// "a" and "0" also stand for the whole run that begins with them.
+struct Codes_trouves {
+    bool relatif = false;
+    int taille = 1;
+    bool petit_boutiste = false;
+    std::vector<std::pair<std::string, std::uint32_t>> codes;
+};
 
 class Table_ext_ins {
 public:
@@ -46,6 +59,16 @@ public:
     // The same on the text of a file already loaded (line ends made line
     // feeds); returns the number of entries read, conflicts included.
     std::size_t charger(std::string_view contenu, int mode = deux_sens, Output& messages = *sortie);
+    // Adds the entries the codes give, under mode 0 with its messages: every
+    // letter, and for a relative match every letter of each run. Throws
+    // error, adding nothing, for a code that does not fit its size.
+    void completer(const Codes_trouves& trouves, Output& messages = *sortie);
+    // Writes the extraction side as a table file that ouvrir reads back to
+    // the same entries, replacing the file only once it is whole. A text
+    // that the file form cannot hold is refused before anything is written;
+    // that and a file that cannot be written are reported on messages and
+    // recorded as a failure (false).
+    bool ecrire(const char* chemin, Output& messages = *sortie) const;
     // Empties both sides, the raw-byte entries included; both maxima become 0.
     void fermer();
     // The listing of both sides.
