@@ -16,10 +16,22 @@ namespace {
 
 // ---- What the searches share ----
 
-std::string hexa(std::uint32_t v, int chiffres = 0)
+// Upper-case hexadecimal, at least `chiffres` digits.
+void ajouter_hexa(std::string& s, std::uint32_t v, int chiffres = 1)
 {
-    char s[16];
-    std::snprintf(s, sizeof s, "%0*X", chiffres, v);
+    char c[8];
+    int n = 0;
+    do {
+        c[n++] = "0123456789ABCDEF"[v & 15];
+        v >>= 4;
+    } while (v || n < chiffres);
+    while (n) s += c[--n];
+}
+
+std::string hexa(std::uint32_t v, int chiffres = 1)
+{
+    std::string s;
+    ajouter_hexa(s, v, chiffres);
     return s;
 }
 
@@ -135,10 +147,16 @@ void rapporter(const std::vector<Trouvaille>& t, std::size_t affichees, int chif
 {
     std::string lignes;
     for (const Trouvaille& r : t) {
-        lignes += "Trouvé à $" + hexa(r.offset) + " :";
-        for (std::size_t k = 0; k < affichees && k < r.codes.size(); ++k)
-            lignes += " " + r.codes[k].first + "=$" + hexa(r.codes[k].second, chiffres);
-        lignes += "\n";
+        lignes += "Trouvé à $";
+        ajouter_hexa(lignes, r.offset);
+        lignes += " :";
+        for (std::size_t k = 0; k < affichees && k < r.codes.size(); ++k) {
+            lignes += ' ';
+            lignes += r.codes[k].first;
+            lignes += "=$";
+            ajouter_hexa(lignes, r.codes[k].second, chiffres);
+        }
+        lignes += '\n';
         if (lignes.size() >= 65536) {
             messages << lignes;
             lignes.clear();
@@ -261,6 +279,7 @@ std::vector<Trouvaille> chercher_motif(const char* rom, std::string_view mot, co
                 }
                 Trouvaille r;
                 r.offset = static_cast<std::uint32_t>(p);
+                r.codes.reserve(places.size());
                 for (std::size_t k = 0; k < places.size(); ++k) r.codes.push_back({noms[k], codes[k]});
                 resultat.push_back(std::move(r));
             });
@@ -348,24 +367,29 @@ public:
             else
                 intervalles_.push_back(i);
         }
-        grossiere_.assign((1u << 20) / 64, 0);
+        grossiere_.assign(1u << 16, false);
         for (const auto& i : intervalles_)
-            for (std::uint32_t h = i.first >> 12; h <= (i.second >> 12); ++h) {
-                grossiere_[h >> 6] |= 1ull << (h & 63);
-                if (h == 0xFFFFF) break;
-            }
+            for (std::uint32_t h = i.first >> 16; h <= (i.second >> 16); ++h) grossiere_[h] = true;
         for (const Morceau& m : progressions_)
-            for (std::uint32_t t = 0; t < m.longueur; ++t) {
-                const std::uint32_t h = (m.base + m.pente * t) >> 12;
-                grossiere_[h >> 6] |= 1ull << (h & 63);
-            }
+            for (std::uint32_t t = 0; t < m.longueur; ++t) grossiere_[(m.base + m.pente * t) >> 16] = true;
+    }
+
+    // Whether the values whose high 16 bits (all bits for sizes 1 and 2)
+    // are h may hold a designated one; for sizes 1 and 2, whether h is one.
+    bool seau(std::uint32_t h) const
+    {
+        if (bits_ <= 16) return contient(h);
+        if (bits_ == 24) {
+            const std::uint64_t* w = &bits_valeurs_[h * 4];
+            return (w[0] | w[1] | w[2] | w[3]) != 0;
+        }
+        return grossiere_[h];
     }
 
     bool contient(std::uint32_t v) const
     {
         if (bits_ < 32) return (bits_valeurs_[v >> 6] >> (v & 63)) & 1;
-        const std::uint32_t h = v >> 12;
-        if (!((grossiere_[h >> 6] >> (h & 63)) & 1)) return false;
+        if (!grossiere_[v >> 16]) return false;
         auto i = std::upper_bound(intervalles_.begin(), intervalles_.end(),
                                   std::make_pair(v, 0xFFFFFFFFu));
         if (i != intervalles_.begin() && std::prev(i)->second >= v) return true;
@@ -379,6 +403,20 @@ public:
     // The lowest offset of the zone that v designates (v must be designated).
     std::uint32_t premier_offset(std::uint32_t v)
     {
+        if (bits_ <= 16) {
+            if (premiers_.empty()) {
+                premiers_.assign(std::size_t(1) << bits_, 0xFFFFFFFFu);
+                for (const Morceau& m : morceaux_) {
+                    if (!m.valide) continue;
+                    const std::uint64_t n = std::min<std::uint64_t>(m.longueur, periode(m.pente, bits_));
+                    for (std::uint32_t t = 0; t < n; ++t) {
+                        std::uint32_t& x = premiers_[(m.base + m.pente * t) & ((1u << bits_) - 1)];
+                        if (x == 0xFFFFFFFFu) x = m.debut + t;
+                    }
+                }
+            }
+            return premiers_[v];
+        }
         const auto c = cache_.find(v);
         if (c != cache_.end()) return c->second;
         std::uint32_t x = 0;
@@ -400,12 +438,12 @@ private:
     std::vector<std::uint64_t> bits_valeurs_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> intervalles_;
     std::vector<Morceau> progressions_;
-    std::vector<std::uint64_t> grossiere_;
+    std::vector<bool> grossiere_;
+    std::vector<std::uint32_t> premiers_;  // sizes 1 and 2: by value
     std::unordered_map<std::uint32_t, std::uint32_t> cache_;
 };
 
-// The targets' values, sorted, with the targets of each in the order given;
-// a small map of hashed bits says at once that most values are none.
+// The targets' values, sorted, with the targets of each in the order given.
 class Valeurs_cibles {
 public:
     void ajouter(std::uint32_t valeur, std::uint32_t cible) { paires_.push_back({valeur, cible}); }
@@ -413,17 +451,10 @@ public:
     {
         std::stable_sort(paires_.begin(), paires_.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-        filtre_.assign(1024, 0);
-        for (const auto& p : paires_) {
-            const std::uint32_t h = cle(p.first);
-            filtre_[h >> 6] |= 1ull << (h & 63);
-        }
     }
     // The targets of value v: [debut, fin) of the sorted pairs.
     std::pair<std::size_t, std::size_t> chercher(std::uint32_t v) const
     {
-        const std::uint32_t h = cle(v);
-        if (!((filtre_[h >> 6] >> (h & 63)) & 1)) return {0, 0};
         const auto i = std::lower_bound(paires_.begin(), paires_.end(), v,
                                         [](const auto& p, std::uint32_t x) { return p.first < x; });
         auto j = i;
@@ -431,11 +462,10 @@ public:
         return {static_cast<std::size_t>(i - paires_.begin()), static_cast<std::size_t>(j - paires_.begin())};
     }
     std::uint32_t cible(std::size_t i) const { return paires_[i].second; }
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& paires() const { return paires_; }
 
 private:
-    static std::uint32_t cle(std::uint32_t v) { return (v * 0x9E3779B1u) >> 16; }
     std::vector<std::pair<std::uint32_t, std::uint32_t>> paires_;
-    std::vector<std::uint64_t> filtre_;
 };
 
 std::uint32_t couper(std::uint32_t v, int taille) { return taille == 4 ? v : v & ((1u << (8 * taille)) - 1); }
@@ -443,9 +473,20 @@ std::uint32_t couper(std::uint32_t v, int taille) { return taille == 4 ? v : v &
 template <int taille, bool petit>
 std::uint32_t lire_valeur_rom(const std::uint8_t* q)
 {
-    std::uint32_t v = 0;
-    for (int k = 0; k < taille; ++k) v |= static_cast<std::uint32_t>(q[k]) << (8 * (petit ? k : taille - 1 - k));
-    return v;
+    if constexpr (taille == 1) {
+        return q[0];
+    } else if constexpr (taille == 3) {
+        return petit ? q[0] | (q[1] << 8) | (q[2] << 16) : (q[0] << 16) | (q[1] << 8) | q[2];
+    } else {
+        using Mot = std::conditional_t<taille == 2, std::uint16_t, std::uint32_t>;
+        Mot v;
+        std::memcpy(&v, q, sizeof v);
+        if constexpr (!petit) {
+            if constexpr (taille == 2) v = static_cast<Mot>(__builtin_bswap16(v));
+            else v = __builtin_bswap32(v);
+        }
+        return v;
+    }
 }
 
 // One pass over the ROM: the places of the targets' values, and the runs of
@@ -465,12 +506,24 @@ void balayer(const std::vector<std::uint8_t>& rom, const Valeurs_cibles& cibles,
         }
         en_cours[alignement] = 0;
     };
+    // One look-up a position says at once what most values are not: bit 0,
+    // some value of the bucket is designated; bit 1, some is a target's.
+    // Buckets are the values themselves for sizes 1 and 2 (the look-up is
+    // then the answer), their high 16 bits otherwise.
+    constexpr int decalage = taille <= 2 ? 0 : 8 * taille - 16;
+    std::vector<std::uint8_t> drapeaux(std::size_t(1) << (taille == 1 ? 8 : 16), 0);
+    for (std::size_t h = 0; h < drapeaux.size(); ++h) drapeaux[h] = designees.seau(static_cast<std::uint32_t>(h));
+    for (const auto& c : cibles.paires()) drapeaux[c.first >> decalage] |= 2;
+
     int a = 0;
     for (std::size_t p = 0; p <= dernier; ++p) {
         const std::uint32_t v = lire_valeur_rom<taille, petit>(rom.data() + p);
-        const auto [i, j] = cibles.chercher(v);
-        for (std::size_t k = i; k < j; ++k) r.places.push_back({static_cast<std::uint32_t>(p), cibles.cible(k)});
-        if (designees.contient(v)) ++en_cours[a];
+        const std::uint8_t d = drapeaux[v >> decalage];
+        if (d & 2) {
+            const auto [i, j] = cibles.chercher(v);
+            for (std::size_t k = i; k < j; ++k) r.places.push_back({static_cast<std::uint32_t>(p), cibles.cible(k)});
+        }
+        if ((d & 1) && (taille <= 2 || designees.contient(v))) ++en_cours[a];
         else if (en_cours[a]) clore(p, a);
         if (++a == taille) a = 0;
     }
@@ -538,6 +591,7 @@ Pointeurs_trouves chercher_pointeurs(const char* rom, const std::vector<std::uin
         suites.reserve(ordre.size());
         for (std::size_t k : ordre) {
             Suite_pointeurs s{r.suites[k].offset, {}};
+            s.cibles.reserve(longueurs[k]);
             for (std::uint32_t n = 0; n < longueurs[k]; ++n) {
                 const std::uint8_t* q = octets.data() + s.offset + static_cast<std::size_t>(n) * taille;
                 std::uint32_t v = 0;
