@@ -1,7 +1,6 @@
 #include "text/recherche.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <type_traits>
