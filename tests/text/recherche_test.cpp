@@ -477,3 +477,37 @@ TEST(Recherche, PointeursCommeLaReferenceSurDesRomsAleatoires)
 }
 
 }  // namespace
+
+namespace {
+
+// Zones wider than 64 KiB: lines of any slope kept whole, cut values that
+// wrap around, and every value of a size designated at once.
+TEST(Recherche, PointeursSurDeGrandesZones)
+{
+    struct Cas {
+        const char* formule;
+        int taille;
+    } cas[] = {{"X*3+1", 4}, {"X*$10000", 4}, {"X*2+$FFFFF000", 4}, {"$7FFFFFFF-X", 4},
+               {"X*5", 3},   {"X+$FF0000", 3}, {"X%$8000+$8000", 2}, {"X*2", 1}};
+    std::mt19937 rng(9);
+    for (const Cas& c : cas) {
+        Octets_bruts rom(0x28000);
+        for (auto& b : rom) b = static_cast<std::uint8_t>(rng() % 4 ? 0 : rng());
+        // A table of 6 values of the zone at an odd offset, and some lone ones.
+        for (int k = 0; k < 40; ++k) {
+            const std::size_t place = k < 6 ? 0x101 + static_cast<std::size_t>(k) * c.taille : rng() % (rom.size() - 4);
+            const std::uint32_t v =
+                static_cast<std::uint32_t>(evaluer(c.formule, static_cast<std::int32_t>(rng() % 0x20000)));
+            for (int b = 0; b < c.taille; ++b) rom[place + b] = static_cast<std::uint8_t>(v >> (8 * b));
+        }
+        const std::vector<std::uint32_t> cibles = {0x10, 0x1FFFF, 0x12345};
+        const Options_pointeurs o = opt_pt(true, 3, 0x8, 0x20000);
+        Output_buffer m;
+        const Pointeurs_trouves attendu = pointeurs_literal(rom, cibles, c.taille, c.formule, o);
+        EXPECT_EQ(resume(chercher_pointeurs(rom_de(rom).c_str(), cibles, c.taille, c.formule, o, m)), resume(attendu))
+            << c.formule;
+        EXPECT_FALSE(attendu.suites.empty()) << c.formule;
+    }
+}
+
+}  // namespace
