@@ -304,25 +304,33 @@ int l_table_ext_ins_afficher(lua_State* L)
     return guard(L, [&] { t->afficher(); return 0; });
 }
 
+// Field nom of the table at n, pushed, read without metamethods: what is
+// checked is what is then read.
+void champ(lua_State* L, int n, const char* nom)
+{
+    lua_pushstring(L, nom);
+    lua_rawget(L, n);
+}
+
 // The finding of a search at n ({genre, codes, taille, ordre}), checked
 // whole before anything is made.
 void verifier_trouvaille(lua_State* L, int n)
 {
     luaL_checktype(L, n, LUA_TTABLE);
-    lua_getfield(L, n, "genre");
+    champ(L, n, "genre");
     const char* genre = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
     if (std::strcmp(genre, "relatif") != 0 && std::strcmp(genre, "motif") != 0)
         luaL_error(L, "Le résultat doit avoir un genre \"relatif\" ou \"motif\"");
     lua_pop(L, 1);
-    lua_getfield(L, n, "taille");
+    champ(L, n, "taille");
     if (!lua_isnil(L, -1) && lua_type(L, -1) != LUA_TNUMBER) luaL_error(L, "La taille du résultat doit être un nombre");
     lua_pop(L, 1);
-    lua_getfield(L, n, "ordre");
+    champ(L, n, "ordre");
     const char* ordre = lua_isnil(L, -1) ? "be" : lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
     if (std::strcmp(ordre, "be") != 0 && std::strcmp(ordre, "le") != 0)
         luaL_error(L, "L'ordre du résultat doit être \"be\" ou \"le\"");
     lua_pop(L, 1);
-    lua_getfield(L, n, "codes");
+    champ(L, n, "codes");
     if (!lua_istable(L, -1)) luaL_error(L, "Le résultat n'a pas de table codes");
     lua_pushnil(L);
     while (lua_next(L, -2)) {
@@ -338,15 +346,15 @@ void verifier_trouvaille(lua_State* L, int n)
 Codes_trouves lire_trouvaille(lua_State* L, int n)
 {
     Codes_trouves t;
-    lua_getfield(L, n, "genre");
+    champ(L, n, "genre");
     t.relatif = std::strcmp(lua_tostring(L, -1), "relatif") == 0;
-    lua_getfield(L, n, "ordre");
-    t.petit_boutiste = lua_isstring(L, -1) && std::strcmp(lua_tostring(L, -1), "le") == 0;
-    lua_getfield(L, n, "taille");
+    champ(L, n, "ordre");
+    t.petit_boutiste = lua_type(L, -1) == LUA_TSTRING && std::strcmp(lua_tostring(L, -1), "le") == 0;
+    champ(L, n, "taille");
     const bool taille_donnee = !lua_isnil(L, -1);
     t.taille = taille_donnee ? vers_entier(lua_tonumber(L, -1)) : 1;
     lua_pop(L, 3);
-    lua_getfield(L, n, "codes");
+    champ(L, n, "codes");
     lua_pushnil(L);
     while (lua_next(L, -2)) {
         std::size_t longueur = 0;
