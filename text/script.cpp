@@ -6,6 +6,7 @@
 #include "text/script.hpp"
 
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -89,6 +90,23 @@ int l_supprimer_mots(lua_State* L)
 
 // ---- Searches ----
 
+// A script error for a key of the options table at n that is none of noms
+// (a misspelt option would otherwise be passed over in silence).
+void verifier_options(lua_State* L, int n, std::initializer_list<const char*> noms)
+{
+    if (lua_gettop(L) < n || lua_isnil(L, n)) return;
+    luaL_checktype(L, n, LUA_TTABLE);
+    lua_pushnil(L);
+    while (lua_next(L, n)) {
+        lua_pop(L, 1);
+        const char* cle = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+        bool connue = false;
+        for (const char* nom : noms) connue = connue || std::strcmp(cle, nom) == 0;
+        if (!connue && lua_type(L, -1) == LUA_TSTRING) luaL_error(L, "Option inconnue : %s", cle);
+        if (!connue) luaL_error(L, "Option inconnue (une clé de type %s)", luaL_typename(L, -1));
+    }
+}
+
 // The field `nom` of the options table at n, pushed; false (nothing pushed)
 // when there is no such table or field.
 bool option(lua_State* L, int n, const char* nom)
@@ -156,6 +174,7 @@ int l_chercher_mot(lua_State* L, const char* genre)
     const char* rom = luaL_checkstring(L, 1);
     std::size_t longueur = 0;
     const char* mot = luaL_checklstring(L, 2, &longueur);
+    verifier_options(L, 3, {"taille", "ordre", "casse"});
     Options_mot o;
     o.taille = option_entier(L, 3, "taille", 1);
     o.petit_boutiste = option_ordre(L, 3, false);
@@ -194,6 +213,7 @@ int l_chercher_pointeurs(lua_State* L)
     const std::int32_t taille = arg_entier(L, 3);
     std::size_t longueur = 0;
     const char* formule = luaL_checklstring(L, 4, &longueur);
+    verifier_options(L, 5, {"ordre", "suite", "zone"});
     Options_pointeurs o;
     o.petit_boutiste = option_ordre(L, 5, true);
     const std::int32_t suite = option_entier(L, 5, "suite", 4);

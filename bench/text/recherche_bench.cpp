@@ -30,11 +30,12 @@ double meilleur(F&& f)
     return t;
 }
 
-void rapporter(const char* nom, double t, double lecture, std::size_t octets, std::size_t resultats)
+void rapporter(const char* nom, double t, double lecture, std::size_t octets, std::size_t resultats,
+               bool but = true)
 {
     const double mb = octets / 1e6;
-    std::printf("%-30s %.3f s, %6.1f MB/s; plain read %.3f s; ratio %.1f; %zu results (goal >= 100 MB/s)\n", nom,
-                t, mb / t, lecture, t / lecture, resultats);
+    std::printf("%-30s %.3f s, %6.1f MB/s; plain read %.3f s; ratio %.1f; %zu results%s\n", nom, t, mb / t, lecture,
+                t / lecture, resultats, but ? " (goal >= 100 MB/s)" : "");
 }
 
 }  // namespace
@@ -98,7 +99,9 @@ int main()
     });
     rapporter("pointers, 1,000 targets:", t_pt, lecture, rom.size(), n);
 
-    // NES style: 16-bit pointers into one bank of the zone.
+    // NES style: 16-bit pointers into one bank of the zone. A quarter of
+    // random values designate it, so random bytes hold many short tables:
+    // shown for their cost, with no goal.
     Options_pointeurs banque;
     banque.zone_debut = 0x10;
     banque.zone_fin = 0x4010;
@@ -107,7 +110,7 @@ int main()
         const Pointeurs_trouves r = chercher_pointeurs(rom_nom.c_str(), cibles, 2, "X+$7FF0", banque, m);
         n = r.places.size() + r.suites.size();
     });
-    rapporter("pointers, 2 bytes, one bank:", t_pt2, lecture, rom.size(), n);
+    rapporter("pointers, 2 bytes, one bank:", t_pt2, lecture, rom.size(), n, false);
 
     std::printf("ROM %.1f MiB\n", rom.size() / (1024.0 * 1024.0));
     std::remove(rom_nom.c_str());

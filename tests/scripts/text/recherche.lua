@@ -46,6 +46,8 @@ for _, essai in ipairs({
   function() chercher_relatif("jeu.rom", "Le Roi", {ordre = "xx"}) end,
   function() chercher_relatif("jeu.rom", "Le Roi", 5) end,
   function() chercher_motif("jeu.rom", "") end,
+  function() chercher_motif("jeu.rom", "anna", {taile = 2}) end,
+  function() chercher_pointeurs("jeu.rom", {}, 2, "X", {[1] = 0}) end,
   function() chercher_pointeurs("jeu.rom", {3, "x"}, 2, "X") end,
   function() chercher_pointeurs("jeu.rom", {-1}, 2, "X") end,
   function() chercher_pointeurs("jeu.rom", {}, 2, "X", {zone = 3}) end,
