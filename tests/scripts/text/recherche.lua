@@ -59,6 +59,12 @@ for _, essai in ipairs({
   print(pcall(essai))
 end
 
+-- A text the file form cannot hold: refused, the file left as it was.
+local u = Table_ext_ins.new()
+u:completer({genre = "motif", codes = {["a\\nb"] = 5}})
+u:ecrire("jeu.tbl")
+print(#io.open("jeu.tbl"):read("*a"))
+
 -- A ROM that cannot be opened: its message, the failure recorded (status 1).
 r = chercher_relatif("absente.rom", "Le Roi")
 print(#r)
