@@ -450,6 +450,15 @@ public:
     {
         std::stable_sort(paires_.begin(), paires_.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
+        // A target given twice is one target.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> uniques;
+        for (const auto& p : paires_) {
+            bool deja = false;
+            for (auto i = uniques.rbegin(); i != uniques.rend() && i->first == p.first && !deja; ++i)
+                deja = i->second == p.second;
+            if (!deja) uniques.push_back(p);
+        }
+        paires_ = std::move(uniques);
     }
     // The targets of value v: [debut, fin) of the sorted pairs.
     std::pair<std::size_t, std::size_t> chercher(std::uint32_t v) const

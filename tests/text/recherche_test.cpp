@@ -323,6 +323,8 @@ TEST(Recherche, Pointeurs)
     } cas[] = {
         {"places et table", nes, {0x16, 0x1E}, 2, "X+$7FF0", opt_pt(true, 3, 0x10, 0x24),
          "place 16->22\nplace 20->30\nsuite 16: 22 26 30\n"},
+        {"une cible donnee deux fois, deux cibles d'une valeur", nes, {0x1E, 0x16, 0x1E, 0x10016}, 2, "X+$7FF0",
+         opt_pt(true, 3, 0x10, 0x24), "place 16->22\nplace 16->65558\nplace 20->30\nsuite 16: 22 26 30\n"},
         {"suite plus longue que la table: rien", nes, {}, 2, "X+$7FF0", opt_pt(true, 4, 0x10, 0x24), ""},
         {"gros-boutiste: d'autres valeurs", nes, {0x16}, 2, "X+$7FF0", opt_pt(false, 3, 0x10, 0x24), ""},
         {"une cible dont la formule echoue ne designe rien", nes, {0x16}, 2, "X-$100", opt_pt(true, 3, 0, 0x24), ""},
@@ -402,7 +404,9 @@ Pointeurs_trouves pointeurs_literal(const Octets_bruts& rom, const std::vector<s
         }
     }
     std::vector<std::pair<std::uint32_t, std::uint32_t>> valeurs;  // value, target
+    std::set<std::uint32_t> vues;
     for (std::uint32_t c : cibles) {
+        if (!vues.insert(c).second) continue;  // a target given twice is one
         try {
             valeurs.push_back({couper(evaluer(formule, static_cast<std::int32_t>(c))), c});
         } catch (const math_error&) {
