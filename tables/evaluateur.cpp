@@ -291,9 +291,9 @@ bool Formule::valeur(std::int32_t x, std::int32_t& resultat) const
         case Op::x: p[n++] = x; break;
         case Op::constante: p[n++] = i.valeur; break;
         default: {
+            static const char symboles[] = {'+', '-', '*', '/', '%'};
+            const char op = symboles[static_cast<int>(i.op) - static_cast<int>(Op::plus)];
             const std::int32_t b = p[--n], a = p[n - 1];
-            const char op = i.op == Op::plus ? '+' : i.op == Op::moins ? '-' : i.op == Op::fois ? '*'
-                            : i.op == Op::divise ? '/' : '%';
             if ((op == '-' && a < b) || ((op == '/' || op == '%') && b == 0)) return false;
             p[n - 1] = appliquer(op, a, b);
         }
@@ -326,8 +326,6 @@ Ligne normaliser(std::int64_t b, std::int64_t a, std::int64_t L)
 }
 
 enum class Issue { ligne, echec, indecis };
-
-std::int64_t tronque(std::int64_t n, std::int64_t d) { return n / d; }
 
 }  // namespace
 
@@ -373,7 +371,8 @@ std::vector<Morceau> Formule::morceaux(std::uint32_t debut, std::uint32_t fin, s
                     break;
                 }
                 if (!x.exacte) return Issue::indecis;
-                const std::int64_t q0 = tronque(x.b, y.b), q1 = tronque(x.b + x.a * (L - 1), y.b);
+                // Quotients truncate toward zero and only grow (or only fall) along a line.
+                const std::int64_t q0 = x.b / y.b, q1 = (x.b + x.a * (L - 1)) / y.b;
                 if (q0 != q1) return Issue::indecis;
                 z = i.op == Op::divise ? Ligne{q0, 0, true} : normaliser(x.b - q0 * y.b, x.a, L);
                 break;
