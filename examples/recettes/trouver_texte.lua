@@ -1,6 +1,7 @@
 -- A game nobody documented: its text found from one word of its first
 -- screen, a table completed from the match, its pointer table found from the
--- offsets of the strings, and the text extracted with what was found.
+-- offsets of the strings that follow, and the text extracted with what was
+-- found.
 dofile("commun.lua")
 
 -- The image, as the game's makers left it: a 16-byte header, a table of
@@ -40,10 +41,14 @@ ecrire_fichier("fin.tbl", "00= \nFF=<FIN>\\n\n")
 tbl:ouvrir("fin.tbl")
 tbl:ecrire("inconnu.tbl")
 
--- 3. Another string of the screen, and the pointers to both.
-local merci = chercher_relatif("inconnu.rom", "Merci beaucoup")
-local pointeurs = chercher_pointeurs("inconnu.rom", {debut, merci[1].offset}, 2, "X+$7FF0",
-                                     {zone = {0x10, taille}})
+-- 3. With the letters known, the text from there on reads as strings that
+-- each end in the byte 0xFF: where each begins, and the pointers to them.
+local octets = lire_fichier("inconnu.rom")
+local chaines_trouvees = {debut}
+for i = debut + 1, #octets - 1 do
+  if octets:byte(i) == 0xFF then chaines_trouvees[#chaines_trouvees + 1] = i end
+end
+local pointeurs = chercher_pointeurs("inconnu.rom", chaines_trouvees, 2, "X+$7FF0", {zone = {0x10, #octets}})
 local suite = pointeurs.suites[1]
 
 -- 4. The whole text, from the table of pointers found.
@@ -55,5 +60,5 @@ pt:inverser()
 pt:calculer(string.format("X-$7FF0-%d", debut))
 local lue = Table_ext_ins.new()
 lue:ouvrir("inconnu.tbl")
-extraire_vers_console(charger_bloc(rom, debut, taille - debut), lue, pt)
+extraire_vers_console(charger_bloc(rom, debut, #octets - debut), lue, pt)
 rom:close()
