@@ -283,6 +283,23 @@ TEST(Formule, ContreLeModele)
     EXPECT_GT(morceaux_comptes, 1000);
 }
 
+// Formulas longer and deeper than a small fixed stack holds.
+TEST(Formule, GrandesFormules)
+{
+    std::string somme = "X", groupes = "X";
+    for (int i = 0; i < 300; ++i) somme += "+" + std::to_string(i) + "*2";
+    for (int i = 0; i < 300; ++i) groupes = "(" + groupes + "+1)";
+    for (const std::string& f : {somme, groupes, "(" + somme + ")-(" + groupes + ")"}) {
+        const Formule formule(f);
+        std::int32_t v = 0;
+        ASSERT_TRUE(formule.valeur(1000, v));
+        EXPECT_EQ(v, evaluer(f, 1000));
+        const std::vector<Morceau> pieces = formule.morceaux(0, 5000, 100);
+        ASSERT_FALSE(pieces.empty());
+        EXPECT_EQ(pieces[0].base + pieces[0].pente * 1000, static_cast<std::uint32_t>(evaluer(f, 1000)));
+    }
+}
+
 // The usual console formulas come out as a few pieces over a whole ROM.
 TEST(Formule, MorceauxDesFormulesUsuelles)
 {
