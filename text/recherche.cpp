@@ -523,18 +523,29 @@ void balayer(const std::vector<std::uint8_t>& rom, const Valeurs_cibles& cibles,
     for (std::size_t h = 0; h < drapeaux.size(); ++h) drapeaux[h] = designees.seau(static_cast<std::uint32_t>(h));
     for (const auto& c : cibles.paires()) drapeaux[c.first >> decalage] |= 2;
 
-    int a = 0;
-    for (std::size_t p = 0; p <= dernier; ++p) {
+    auto pas = [&](std::size_t p, int a) {
         const std::uint32_t v = lire_valeur_rom<taille, petit>(rom.data() + p);
         const std::uint8_t d = drapeaux[v >> decalage];
-        if (d & 2) {
-            const auto [i, j] = cibles.chercher(v);
-            for (std::size_t k = i; k < j; ++k) r.places.push_back({static_cast<std::uint32_t>(p), cibles.cible(k)});
+        if (__builtin_expect(d != 0, 0)) {
+            if (d & 2) {
+                const auto [i, j] = cibles.chercher(v);
+                for (std::size_t k = i; k < j; ++k)
+                    r.places.push_back({static_cast<std::uint32_t>(p), cibles.cible(k)});
+            }
+            if ((d & 1) && (taille <= 2 || designees.contient(v))) {
+                ++en_cours[a];
+                return;
+            }
         }
-        if ((d & 1) && (taille <= 2 || designees.contient(v))) ++en_cours[a];
-        else if (en_cours[a]) clore(p, a);
-        if (++a == taille) a = 0;
+        if (__builtin_expect(en_cours[a] != 0, 0)) clore(p, a);
+    };
+    // The alignments in turn, so that each one's count has a place of its own.
+    std::size_t p = 0;
+    for (; p + taille <= dernier + 1; p += taille) {
+#pragma GCC unroll 4
+        for (int a = 0; a < taille; ++a) pas(p + a, a);
     }
+    for (int a = 0; p <= dernier; ++p, ++a) pas(p, a);
     // The runs still open end where their next value would not fit.
     for (std::size_t q = dernier + 1; q <= dernier + taille; ++q) {
         const int b = static_cast<int>(q % taille);
