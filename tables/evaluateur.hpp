@@ -50,12 +50,12 @@ public:
     // Throws error when more than `maximum` pieces would be needed.
     std::vector<Morceau> morceaux(std::uint32_t debut, std::uint32_t fin, std::size_t maximum) const;
 
+private:
     enum class Op : unsigned char { x, constante, plus, moins, fois, divise, reste };
     struct Instruction {
         Op op;
-        std::int32_t valeur;
+        std::int32_t valeur;  // the number of Op::constante
     };
 
-private:
     std::vector<Instruction> programme_;  // postfix order
 };
