@@ -342,23 +342,39 @@ int l_chercher_relatif(lua_State* L) { return l_chercher_mot<chercher_relatif>(L
 int l_chercher_motif(lua_State* L) { return l_chercher_mot<chercher_motif>(L, "motif"); }
 
 // A non-negative integer at index i of the table at n, or a script error naming it.
-std::int32_t element_offset(lua_State* L, int n, int i, const char* nom)
+// Element i of the table at n, pushed; a table in its place (a finding of
+// a search) stands for its field offset.
+void element(lua_State* L, int n, int i)
 {
     lua_rawgeti(L, n, i);
-    if (lua_type(L, -1) != LUA_TNUMBER) luaL_error(L, "%s[%d] doit être un nombre", nom, i);
+    if (!lua_istable(L, -1)) return;
+    lua_pushstring(L, "offset");
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+}
+
+// With `trouvailles`, a finding of a search stands for its offset.
+std::int32_t element_offset(lua_State* L, int n, int i, const char* nom, bool trouvailles = false)
+{
+    if (trouvailles) element(L, n, i);
+    else lua_rawgeti(L, n, i);
+    if (lua_type(L, -1) != LUA_TNUMBER)
+        luaL_error(L, trouvailles ? "%s[%d] doit être un offset ou une trouvaille d'une recherche" : "%s[%d] doit être un nombre",
+                   nom, i);
     const std::int32_t v = vers_entier(lua_tonumber(L, -1));
     lua_pop(L, 1);
     if (v < 0) luaL_error(L, "%s[%d] n'est pas un offset de la rom (%d)", nom, i, v);
     return v;
 }
 
-// rom, cibles, taille, formule [, options {ordre, suite, zone = {debut, fin}}]
+// rom, cibles (offsets, or findings of a search), taille, formule
+// [, options {ordre, suite, zone = {debut, fin}}]
 int l_chercher_pointeurs(lua_State* L)
 {
     const char* rom = luaL_checkstring(L, 1);
     luaL_checktype(L, 2, LUA_TTABLE);
     const int nombre = static_cast<int>(lua_objlen(L, 2));
-    for (int i = 1; i <= nombre; ++i) element_offset(L, 2, i, "cibles");
+    for (int i = 1; i <= nombre; ++i) element_offset(L, 2, i, "cibles", true);
     const std::int32_t taille = arg_entier(L, 3);
     std::size_t longueur = 0;
     const char* formule = luaL_checklstring(L, 4, &longueur);
@@ -379,7 +395,7 @@ int l_chercher_pointeurs(lua_State* L)
         std::vector<std::uint32_t> cibles;
         cibles.reserve(static_cast<std::size_t>(nombre));
         for (int i = 1; i <= nombre; ++i) {
-            lua_rawgeti(L, 2, i);
+            element(L, 2, i);
             cibles.push_back(static_cast<std::uint32_t>(vers_entier(lua_tonumber(L, -1))));
             lua_pop(L, 1);
         }

@@ -38,6 +38,9 @@ print(#f, f:sub(1, 10))
 local p = chercher_pointeurs("jeu.rom", {3}, 2, "X+$8000", {zone = {0, 16}, suite = 2})
 print(#p.places, p.places[1].offset, p.places[1].cible)
 for _, s in ipairs(p.suites) do print(s.offset, s.nombre, table.concat(s.cibles, " ")) end
+-- Findings of a search stand for their offsets.
+p = chercher_pointeurs("jeu.rom", chercher_relatif("jeu.rom", "Le Roi"), 2, "X+$8000")
+print(#p.places, p.places[1].cible)
 p = chercher_pointeurs("jeu.rom", {}, 2, "X+$8000", {ordre = "be", zone = {0, 16}})
 print(#p.places, #p.suites)
 
@@ -50,6 +53,7 @@ for _, essai in ipairs({
   function() chercher_pointeurs("jeu.rom", {}, 2, "X", {[1] = 0}) end,
   function() chercher_pointeurs("jeu.rom", {3, "x"}, 2, "X") end,
   function() chercher_pointeurs("jeu.rom", {-1}, 2, "X") end,
+  function() chercher_pointeurs("jeu.rom", {{genre = "relatif"}}, 2, "X") end,
   function() chercher_pointeurs("jeu.rom", {}, 2, "X", {zone = 3}) end,
   function() chercher_pointeurs("jeu.rom", {}, 2, "X", {suite = 0}) end,
   function() chercher_pointeurs("jeu.rom", {}, 2, "X)") end,
