@@ -65,15 +65,15 @@ void Table_ext_ins::completer(const Codes_trouves& t, Output& messages)
 
     for (const auto& e : entrees) {
         const Octets code = octets_du_code(e.first, t.taille, t.petit_boutiste);
-        stocker(code, e.second, code.en_hexa() + "=" + coder_sauts(e.second), deux_sens, messages);
+        stocker(code, e.second, -1, code.en_hexa() + "=" + coder_sauts(e.second), deux_sens, messages);
     }
 }
 
 bool Table_ext_ins::ecrire(const char* chemin, Output& messages) const
 {
     std::string contenu;
-    for (const auto& e : extraction_) {
-        const std::string& texte = e.second;
+    for (const Entree_table* e : entrees_extraction()) {
+        const std::string& texte = e->texte;
         const char* refus = nullptr;
         if (texte.find("\\n") != std::string::npos)
             refus = " contient une barre oblique inverse suivie de n";
@@ -82,13 +82,16 @@ bool Table_ext_ins::ecrire(const char* chemin, Output& messages) const
         else if (texte.empty())
             refus = " est vide";
         if (refus) {
-            messages << "Le texte du code " << e.first.en_hexa() << refus << " : la table ne peut pas l'écrire\n";
+            messages << "Le texte du code " << e->code.en_hexa() << refus << " : la table ne peut pas l'écrire\n";
             signaler_echec();
             return false;
         }
-        contenu += e.first.en_hexa();
+        // A control code keeps the count of its parameter bytes: "$XX=TEXT,N".
+        if (e->parametres >= 0) contenu += '$';
+        contenu += e->code.en_hexa();
         contenu += '=';
         contenu += coder_sauts(texte);
+        if (e->parametres >= 0) contenu += "," + std::to_string(e->parametres);
         contenu += '\n';
     }
     try {
