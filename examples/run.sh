@@ -17,8 +17,8 @@ else
 fi
 work=${2:-$PWD/tavrel-exemple}
 # Only a folder of an earlier run (it holds the scripts copied below) or an
-# empty one is made anew: never a folder of the user's that has another use.
-if [ -d "$work" ] && [ ! -e "$work/generer_rom.lua" ] && [ -n "$(ls -A "$work")" ]; then
+# empty one is made anew: never a file or a folder of the user's.
+if [ -e "$work" ] && { [ ! -d "$work" ] || { [ ! -e "$work/generer_rom.lua" ] && [ -n "$(ls -A "$work")" ]; }; }; then
   echo "$work existe déjà et n'est pas un dossier de travail de run.sh : donnez-en un autre (bash run.sh PROGRAMMES DOSSIER)" >&2
   exit 1
 fi
