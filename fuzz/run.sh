@@ -54,13 +54,13 @@ echo "${#targets[@]} cibles, $jobs à la fois, $seconds s chacune ; corpus dans 
 running=0
 for target in "${targets[@]}"; do
   if [ "$running" -ge "$jobs" ]; then
-    wait -n
+    wait -n || true
     running=$((running - 1))
   fi
   fuzz_one "$target" &
   running=$((running + 1))
 done
-wait
+wait || true
 
 status=0
 for target in "${targets[@]}"; do
@@ -69,7 +69,7 @@ for target in "${targets[@]}"; do
     echo "$name : $(tail -n 1 "$work/$name.log") ; corpus : $(ls "$cache/$name" | wc -l) entrées"
   else
     echo "$name : ÉCHEC"
-    tail -n 40 "$work/$name.log"
+    tail -n 40 "$work/$name.log" 2>/dev/null || true
     mkdir -p fuzz/trouvailles
     cp "$work/$name"-* fuzz/trouvailles/ 2>/dev/null || true
     status=1
