@@ -49,6 +49,37 @@ TEST(TessilOptions, Settings)
     }
 }
 
+TEST(TessilOptions, TileSettings)
+{
+    Settings s;
+    std::string message;
+    ASSERT_TRUE(parse_arguments({"-t", "1", "a", "b"}, s, message));
+    EXPECT_STREQ(s.format->name, "1bpp");
+    EXPECT_EQ(tile_width(s), 12);
+    EXPECT_EQ(tile_height(s), 12);
+    EXPECT_FALSE(s.colours);
+
+    Settings n;
+    ASSERT_TRUE(parse_arguments({"-m", "1bpp", "-t", "1", "-m", "snes4", "-H", "0x10", "a", "b"}, n, message));
+    EXPECT_STREQ(n.format->name, "snes4");  // the last one wins
+    EXPECT_EQ(tile_width(n), 8);
+    EXPECT_EQ(tile_height(n), 16);
+
+    // A palette says that insertion reads pixels by colour.
+    Settings p;
+    ASSERT_TRUE(parse_arguments({"-P", "0x10,,3", "-t", "1", "a", "b", "-W", "0"}, p, message));
+    EXPECT_TRUE(p.colours);
+    EXPECT_EQ(p.given, (std::vector<std::uint32_t>{0x10, 0, 3}));
+    EXPECT_EQ(p.given_set, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(tile_width(p), 0);  // refused when the run starts
+
+    std::string many = "0";
+    for (int i = 0; i < 256; ++i) many += ",0";
+    Settings m;
+    EXPECT_FALSE(parse_arguments({"-t", "1", "a", "b", "-P", many}, m, message));
+    EXPECT_EQ(message, "invalid value for option -P: " + many + "\n");
+}
+
 // A request for help ends the reading: whatever follows or is missing, the
 // usage is all there is to print. Faults found before it still count.
 TEST(TessilOptions, Help)
@@ -92,6 +123,12 @@ TEST(TessilOptions, Faults)
         {{"-t", "-5", "rom", "bmp"}, "invalid value for option -t: -5\n"},
         {{"-t", "1", "-o", "-1", "rom", "bmp"}, "invalid value for option -o: -1\n"},
         {{"-t", "1", "-c", "-16", "rom", "bmp"}, "invalid value for option -c: -16\n"},
+        {{"-t", "1", "-m", "snes", "rom", "bmp"}, "unknown tile format: snes\n"},
+        {{"-t", "1", "-m", "", "rom", "bmp"}, "unknown tile format: \n"},
+        {{"-t", "1", "rom", "bmp", "-m"}, "missing value for option -m\n"},
+        {{"-t", "1", "-W", "-8", "rom", "bmp"}, "invalid value for option -W: -8\n"},
+        {{"-t", "1", "-H", "-1", "rom", "bmp"}, "invalid value for option -H: -1\n"},
+        {{"-t", "1", "rom", "bmp", "-P"}, "missing value for option -P\n"},
     };
     for (const auto& c : cases) {
         Settings s;

@@ -251,8 +251,11 @@ TEST(TessilHeader, Faults)
     EXPECT_EQ(read_header(h.data(), 61, b), Header_fault::too_small);
     h[1] = 'N';
     EXPECT_EQ(read_header(h.data(), 62, b), Header_fault::not_bitmap);
-    EXPECT_EQ(read_header(header(40, 24, 24, 8).data(), 62, b), Header_fault::not_monochrome);
-    EXPECT_EQ(read_header(header(12, 24, 24, 4).data(), 62, b), Header_fault::not_monochrome);
+    // Indexed bitmaps of 1, 4 and 8 bits are read; other depths are not.
+    for (int bits : {2, 16, 24, 32}) {
+        EXPECT_EQ(read_header(header(40, 24, 24, bits).data(), 62, b), Header_fault::not_monochrome) << bits;
+        EXPECT_EQ(read_header(header(12, 24, 24, bits).data(), 62, b), Header_fault::not_monochrome) << bits;
+    }
     EXPECT_EQ(read_header(header(20, 24, 24).data(), 62, b), Header_fault::not_bitmap);
     h = header(40, 24, 24);
     h[30] = 3;  // bit fields

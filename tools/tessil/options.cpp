@@ -1,5 +1,7 @@
 #include "tools/tessil/options.hpp"
 
+#include "tools/tessil/palette.hpp"
+
 #include <cstdlib>
 
 namespace tessil {
@@ -14,7 +16,23 @@ namespace {
 
 bool takes_value(const std::string& a)
 {
-    return a == "-t" || a == "-o" || a == "-c" || a == "-f" || a == "-b";
+    return a == "-t" || a == "-o" || a == "-c" || a == "-f" || a == "-b" || a == "-m" || a == "-W" ||
+           a == "-H" || a == "-P";
+}
+
+// The options whose value is no number; false with the message when the
+// value cannot be used.
+bool take_text(char o, const std::string& text, Settings& s, std::string& message)
+{
+    if (o == 'm') {
+        s.format = find_format(text);
+        if (!s.format) message = "unknown tile format: " + text + "\n";
+        return s.format != nullptr;
+    }
+    s.colours = true;
+    if (parse_colours(text, s.given, s.given_set)) return true;
+    message = "invalid value for option -P: " + text + "\n";
+    return false;
 }
 
 }  // namespace
@@ -30,8 +48,12 @@ bool parse_arguments(const std::vector<std::string>& args, Settings& s, std::str
                 return false;
             }
             const std::string& text = args[++i];
-            const std::int64_t v = parse_number(text);
             const char o = a[1];
+            if (o == 'm' || o == 'P') {
+                if (!take_text(o, text, s, message)) return false;
+                continue;
+            }
+            const std::int64_t v = parse_number(text);
             // Counts, offsets and columns below 0 mean nothing; colours keep
             // their low 24 bits like any 0xRRGGBB value.
             if (v < 0 && o != 'f' && o != 'b') {
@@ -44,6 +66,8 @@ bool parse_arguments(const std::vector<std::string>& args, Settings& s, std::str
             case 'c': s.columns = v == 0 ? 16 : v; break;
             case 'f': s.fg = static_cast<std::uint32_t>(v) & 0xFFFFFF; break;
             case 'b': s.bg = static_cast<std::uint32_t>(v) & 0xFFFFFF; break;
+            case 'W': s.width = v; s.has_width = true; break;
+            case 'H': s.height = v; s.has_height = true; break;
             }
             if (o == 'f' || o == 'b') s.colours = true;
         } else if (a == "-h" || a == "--help") {
@@ -77,10 +101,20 @@ bool parse_arguments(const std::vector<std::string>& args, Settings& s, std::str
     return message.empty();
 }
 
+std::int64_t tile_width(const Settings& s)
+{
+    return s.has_width ? s.width : s.format->side();
+}
+
+std::int64_t tile_height(const Settings& s)
+{
+    return s.has_height ? s.height : s.format->side();
+}
+
 const char* usage()
 {
     return "\n"
-           "tessil - extracts or inserts monochrome 12x12 pixel tiles from or to roms\n"
+           "tessil - extracts or inserts tiles from or to roms\n"
            "Usage: tessil [options] -t nmbtiles romfile bmpfile\n"
            "\n"
            "General Options:\n"
@@ -94,7 +128,16 @@ const char* usage()
            "  -f\tForeground color in bitmap, default=0xffffff (white)\n"
            "  -b\tBackground color in bitmap, default=0x000000 (black)\n"
            "Insert Options:\n"
-           "  -n\tCreate new file, default off\n";
+           "  -n\tCreate new file, default off\n"
+           "\n"
+           "Tile Options:\n"
+           "  -m\tTile format, default = 1bpp (monochrome, rows packed with no gap):\n"
+           "\t1bpp-row (monochrome, each row on whole bytes), nes, gb (also the SNES 2-bit\n"
+           "\tformat), snes4, gba4, md4, sms4, 8bpp\n"
+           "  -W\tTile width in pixels, default = 12 for 1bpp and 1bpp-row, 8 for the others\n"
+           "  -H\tTile height in pixels, same defaults\n"
+           "  -P\tColours of the values 0, 1, 2..., as 0xRRGGBB,0xRRGGBB,...; values left out\n"
+           "\tblend from the background (-b, value 0) to the foreground (-f, highest value)\n";
 }
 
 }  // namespace tessil

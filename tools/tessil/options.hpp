@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/tessil/formats.hpp"
+
 namespace tessil {
 
 struct Settings {
@@ -14,7 +16,14 @@ struct Settings {
     std::int64_t columns = 16;      // -c: grid columns of an extraction
     std::uint32_t fg = 0xFFFFFF;    // -f: colour of bit 1, 0xRRGGBB
     std::uint32_t bg = 0x000000;    // -b: colour of bit 0
-    bool colours = false;           // -f or -b given: insertion reads pixels by colour
+    bool colours = false;           // -f, -b or -P given: insertion reads pixels by colour
+    const Format* format = &default_format();  // -m
+    std::int64_t width = 0;         // -W: 0 for the format's own size
+    std::int64_t height = 0;        // -H
+    bool has_width = false;
+    bool has_height = false;
+    std::vector<std::uint32_t> given;  // -P: colours of values 0, 1...
+    std::vector<bool> given_set;       // which of them the list gives
     bool create = false;            // -n: insertion writes a new ROM file
     bool help = false;              // -h or --help: the usage, nothing else
     bool has_rom = false;
@@ -31,6 +40,10 @@ std::int64_t parse_number(const std::string& text);
 // be used, returns false with the message lines to print before the usage.
 // A request for help ends the reading, with s.help set.
 bool parse_arguments(const std::vector<std::string>& args, Settings& s, std::string& message);
+
+// The tile size that the settings ask for: -W and -H, or the format's own.
+std::int64_t tile_width(const Settings& s);
+std::int64_t tile_height(const Settings& s);
 
 // The usage text, line ends included.
 const char* usage();

@@ -1,9 +1,11 @@
 #include "tools/tessil/tessil.hpp"
 
 #include "tools/tessil/options.hpp"
+#include "tools/tessil/palette.hpp"
 #include "tools/tessil/tiles.hpp"
 #include "tools/tessil/whole_file.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -72,7 +74,14 @@ void say(std::FILE* out, const char* format, std::int64_t n)
     std::fprintf(out, format, static_cast<long long>(n));
 }
 
-int extract(const Settings& s, std::FILE* out)
+// What a run works with, besides its settings: the tiles' shape and the
+// colours of their values.
+struct Work {
+    Shape shape;
+    std::vector<std::uint32_t> colours;
+};
+
+int extract(const Settings& s, const Work& w, std::FILE* out)
 {
     File rom(std::fopen(s.rom.c_str(), "rb"));
     // A directory opens but reads nothing, and measures as anything: it
@@ -93,17 +102,15 @@ int extract(const Settings& s, std::FILE* out)
         return 1;
     }
     Layout l;
-    switch (extraction_layout(s.count, s.columns, l)) {
-    case Size_fault::columns:
-        say(out, "number of columns %lld is too large\n", s.columns);
+    const Size_fault fault = extraction_layout(s.count, s.columns, l, w.shape);
+    if (fault != Size_fault::none) {
+        const bool columns = fault == Size_fault::columns;
+        say(out, columns ? "number of columns %lld is too large\n" : "number of tiles %lld is too large\n",
+            columns ? s.columns : s.count);
         return 1;
-    case Size_fault::count:
-        say(out, "number of tiles %lld is too large\n", s.count);
-        return 1;
-    case Size_fault::none:
-        break;
     }
-    const std::int64_t need = s.count * tile_bytes;  // below the image size
+    // The image holds every tile's pixels, so this cannot overflow.
+    const std::int64_t need = s.count * w.shape.bytes;
     // Checked before allocating, so a count far beyond the ROM costs no memory.
     const std::int64_t length = length_of(rom.get());
     if (length >= 0 && (s.offset > length || length - s.offset < need)) {
@@ -129,9 +136,9 @@ int extract(const Settings& s, std::FILE* out)
     }
     rom.reset();
 
-    unsigned char header[header_bytes];
-    write_header(header, l, s.fg, s.bg);
-    bool ok = write_all(f, header, header_bytes);
+    std::vector<unsigned char> header(static_cast<std::size_t>(l.header));
+    write_header(header.data(), l, w.colours);
+    bool ok = write_all(f, header.data(), l.header);
     for (std::int64_t y = l.height - 1; ok && y >= 0; --y) {  // bottom row first
         std::fill(row.begin(), row.end(), 0);
         draw_row(tiles.data(), l, y, row.data());
@@ -152,9 +159,222 @@ bool ends_before(std::FILE* f, std::int64_t offset)
     return ::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && offset > st.st_size;
 }
 
-int insert(const Settings& s, std::FILE* out)
+// What a header that cannot be used gets, by fault; for a format of more
+// than one bit, the depths it takes are named.
+const char* header_message(Header_fault fault, const Format& f)
 {
-    if (s.colours && s.fg == s.bg) {
+    static const char* const messages[] = {
+        nullptr,
+        "bitmap file %s is too small\n",
+        "%s is not a bitmap file\n",
+        "%s is not a monochrome bitmap\n",
+        "%s is a compressed bitmap\n",
+    };
+    if (fault == Header_fault::not_monochrome && f.bits != 1)
+        return "%s is not an indexed bitmap of 1, 4 or 8 bits per pixel\n";
+    return messages[static_cast<int>(fault)];
+}
+
+// How the indexes of a bitmap become values: as they are, or by the colour
+// of each palette entry.
+struct Reading {
+    unsigned char map[256];
+    bool by_colour = false;         // map_by_colour decides, once the pixels are read
+    std::vector<unsigned char> table;  // the bitmap's colour table, for map_by_colour
+};
+
+// Reads the palette for a run with colours. A one-bit bitmap of a one-bit
+// format reads its two entries as the nearer of the two colours, and is
+// settled here; any other keeps its table for map_by_colour.
+bool read_palette(const Settings& s, const Work& w, const Bitmap_info& b, std::FILE* bmp,
+                  Reading& r, std::FILE* out)
+{
+    for (int i = 0; i < 256; ++i) r.map[i] = static_cast<unsigned char>(i);
+    if (!s.colours) return true;
+    const bool two = w.shape.format->bits == 1 && b.bits == 1;
+    const std::int64_t entries = two ? 2 : std::min<std::int64_t>(b.colours, 256);
+    r.table.assign(static_cast<std::size_t>(entries * b.entry), 0);
+    if (!seek(bmp, b.palette) || std::fread(r.table.data(), 1, r.table.size(), bmp) != r.table.size()) {
+        say(out, "bitmap file %s is too small\n", s.bitmap);
+        return false;
+    }
+    if (!two) {
+        r.by_colour = true;
+        return true;
+    }
+    const Palette_order order = palette_order(r.table.data(), b, w.colours[1], w.colours[0]);
+    if (order == Palette_order::unclear) {
+        say(out, "bitmap file %s has a palette whose two colours cannot be told apart\n", s.bitmap);
+        return false;
+    }
+    if (order == Palette_order::reversed) {
+        say(out,
+            "note: the palette of %s lists the colours in the reverse order; pixels were mapped "
+            "by colour\n",
+            s.bitmap);
+        std::swap(r.map[0], r.map[1]);
+    }
+    return true;
+}
+
+// Each entry of a deeper table read as the value of the nearest colour,
+// once the pixels say which entries are used.
+bool map_palette(const Settings& s, const Work& w, const Bitmap_info& b, const Layout& l,
+                 const unsigned char* block, Reading& r, std::FILE* out)
+{
+    bool used[256] = {};
+    mark_used(block, l, b.top_down, used);
+    const std::int64_t entries = static_cast<std::int64_t>(r.table.size()) / b.entry;
+    if (map_by_colour(r.table.data(), entries, b.entry, w.colours, used, r.map) != Mapping_fault::none) {
+        say(out,
+            w.shape.format->bits == 1
+                ? "bitmap file %s has a palette whose two colours cannot be told apart\n"
+                : "bitmap file %s has a palette whose colours cannot be told apart\n",
+            s.bitmap);
+        return false;
+    }
+    for (int i = 0; i < 256; ++i)
+        if (used[i] && r.map[i] != i) {
+            say(out,
+                "note: the palette of %s lists the colours in another order; pixels were mapped by "
+                "colour\n",
+                s.bitmap);
+            break;
+        }
+    return true;
+}
+
+// Whether a tile holds bits that are no pixel: one-bit rows that end inside
+// a byte, or a last byte that the pixels do not fill.
+bool has_padding(const Shape& sh)
+{
+    return sh.bytes * 8 != std::int64_t{sh.width} * sh.height * sh.format->bits;
+}
+
+// The tiles' bytes as the ROM holds them now (zeros past its end), so that
+// the bits that are no pixel stay as they were; the stream is left at 0.
+bool read_old_tiles(std::FILE* rom, std::int64_t offset, std::vector<unsigned char>& tiles)
+{
+    const std::int64_t length = length_of(rom);
+    bool ok = length >= 0 && seek(rom, offset);
+    if (ok && offset < length) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length - offset, tiles.size()));
+        ok = std::fread(tiles.data(), 1, n, rom) == n;
+    }
+    return seek(rom, 0) && ok;
+}
+
+// A bitmap being inserted: its stream, what its header says, its grid.
+struct Source {
+    File bmp;
+    Bitmap_info b;
+    Layout l;
+};
+
+// Opens the bitmap named in the settings and reads its header.
+bool open_bitmap(const Settings& s, const Work& w, Source& src, std::FILE* out)
+{
+    src.bmp.reset(std::fopen(s.bitmap.c_str(), "rb"));
+    if (!src.bmp) {
+        say(out, "unable to open bitmap file %s for reading\n", s.bitmap);
+        return false;
+    }
+    if (same_file(s.rom, src.bmp.get())) {
+        say(out, "%s is both read and written\n", s.rom);
+        return false;
+    }
+    unsigned char header[header_bytes];
+    const std::size_t got = std::fread(header, 1, header_bytes, src.bmp.get());
+    const Header_fault fault = read_header(header, got, src.b);
+    if (fault != Header_fault::none) {
+        say(out, header_message(fault, *w.shape.format), s.bitmap);
+        return false;
+    }
+    if (!insertion_layout(src.b, s.count, src.l, w.shape)) {
+        say(out, "bitmap file %s is too small\n", s.bitmap);
+        return false;
+    }
+    return true;
+}
+
+// Reads the stored rows that hold the tiles into `block`, once `tiles` is
+// made for them: over the bytes that `old` (when not null) holds at the
+// offset.
+bool read_rows(const Settings& s, const Work& w, Source& src, std::FILE* old,
+               std::vector<unsigned char>& tiles, std::vector<unsigned char>& block, std::FILE* out)
+{
+    const Bitmap_info& b = src.b;
+    const Layout& l = src.l;
+    std::FILE* bmp = src.bmp.get();
+    // Every pixel row must be in the file, not only the rows that hold the
+    // tiles: a cut file is a damaged one. Checked before allocating, so a
+    // header that claims a huge image costs no memory: the image holds
+    // every pixel of its cells, so the tiles are never much larger than
+    // the file.
+    const std::int64_t length = length_of(bmp);
+    if (length < 0 || b.pixels > length || length - b.pixels < l.image) {
+        say(out, "%s bitmap file is too small\n", s.bitmap);
+        return false;
+    }
+    const std::int64_t need = s.count * w.shape.bytes;  // the bitmap holds as many cells
+    if (!allocate(tiles, need)) {
+        say(out, "unable to allocate %lld byte for rom buffer\n", need);
+        return false;
+    }
+    if (old && !read_old_tiles(old, s.offset, tiles)) {
+        say(out, "unable to read rom file %s\n", s.rom);
+        return false;
+    }
+    // Only the rows that hold the tiles are read; the message gives the
+    // size of the whole image, as for an extraction.
+    if (!allocate(block, block_size(l))) {
+        say(out, "unable to allocate %lld byte for bitmap buffer\n", l.image);
+        return false;
+    }
+    if (!seek(bmp, b.pixels + block_start(b, l)) || std::fread(block.data(), 1, block.size(), bmp) != block.size()) {
+        say(out, "%s bitmap file is too small\n", s.bitmap);
+        return false;
+    }
+    return true;
+}
+
+// Reads the tiles of the bitmap named in the settings into `tiles`, over the
+// bytes that `old` (when not null) holds at the offset.
+bool read_bitmap(const Settings& s, const Work& w, std::FILE* old, std::vector<unsigned char>& tiles,
+                 std::FILE* out)
+{
+    Source src;
+    if (!open_bitmap(s, w, src, out)) return false;
+    const Bitmap_info& b = src.b;
+    const Layout& l = src.l;
+    // Given the colours, the pixels are read by colour, not by index: image
+    // tools that put black first in the palette swap the indexes of a
+    // bitmap drawn black on white.
+    Reading r;
+    std::vector<unsigned char> block;
+    if (!read_palette(s, w, b, src.bmp.get(), r, out) || !read_rows(s, w, src, old, tiles, block, out))
+        return false;
+    src.bmp.reset();
+    if (r.by_colour && !map_palette(s, w, b, l, block.data(), r, out)) return false;
+    Pixel_fault beyond;
+    if (!take_tiles(block.data(), l, b.top_down, r.map, tiles.data(), beyond)) {
+        std::fprintf(out, "bitmap file %s has the value %d at pixel %lld,%lld, beyond the %d values of %s\n",
+                     s.bitmap.c_str(), beyond.value, static_cast<long long>(beyond.x),
+                     static_cast<long long>(beyond.y), w.shape.format->values(), w.shape.format->name);
+        return false;
+    }
+    return true;
+}
+
+// Colours that leave the values nothing to tell them apart by.
+bool all_the_same(const std::vector<std::uint32_t>& colours)
+{
+    return std::all_of(colours.begin(), colours.end(), [&](std::uint32_t c) { return c == colours[0]; });
+}
+
+int insert(const Settings& s, const Work& w, std::FILE* out)
+{
+    if (s.colours && all_the_same(w.colours)) {
         std::fputs("foreground and background colours are the same\n", out);
         return 1;
     }
@@ -172,92 +392,9 @@ int insert(const Settings& s, std::FILE* out)
                      static_cast<unsigned long long>(s.offset), s.rom.c_str());
         return 1;
     }
-    File bmp(std::fopen(s.bitmap.c_str(), "rb"));
-    if (!bmp) {
-        say(out, "unable to open bitmap file %s for reading\n", s.bitmap);
-        return 1;
-    }
-    if (same_file(s.rom, bmp.get())) {
-        say(out, "%s is both read and written\n", s.rom);
-        return 1;
-    }
-    unsigned char header[header_bytes];
-    const std::size_t got = std::fread(header, 1, header_bytes, bmp.get());
-    Bitmap_info b;
-    switch (read_header(header, got, b)) {
-    case Header_fault::too_small:
-        say(out, "bitmap file %s is too small\n", s.bitmap);
-        return 1;
-    case Header_fault::not_bitmap:
-        say(out, "%s is not a bitmap file\n", s.bitmap);
-        return 1;
-    case Header_fault::not_monochrome:
-        say(out, "%s is not a monochrome bitmap\n", s.bitmap);
-        return 1;
-    case Header_fault::compressed:
-        say(out, "%s is a compressed bitmap\n", s.bitmap);
-        return 1;
-    case Header_fault::none:
-        break;
-    }
-    Layout l;
-    if (!insertion_layout(b, s.count, l)) {
-        say(out, "bitmap file %s is too small\n", s.bitmap);
-        return 1;
-    }
-    // Given the colours, the pixels are read by colour, not by index: image
-    // tools that put black first in the palette swap the indexes of a
-    // bitmap drawn black on white.
-    Palette_order order = Palette_order::direct;
-    if (s.colours) {
-        unsigned char entries[8];
-        const std::size_t want = 2 * static_cast<std::size_t>(b.entry);
-        if (!seek(bmp.get(), b.palette) || std::fread(entries, 1, want, bmp.get()) != want) {
-            say(out, "bitmap file %s is too small\n", s.bitmap);
-            return 1;
-        }
-        order = palette_order(entries, b, s.fg, s.bg);
-        if (order == Palette_order::unclear) {
-            say(out, "bitmap file %s has a palette whose two colours cannot be told apart\n",
-                s.bitmap);
-            return 1;
-        }
-        if (order == Palette_order::reversed)
-            say(out,
-                "note: the palette of %s lists the colours in the reverse order; pixels were mapped "
-                "by colour\n",
-                s.bitmap);
-    }
-    // Every pixel row must be in the file, not only the rows that hold the
-    // tiles: a cut file is a damaged one. Checked before allocating, so a
-    // header that claims a huge image costs no memory: the image holds 18
-    // bytes for each of its cells, so the tiles are never larger than the file.
-    const std::int64_t length = length_of(bmp.get());
-    if (length < 0 || b.pixels > length || length - b.pixels < l.image) {
-        say(out, "%s bitmap file is too small\n", s.bitmap);
-        return 1;
-    }
     std::vector<unsigned char> tiles;
-    if (!allocate(tiles, s.count * tile_bytes)) {  // the bitmap holds as many cells
-        say(out, "unable to allocate %lld byte for rom buffer\n", s.count * tile_bytes);
-        return 1;
-    }
-    // Only the rows that hold the tiles are read; the message gives the
-    // size of the whole image, as for an extraction.
-    std::vector<unsigned char> block;
-    if (!allocate(block, block_size(l))) {
-        say(out, "unable to allocate %lld byte for bitmap buffer\n", l.image);
-        return 1;
-    }
-    if (!seek(bmp.get(), b.pixels + block_start(b, l)) ||
-        std::fread(block.data(), 1, block.size(), bmp.get()) != block.size()) {
-        say(out, "%s bitmap file is too small\n", s.bitmap);
-        return 1;
-    }
-    bmp.reset();
-    if (order == Palette_order::reversed)
-        for (unsigned char& c : block) c = static_cast<unsigned char>(~c);
-    take_tiles(block.data(), l, b.top_down, tiles.data());
+    std::FILE* old = !s.create && has_padding(w.shape) ? f : nullptr;
+    if (!read_bitmap(s, w, old, tiles, out)) return 1;
 
     // A last byte past the largest file offset would leave part of the
     // tiles written: refused before writing anything.
@@ -290,7 +427,14 @@ int run(const std::vector<std::string>& args, std::FILE* out)
         std::fputs(usage(), out);
         return 0;
     }
-    return s.insert ? insert(s, out) : extract(s, out);
+    Work w;
+    if (!make_shape(*s.format, tile_width(s), tile_height(s), w.shape)) {
+        std::fprintf(out, "tile size %lldx%lld is not valid for %s\n", static_cast<long long>(tile_width(s)),
+                     static_cast<long long>(tile_height(s)), s.format->name);
+        return 1;
+    }
+    w.colours = palette_of(s.format->values(), s.fg, s.bg, s.given, s.given_set);
+    return s.insert ? insert(s, w, out) : extract(s, w, out);
 }
 
 }  // namespace tessil

@@ -1,15 +1,18 @@
 #pragma once
-// Tiles of 12 by 12 pixels, one bit per pixel, and the two-colour bitmap that
-// shows them as a grid.
+// The indexed bitmap that shows tiles as a grid: one bit a pixel for the
+// one-bit formats, four for those of 2 and 4 bits, eight for 8 bits; a
+// pixel's index is its value.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "tools/tessil/formats.hpp"
+
 namespace tessil {
 
-constexpr int tile_side = 12;       // pixels per tile row, rows per tile
-constexpr int tile_bytes = 18;      // 144 bits: the rows packed with no gap
+constexpr int tile_side = 12;       // the default tile: 12 by 12 pixels,
+constexpr int tile_bytes = 18;      // one bit a pixel, the rows packed with no gap
 constexpr int header_bytes = 62;    // file header, 40-byte information header, 2 colours
 
 // Where the tiles sit in a bitmap: a grid of `columns` cells across and
@@ -22,19 +25,29 @@ struct Layout {
     std::int64_t height = 0;    // image height in pixels
     std::int64_t stride = 0;    // bytes per stored pixel row
     std::int64_t image = 0;     // stride * height
+    Shape shape;                // of one cell
+    int bits = 1;               // per pixel of the image
+    int entries = 2;            // colours in the table extraction writes
+    std::int64_t header = header_bytes;  // bytes before the pixel rows, the table included
 };
 
-// Bytes of one stored row of a one-bit image: rows are padded to 32 bits.
-std::int64_t stride_of(std::int64_t width);
+// Bytes of one stored row of an image: rows are padded to 32 bits.
+std::int64_t stride_of(std::int64_t width, int bits = 1);
+
+// The bits per pixel of the bitmap that shows tiles of format `f`.
+int bitmap_bits(const Format& f);
 
 // What makes a bitmap too large for its 32-bit header fields.
 enum class Size_fault { none, columns, count };
 
 // The bitmap that extraction writes for `count` tiles in `columns` columns
 // (both at least 1).
-Size_fault extraction_layout(std::int64_t count, std::int64_t columns, Layout& out);
+Size_fault extraction_layout(std::int64_t count, std::int64_t columns, Layout& out,
+                             const Shape& shape = Shape());
 
-// The 62-byte header of that bitmap, colours as 0xRRGGBB.
+// The l.header bytes of that bitmap, with the colours of values 0, 1...
+// (0xRRGGBB, l.entries of them); for two colours, background and foreground.
+void write_header(unsigned char* out, const Layout& l, const std::vector<std::uint32_t>& colours);
 void write_header(unsigned char* out, const Layout& l, std::uint32_t fg, std::uint32_t bg);
 
 // Draws image row `y` (counted from the top) of the grid into `row`, which
@@ -42,6 +55,9 @@ void write_header(unsigned char* out, const Layout& l, std::uint32_t fg, std::ui
 void draw_row(const unsigned char* tiles, const Layout& l, std::int64_t y, unsigned char* row);
 
 // Header and pixel rows of an extraction, as they go to the file.
+std::vector<unsigned char> make_bitmap(const unsigned char* tiles, std::int64_t count,
+                                       std::int64_t columns, const Shape& shape,
+                                       const std::vector<std::uint32_t>& colours);
 std::vector<unsigned char> make_bitmap(const unsigned char* tiles, std::int64_t count,
                                        std::int64_t columns, std::uint32_t fg, std::uint32_t bg);
 
@@ -55,13 +71,15 @@ struct Bitmap_info {
     std::int64_t palette = 0;    // file offset of the colour table: right after the header
     int entry = 4;               // bytes per colour: blue, green, red (and one reserved)
     std::int64_t colours = 2;    // colours in the table
+    int bits = 1;                // per pixel: 1, 4 or 8
 };
 
 enum class Header_fault { none, too_small, not_bitmap, not_monochrome, compressed };
 
 // Reads the header from the first `n` bytes of the file. Information headers
 // of 40 bytes and the longer ones that extend it (108, 124...) share their
-// first fields; the old 12-byte one has 16-bit sizes.
+// first fields; the old 12-byte one has 16-bit sizes. Bitmaps of 1, 4 and 8
+// bits per pixel are read; any other depth is not_monochrome.
 Header_fault read_header(const unsigned char* h, std::size_t n, Bitmap_info& out);
 
 // How the two palette entries of a bitmap stand to the foreground and
@@ -74,19 +92,36 @@ enum class Palette_order { direct, reversed, unclear };
 Palette_order palette_order(const unsigned char* entries, const Bitmap_info& b, std::uint32_t fg,
                             std::uint32_t bg);
 
-// The grid that insertion reads `count` tiles from: as many 12-pixel columns
-// as the width holds, rows read with the file's own stride. False when the
-// bitmap holds fewer than `count` cells, is under 12 pixels either way, or
-// gives an image size smaller than its rows.
-bool insertion_layout(const Bitmap_info& b, std::int64_t count, Layout& out);
+// The grid that insertion reads `count` tiles from: as many cell columns as
+// the width holds, rows read with the file's own stride. False when the
+// bitmap holds fewer than `count` cells, is smaller than a cell either way,
+// or gives an image size smaller than its rows.
+bool insertion_layout(const Bitmap_info& b, std::int64_t count, Layout& out,
+                      const Shape& shape = Shape());
 
-// The stored rows that hold grid rows 0 to l.rows - 1: a run of 12 * l.rows
-// rows starting that many bytes after the start of the pixel rows.
+// The stored rows that hold grid rows 0 to l.rows - 1: a run of
+// (cell height) * l.rows rows starting that many bytes after the start of
+// the pixel rows.
 std::int64_t block_start(const Bitmap_info& b, const Layout& l);
 std::int64_t block_size(const Layout& l);
 
+// Sets used[i] for each index i that a pixel of the tiles' cells has;
+// `used` holds 256 entries.
+void mark_used(const unsigned char* block, const Layout& l, bool top_down, bool* used);
+
+// A pixel whose value the format cannot hold, counted from the top-left corner.
+struct Pixel_fault {
+    std::int64_t x = 0, y = 0;
+    int value = 0;
+};
+
 // Takes l.count tiles from `block` (the rows above) into `tiles`, which holds
-// l.count * 18 bytes set to zero.
+// l.count tiles' bytes set to zero; each pixel's index i gives the value
+// map[i] (256 entries). False at the first value the format cannot hold, in
+// reading order (rows from the top, each from the left), with `fault` set.
+bool take_tiles(const unsigned char* block, const Layout& l, bool top_down,
+                const unsigned char* map, unsigned char* tiles, Pixel_fault& fault);
+// The same with the indexes as values, for a one-bit format.
 void take_tiles(const unsigned char* block, const Layout& l, bool top_down, unsigned char* tiles);
 
 }  // namespace tessil

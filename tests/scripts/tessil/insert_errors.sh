@@ -21,8 +21,11 @@ head -c 61 font.bmp > short.bmp
 run -i -t 1 target.rom short.bmp
 damaged sign.bmp 0 42 41
 run -i -t 1 target.rom sign.bmp
-damaged bits.bmp 28 08
+damaged bits.bmp 28 18
 run -i -t 1 target.rom bits.bmp
+# Eight bits a pixel are read, but these rows are too few for that depth.
+damaged deep.bmp 28 08
+run -i -t 1 target.rom deep.bmp
 damaged rle.bmp 30 01
 run -i -t 1 target.rom rle.bmp
 damaged inside.bmp 10 20
