@@ -32,6 +32,7 @@ inline constexpr const char* output_mt = "Output.mt";
 inline constexpr const char* pointeur_mt = "Pointeur.mt";
 inline constexpr const char* table_pointeurs_mt = "Table_pointeurs.mt";
 inline constexpr const char* table_ext_ins_mt = "Table_ext_ins.mt";
+inline constexpr const char* espace_libre_mt = "Espace_libre.mt";
 
 // A number as the script library takes it: rounded to the nearest integer,
 // halfway cases to the even neighbour, modulo 2^32 as a signed value.

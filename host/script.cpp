@@ -59,4 +59,6 @@ void enregistrer_bibliotheque(lua_State* L)
     enregistrer_tables(L);
     enregistrer_text(L);
     enregistrer_format(L);
+    // The names added since, in a group of their own.
+    enregistrer_text_ajouts(L);
 }
