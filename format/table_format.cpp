@@ -90,6 +90,8 @@ bool Table_format::charger_texte(std::string_view contenu, Output& messages)
         }
         if (e.type == LINEBREAK) {
             if (linebreak_vu) {
+                // No space before "a", on purpose: the notice stays byte for
+                // byte as the tool has always printed it.
                 messages << "Un " << "LINEBREAK" << "a déjà été défini. L'entrée " << Cite{brute, valeur}
                          << " ne sera pas prise en compte\n";
                 continue;
@@ -143,80 +145,75 @@ std::optional<Entree> Table_format::chercher(std::string_view texte) const
 
 void Table_format::indexer()
 {
-    // Built with ordered child maps, then laid flat: node numbers stay.
-    struct Provisoire {
-        std::map<unsigned char, std::uint32_t> enfants;
-        std::int32_t entree = -1;
-    };
-    std::vector<Provisoire> arbre(1);
-    valeurs_.clear();
+    remplir_arbre();
+    indexer_seules();
+    classer_octets();
+    indexer_paires();
+}
+
+void Table_format::remplir_arbre()
+{
+    arbre_.vider();
     for (const auto& e : entrees_) {
         std::int32_t numero = 0;
         if (lire_marque_format(e.first, numero)) continue;
-        std::uint32_t noeud = 0;
-        for (char c : e.first) {
-            const unsigned char o = static_cast<unsigned char>(c);
-            const auto t = arbre[noeud].enfants.find(o);
-            if (t != arbre[noeud].enfants.end()) {
-                noeud = t->second;
-            } else {
-                const std::uint32_t nouveau = static_cast<std::uint32_t>(arbre.size());
-                arbre[noeud].enfants.emplace(o, nouveau);
-                arbre.emplace_back();
-                noeud = nouveau;
-            }
-        }
-        arbre[noeud].entree = static_cast<std::int32_t>(valeurs_.size());
-        valeurs_.push_back(e.second);
+        arbre_.ajouter(reinterpret_cast<const std::uint8_t*>(e.first.data()), e.first.size(), e.second);
     }
-    noeuds_.assign(arbre.size(), Noeud{});
-    aretes_.clear();
-    for (std::size_t i = 0; i < arbre.size(); ++i) {
-        noeuds_[i].entree = arbre[i].entree;
-        noeuds_[i].debut = static_cast<std::uint32_t>(aretes_.size());
-        for (const auto& a : arbre[i].enfants) aretes_.push_back(Arete{a.first, a.second});
-        noeuds_[i].fin = static_cast<std::uint32_t>(aretes_.size());
-        std::map<unsigned char, std::uint32_t>().swap(arbre[i].enfants);
+}
+
+void Table_format::indexer_seules()
+{
+    for (int c = 0; c < 256; ++c) {
+        const std::uint8_t o = static_cast<std::uint8_t>(c);
+        bool suite = false;
+        const Entree e = arbre_.valeur(&o, 1, suite);
+        seules_[c] = suite || o == '<' ? Entree{} : e;
     }
-    std::fill(std::begin(racine_), std::end(racine_), 0u);
-    std::fill(std::begin(seules_), std::end(seules_), Entree{});
-    for (std::uint32_t a = noeuds_[0].debut; a < noeuds_[0].fin; ++a) {
-        const Arete& r = aretes_[a];
-        racine_[r.octet] = r.noeud;
-        const Noeud& n = noeuds_[r.noeud];
-        if (n.entree >= 0 && n.debut == n.fin && r.octet != '<')
-            seules_[r.octet] = valeurs_[static_cast<std::size_t>(n.entree)];
-    }
+}
+
+void Table_format::classer_octets()
+{
     for (int c = 0; c < 256; ++c) {
         course_[c] = seules_[c].type == LARGEUR;
         largeurs_[c] = course_[c] ? seules_[c].valeur : 0;
         classes_[c] = course_[c] ? SIMPLE : seules_[c].type != ERREUR ? CONTROLE : AUTRE;
     }
+}
 
-    // The bytes that begin keys of one or two bytes only, all ordinary
-    // characters (most often the first byte of a UTF-8 letter).
+bool Table_format::est_paire(unsigned char c) const
+{
+    if (c == '<' || classes_[c] != AUTRE) return false;
+    bool suite = false;
+    const Entree seul = arbre_.valeur(&c, 1, suite);
+    if (!suite || (seul.type != ERREUR && seul.type != LARGEUR)) return false;
+    for (int b = 0; b < 256; ++b) {
+        const std::uint8_t cle[2] = {c, static_cast<std::uint8_t>(b)};
+        const Entree e = arbre_.valeur(cle, 2, suite);
+        if (suite || (e.type != ERREUR && e.type != LARGEUR)) return false;
+    }
+    return true;
+}
+
+// The bytes that begin keys of one or two bytes only, all ordinary
+// characters (most often the first byte of a UTF-8 letter).
+void Table_format::indexer_paires()
+{
     paires_.clear();
     std::fill(std::begin(paire_de_), std::end(paire_de_), std::uint16_t{0});
-    for (std::uint32_t a = noeuds_[0].debut; a < noeuds_[0].fin; ++a) {
-        const Arete& r = aretes_[a];
-        const Noeud& n = noeuds_[r.noeud];
-        if (r.octet == '<' || classes_[r.octet] != AUTRE) continue;
-        bool paire = n.entree < 0 || valeurs_[static_cast<std::size_t>(n.entree)].type == LARGEUR;
-        for (std::uint32_t b = n.debut; paire && b < n.fin; ++b) {
-            const Noeud& m = noeuds_[aretes_[b].noeud];
-            paire = m.debut == m.fin && m.entree >= 0 && valeurs_[static_cast<std::size_t>(m.entree)].type == LARGEUR;
-        }
-        if (!paire) continue;
-        Unite seul;
-        if (n.entree >= 0) seul = Unite{valeurs_[static_cast<std::size_t>(n.entree)].valeur, 1};
-        paire_de_[r.octet] = static_cast<std::uint16_t>(paires_.size() >> 8);
-        paires_.resize(paires_.size() + 256, seul);
+    for (int c = 0; c < 256; ++c) {
+        const std::uint8_t o = static_cast<std::uint8_t>(c);
+        if (!est_paire(o)) continue;
+        bool suite = false;
+        const Entree seul = arbre_.valeur(&o, 1, suite);
+        paire_de_[c] = static_cast<std::uint16_t>(paires_.size() >> 8);
+        paires_.resize(paires_.size() + 256, seul.type == LARGEUR ? Unite{seul.valeur, 1} : Unite{});
         Unite* bloc = &paires_[paires_.size() - 256];
-        for (std::uint32_t b = n.debut; b < n.fin; ++b) {
-            const Noeud& m = noeuds_[aretes_[b].noeud];
-            bloc[aretes_[b].octet] = Unite{valeurs_[static_cast<std::size_t>(m.entree)].valeur, 2};
+        for (int b = 0; b < 256; ++b) {
+            const std::uint8_t cle[2] = {o, static_cast<std::uint8_t>(b)};
+            const Entree e = arbre_.valeur(cle, 2, suite);
+            if (e.type == LARGEUR) bloc[b] = Unite{e.valeur, 2};
         }
-        classes_[r.octet] = PAIRE;
+        classes_[c] = PAIRE;
     }
 }
 

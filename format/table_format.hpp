@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/output.hpp"
+#include "tables/prefixes.hpp"
 
 enum Type_entree : int {
     ERREUR = 0,      // a value that is neither a number nor a keyword (never stored)
@@ -60,19 +61,11 @@ public:
     // the lengths of the keys.
     std::size_t plus_long(const char* p, std::size_t n, Entree& entree) const
     {
-        // Inline: the formatter asks this at every character of a script.
-        std::uint32_t noeud = n ? racine_[static_cast<unsigned char>(p[0])] : 0;
-        std::size_t meilleure = 0;
-        for (std::size_t i = 1; noeud != 0; ++i) {
-            const Noeud& nd = noeuds_[noeud];
-            if (nd.entree >= 0) {
-                meilleure = i;
-                entree = valeurs_[static_cast<std::size_t>(nd.entree)];
-            }
-            if (i == n || nd.debut == nd.fin) break;
-            noeud = enfant(nd, static_cast<unsigned char>(p[i]));
-        }
-        return meilleure;
+        // Inline: the formatter asks this wherever no shortcut table answers.
+        std::size_t k = 0;
+        const Entree e = arbre_.plus_long(reinterpret_cast<const std::uint8_t*>(p), n, k);
+        if (k != 0) entree = e;
+        return k;
     }
 
     // The entry of the byte c when it is a key of its own that begins no
@@ -142,34 +135,25 @@ public:
     static std::string nom_type(Type_entree type, std::int32_t valeur);
 
 private:
+    // Builds the tree and the shortcut tables from entrees_, one step each.
     void indexer();
-
-    struct Noeud;
-    // The child of nd by the byte c, 0 when there is none.
-    std::uint32_t enfant(const Noeud& nd, unsigned char c) const;
+    void remplir_arbre();
+    void indexer_seules();
+    void classer_octets();
+    void indexer_paires();
+    // Whether c is a PAIRE byte (see classe).
+    bool est_paire(unsigned char c) const;
 
     std::map<std::string, Entree> entrees_;
     std::uint32_t longueur_max_ = 0;
     const std::string* linebreak_ = nullptr;
     const std::string* new_defaut_ = nullptr;
 
-    // A trie over the keys (those of marker form left out: the marker test
+    // The keys by prefix (those of marker form left out: the marker test
     // hides them), so that the longest match at a place walks each byte
-    // once instead of looking up every length of the window. Node 0 is the
-    // root; the children of a node lie in aretes_[debut, fin), ordered by
-    // byte.
-    struct Noeud {
-        std::uint32_t debut = 0, fin = 0;
-        std::int32_t entree = -1;  // index in valeurs_, -1 when no key ends here
-    };
-    struct Arete {
-        unsigned char octet;
-        std::uint32_t noeud;
-    };
-    std::vector<Noeud> noeuds_;
-    std::vector<Arete> aretes_;
-    std::vector<Entree> valeurs_;
-    std::uint32_t racine_[256];  // the root's child per byte, 0 for none
+    // once instead of looking up every length of the window; the tables
+    // below are shortcuts over it for the bytes that need no walk.
+    Arbre_prefixes<Entree> arbre_;
     Entree seules_[256];         // see seule
     std::uint8_t course_[256];   // 1 for the LARGEUR bytes of seules_
     std::int32_t largeurs_[256]; // their widths, 0 for the other bytes
@@ -185,16 +169,3 @@ private:
     std::vector<Unite> paires_;     // 256 per PAIRE byte, by the next byte
     std::uint16_t paire_de_[256];   // the PAIRE byte's block in paires_
 };
-
-inline std::uint32_t Table_format::enfant(const Noeud& nd, unsigned char c) const
-{
-    std::uint32_t bas = nd.debut, haut = nd.fin;
-    while (bas < haut) {
-        const std::uint32_t milieu = bas + (haut - bas) / 2;
-        if (aretes_[milieu].octet < c)
-            bas = milieu + 1;
-        else
-            haut = milieu;
-    }
-    return bas < nd.fin && aretes_[bas].octet == c ? aretes_[bas].noeud : 0;
-}

@@ -22,6 +22,88 @@ bool commence_par(std::string_view texte, std::size_t p, std::string_view debut)
     return texte.size() - p >= debut.size() && texte.compare(p, debut.size(), debut) == 0;
 }
 
+// The literal run of a marker format from debut to its next "%d" (read
+// left to right, so "%%d" is "%" and a "%d") or to its end; d tells which.
+std::string_view litteral(std::string_view format, std::size_t debut, bool& d)
+{
+    std::size_t fin = debut;
+    while (fin + 1 < format.size() && !(format[fin] == '%' && format[fin + 1] == 'd')) ++fin;
+    d = fin + 1 < format.size();
+    return format.substr(debut, d ? fin - debut : std::string_view::npos);
+}
+
+// All the literal runs of a format: runs[0] %d runs[1] ... %d runs[D].
+std::vector<std::string_view> litteraux(std::string_view format)
+{
+    std::vector<std::string_view> runs;
+    bool d = true;
+    for (std::size_t debut = 0; d; debut += runs.back().size() + 2) runs.push_back(litteral(format, debut, d));
+    return runs;
+}
+
+// The number of texte under a format of one "%d": avant, 1 to 50 digits and apres; or -1.
+std::int32_t marque_simple(std::string_view avant, std::string_view apres, std::string_view texte)
+{
+    if (texte.size() < avant.size() + apres.size() + 1) return -1;
+    const std::size_t n = texte.size() - avant.size() - apres.size();
+    const std::string_view chiffres = texte.substr(avant.size(), n);
+    if (n > 50 || texte.substr(0, avant.size()) != avant || texte.substr(avant.size() + n) != apres ||
+        !std::all_of(chiffres.begin(), chiffres.end(), chiffre))
+        return -1;
+    return lire_valeur(chiffres);
+}
+
+// The positions of texte reachable from those marked in atteint by 1 to 50
+// digits and then the literal run; un tells whether there is any.
+std::vector<char> suivants(std::string_view texte, const std::vector<char>& atteint, std::string_view run, bool& un)
+{
+    const std::size_t t = texte.size();
+    std::vector<char> suivant(t + 1, 0);
+    un = false;
+    for (std::size_t p = 0; p <= t; ++p) {
+        if (!atteint[p]) continue;
+        for (std::size_t n = 1; n <= 50 && p + n <= t && chiffre(texte[p + n - 1]); ++n) {
+            if (commence_par(texte, p + n, run)) {
+                suivant[p + n + run.size()] = 1;
+                un = true;
+            }
+        }
+    }
+    return suivant;
+}
+
+// The number of the last "%d", whose digits end at fin: the latest of its
+// possible starts (marked in depart) that still matches.
+std::int32_t dernier_nombre(std::string_view texte, const std::vector<char>& depart, std::size_t fin)
+{
+    for (std::size_t p = fin; p-- > 0;) {
+        if (!depart[p]) continue;
+        const std::size_t n = fin - p;
+        if (n > 50) break;
+        if (std::all_of(texte.begin() + p, texte.begin() + fin, chiffre)) return lire_valeur(texte.substr(p, n));
+    }
+    return -1;
+}
+
+// The number of texte under a format of several "%d", given its runs; or -1.
+std::int32_t marque_generale(const std::vector<std::string_view>& runs, std::string_view texte)
+{
+    if (!commence_par(texte, 0, runs[0])) return -1;
+    // Positions of the text reachable after each literal run, one run at a
+    // time: no backtracking, so no blow-up on formats with many "%d".
+    std::vector<char> atteint(texte.size() + 1, 0), avant_dernier;
+    atteint[runs[0].size()] = 1;
+    for (std::size_t k = 1; k < runs.size(); ++k) {
+        bool un = false;
+        std::vector<char> suivant = suivants(texte, atteint, runs[k], un);
+        if (!un) return -1;
+        if (k + 1 == runs.size()) avant_dernier = std::move(atteint);
+        atteint = std::move(suivant);
+    }
+    if (!atteint[texte.size()]) return -1;
+    return dernier_nombre(texte, avant_dernier, texte.size() - runs.back().size());
+}
+
 }  // namespace
 
 std::uint32_t couper(std::uint32_t valeur, std::int32_t taille)
@@ -36,73 +118,14 @@ std::uint32_t couper(std::uint32_t valeur, std::int32_t taille)
 
 std::int32_t lire_marque(std::string_view format, std::string_view texte)
 {
-    // The usual format has one "%d": then the text is its prefix, 1 to 50
-    // digits and its suffix, checked without building anything (insertion
-    // asks this at every place where a marker may begin).
-    std::size_t nb = 0, position = 0;
-    for (std::size_t i = 0; i + 1 < format.size(); ++i)
-        if (format[i] == '%' && format[i + 1] == 'd') {
-            if (nb++ == 0) position = i;
-            ++i;
-        }
-    if (nb == 0) return -1;
-    if (nb == 1) {
-        const std::string_view avant = format.substr(0, position), apres = format.substr(position + 2);
-        if (texte.size() < avant.size() + apres.size() + 1) return -1;
-        const std::size_t n = texte.size() - avant.size() - apres.size();
-        const std::string_view chiffres = texte.substr(avant.size(), n);
-        if (n > 50 || texte.substr(0, avant.size()) != avant || texte.substr(avant.size() + n) != apres ||
-            !std::all_of(chiffres.begin(), chiffres.end(), chiffre))
-            return -1;
-        return lire_valeur(chiffres);
-    }
-
-    // The format is literal runs separated by "%d": litteraux[0] %d litteraux[1] ... %d litteraux[D].
-    std::vector<std::string> litteraux(1);
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 'd') {
-            litteraux.emplace_back();
-            ++i;
-        } else {
-            litteraux.back() += format[i];
-        }
-    }
-    const std::size_t nb_d = litteraux.size() - 1;
-    if (!commence_par(texte, 0, litteraux[0])) return -1;
-
-    // Positions of the text reachable after each literal run, one run at a
-    // time: no backtracking, so no blow-up on formats with many "%d".
-    const std::size_t t = texte.size();
-    std::vector<char> atteint(t + 1, 0), avant_dernier;
-    atteint[litteraux[0].size()] = 1;
-    for (std::size_t k = 1; k <= nb_d; ++k) {
-        std::vector<char> suivant(t + 1, 0);
-        bool un = false;
-        for (std::size_t p = 0; p <= t; ++p) {
-            if (!atteint[p]) continue;
-            for (std::size_t n = 1; n <= 50 && p + n <= t && chiffre(texte[p + n - 1]); ++n) {
-                if (commence_par(texte, p + n, litteraux[k])) {
-                    suivant[p + n + litteraux[k].size()] = 1;
-                    un = true;
-                }
-            }
-        }
-        if (!un) return -1;
-        if (k == nb_d) avant_dernier = std::move(atteint);
-        atteint = std::move(suivant);
-    }
-    if (!atteint[t]) return -1;
-
-    // The digits of the last "%d": the latest start that still matches the end.
-    const std::size_t fin = t - litteraux[nb_d].size();
-    for (std::size_t p = fin; p-- > 0;) {
-        if (!avant_dernier[p]) continue;
-        const std::size_t n = fin - p;
-        if (n > 50) break;
-        if (std::all_of(texte.begin() + p, texte.begin() + fin, chiffre))
-            return lire_valeur(texte.substr(p, n));
-    }
-    return -1;
+    // The usual format has one "%d": then nothing is built (insertion asks
+    // this at every place where a marker may begin).
+    bool d = false;
+    const std::string_view avant = litteral(format, 0, d);
+    if (!d) return -1;
+    const std::string_view apres = litteral(format, avant.size() + 2, d);
+    if (!d) return marque_simple(avant, apres, texte);
+    return marque_generale(litteraux(format), texte);
 }
 
 void Pointeur::ecrire(Fichier& f) const

@@ -12,6 +12,8 @@
 // made inline; deeper nodes (reached only by keys of three bytes or more)
 // keep their slots in one open-addressed hash table keyed by node and byte,
 // walked out of line.
+// The formatter's table walks its keys, and builds its shortcut tables, over
+// the same tree.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +83,26 @@ public:
         }
         k = longueur;
         return valeurs_[trouve];
+    }
+
+    // The value of exactly the key s[0..n), n >= 1, a null value when no key
+    // ends there; suite tells whether longer keys go on from it. For the
+    // shortcut tables that a user builds over the tree.
+    V valeur(const std::uint8_t* s, std::size_t n, bool& suite) const
+    {
+        suite = false;
+        std::uint32_t noeud = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Case* c = noeud & hache ? chercher(noeud, s[i]) : &blocs_[noeud][s[i]];
+            if (c == nullptr) break;
+            if (i + 1 == n) {
+                suite = c->suite != 0;
+                return valeurs_[c->valeur];
+            }
+            noeud = c->suite;
+            if (noeud == 0) break;
+        }
+        return valeurs_[0];
     }
 
 private:

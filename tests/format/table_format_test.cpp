@@ -263,16 +263,19 @@ std::size_t plus_long_literal(const std::map<std::string, Entree>& cles, const s
     return 0;
 }
 
+// The entries of a table loaded from base_table, the built-in one included.
+std::map<std::string, Entree> cles_de_base()
+{
+    return {{"<Centrer>", {CENTRER, 0}}, {" ", {ESPACE, 4}}, {"\n", {LINEBREAK, 0}}, {"[NEW]\n", {NEW_DEFAUT, 0}}};
+}
+
 TEST(TableFormat, LongestKeyMatchesTheLiteralWalk)
 {
     std::mt19937 alea(20240611);
     const std::string alphabet = "ab\n<\xe9\0";
     for (int essai = 0; essai < 300; ++essai) {
-        std::map<std::string, Entree> cles{{"<Centrer>", {CENTRER, 0}}};
+        std::map<std::string, Entree> cles = cles_de_base();
         std::string fichier = base_table;
-        cles[" "] = {ESPACE, 4};
-        cles["\n"] = {LINEBREAK, 0};
-        cles["[NEW]\n"] = {NEW_DEFAUT, 0};
         const int n = 1 + static_cast<int>(alea() % 40);
         for (int i = 0; i < n; ++i) {
             std::string cle;
@@ -299,6 +302,97 @@ TEST(TableFormat, LongestKeyMatchesTheLiteralWalk)
             const std::size_t fenetre = alea() % 10;
             const std::size_t lf = plus_long_literal(cles, texte.substr(0, fenetre), attendue);
             ASSERT_EQ(t.plus_long(texte.data(), std::min(fenetre, texte.size()), obtenue), lf);
+        }
+    }
+}
+
+// The shortcut tables as their definitions read, from the keys alone: a
+// byte that is a key and begins no longer one stands alone ('<' never: it
+// may begin a marker); a byte that begins keys of at most two bytes, all
+// ordinary characters, is read in a run with the byte after it.
+Entree seule_literale(const std::map<std::string, Entree>& cles, unsigned char c)
+{
+    const std::string un(1, static_cast<char>(c));
+    const auto e = cles.find(un);
+    if (c == '<' || e == cles.end()) return Entree{};
+    const auto apres = std::next(e);
+    if (apres != cles.end() && apres->first[0] == un[0]) return Entree{};
+    return e->second;
+}
+
+Table_format::Classe classe_literale(const std::map<std::string, Entree>& cles, unsigned char c)
+{
+    const Entree s = seule_literale(cles, c);
+    if (s.type == LARGEUR) return Table_format::SIMPLE;
+    if (s.type != ERREUR) return Table_format::CONTROLE;
+    bool une = false;
+    for (const auto& k : cles) {
+        if (static_cast<unsigned char>(k.first[0]) != c) continue;
+        if (c == '<' || k.first.size() > 2 || k.second.type != LARGEUR) return Table_format::AUTRE;
+        une = true;
+    }
+    return une ? Table_format::PAIRE : Table_format::AUTRE;
+}
+
+std::size_t course_longue_literale(const std::map<std::string, Entree>& cles, const std::string& texte,
+                                   std::int64_t& largeur)
+{
+    std::size_t lu = 0;
+    while (lu < texte.size()) {
+        const unsigned char c = static_cast<unsigned char>(texte[lu]);
+        const Table_format::Classe k = classe_literale(cles, c);
+        if (k == Table_format::SIMPLE) {
+            largeur += seule_literale(cles, c).valeur;
+            ++lu;
+            continue;
+        }
+        if (k != Table_format::PAIRE || lu + 1 == texte.size()) break;
+        const auto deux = cles.find(texte.substr(lu, 2));
+        const auto un = cles.find(texte.substr(lu, 1));
+        if (deux != cles.end()) {
+            largeur += deux->second.valeur;
+            lu += 2;
+        } else if (un != cles.end()) {
+            largeur += un->second.valeur;
+            lu += 1;
+        } else {
+            break;
+        }
+    }
+    return lu;
+}
+
+TEST(TableFormat, ShortcutTablesMatchTheirDefinitions)
+{
+    std::mt19937 alea(4611);
+    const std::string alphabet("ab<\n\xc3\xa9\xe2\0", 8);
+    for (int essai = 0; essai < 300; ++essai) {
+        std::map<std::string, Entree> cles = cles_de_base();
+        std::string fichier = base_table;
+        for (int i = 1 + static_cast<int>(alea() % 30); i > 0; --i) {
+            std::string cle;
+            for (std::size_t j = 1 + alea() % (alea() % 4 == 0 ? 5 : 2); j > 0; --j)
+                cle += alphabet[alea() % alphabet.size()];
+            if (cles.count(cle) || cle.find('\n') != std::string::npos) continue;
+            const bool fin = alea() % 8 == 0;
+            const std::int32_t largeur = static_cast<std::int32_t>(alea() % 20);
+            cles[cle] = fin ? Entree{FIN, 0} : Entree{LARGEUR, largeur};
+            fichier += cle + (fin ? "=FIN\n" : "=" + std::to_string(largeur) + "\n");
+        }
+        Table_format t;
+        ASSERT_TRUE(charger(t, fichier).utilisable);
+        for (int c = 0; c < 256; ++c) {
+            const unsigned char o = static_cast<unsigned char>(c);
+            ASSERT_EQ(t.seule(o), seule_literale(cles, o)) << essai << " " << c;
+            ASSERT_EQ(t.classe(o), classe_literale(cles, o)) << essai << " " << c;
+        }
+        for (int k = 0; k < 50; ++k) {
+            std::string texte;
+            for (std::size_t j = alea() % 20; j > 0; --j) texte += alphabet[alea() % alphabet.size()];
+            std::int64_t largeur = 7, attendue = 7;
+            const std::size_t lu = course_longue_literale(cles, texte, attendue);
+            ASSERT_EQ(t.course_longue(texte.data(), texte.size(), largeur), lu) << essai << " " << k;
+            ASSERT_EQ(largeur, attendue);
         }
     }
 }

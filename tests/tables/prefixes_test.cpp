@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -143,6 +144,42 @@ TEST(PlusLongueCorrespondance, EmptiedAndReloadedTables)
     EXPECT_EQ(k, 2u);
     EXPECT_EQ(t.code_du_plus_long_texte("yz", 2, k)->en_hexa(), "4142");
     EXPECT_EQ(t.code_du_plus_long_texte("xz", 2, k)->en_hexa(), "4142");
+}
+
+// The exact lookup against a plain map: the value of the key itself, and
+// whether a longer key begins with it, on keys deep enough to reach the
+// hashed nodes.
+TEST(ArbrePrefixes, ExactKeyAndWhatGoesOn)
+{
+    std::mt19937 rng(2718);
+    const char lettres[] = {'\0', 'a', '\xFF'};
+    for (int essai = 0; essai < 200; ++essai) {
+        Arbre_prefixes<int> arbre;
+        std::map<std::string, int> cles;
+        for (int e = rng() % 40; e > 0; --e) {
+            std::string cle;
+            for (int i = 1 + rng() % 6; i > 0; --i) cle += lettres[rng() % 3];
+            const int v = 1 + static_cast<int>(rng() % 1000);
+            cles[cle] = v;  // a key given twice keeps its last value, as in the tree
+            arbre.ajouter(reinterpret_cast<const std::uint8_t*>(cle.data()), cle.size(), v);
+        }
+        if (rng() % 10 == 0) {
+            arbre.vider();
+            cles.clear();
+        }
+        for (int q = 0; q < 100; ++q) {
+            std::string cle;
+            for (int i = 1 + rng() % 7; i > 0; --i) cle += rng() % 16 ? lettres[rng() % 3] : 'b';
+            const auto c = cles.find(cle);
+            const int attendue = c != cles.end() ? c->second : 0;
+            const auto apres = cles.upper_bound(cle);
+            const bool suite_attendue = apres != cles.end() && apres->first.compare(0, cle.size(), cle) == 0;
+            bool suite = !suite_attendue;
+            ASSERT_EQ(arbre.valeur(reinterpret_cast<const std::uint8_t*>(cle.data()), cle.size(), suite), attendue)
+                << essai << " " << en_hexa(cle);
+            ASSERT_EQ(suite, suite_attendue) << essai << " " << en_hexa(cle);
+        }
+    }
 }
 
 }  // namespace
