@@ -7,8 +7,9 @@ NOMS  = NOMS  or "objets_en.txt"
 local rom = Fichier.new()
 rom:open(ROM, "rb")
 
-local caracteres = Table_ext_ins.new()
-caracteres:ouvrir("jeu.tbl")
+-- jeu.tbl, and the image's DTE dictionary (recursive: an entry may stand for
+-- other entries), which decodes the compressed dialogue.
+local caracteres = table_du_jeu(ROM)
 
 local pointeurs = Table_pointeurs.new()
 pointeurs:charger(rom, ROM_POINTEURS, ROM_NB_POINTEURS, ROM_TAILLE_PT)

@@ -10,11 +10,16 @@
 --                      string in the text area (the game sees 0x1000 at 0x9000)
 --   0x0800  64 bytes   item names: 8 words of 8 one-byte units, padded with
 --                      code 00 ("_")
+--   0x0C00  64 bytes   the DTE dictionary of the dialogue: the codes 80-9F
+--                      each stand for two codes, which may be dictionary
+--                      codes themselves (entry i, 2 bytes, for code 80 + i)
 --   0x1000  8 KiB      dialogue text area (0x1000-0x2FFF): the strings, each
 --                      ended by FF; lines broken by FE; 2-byte control codes
 --                      F0 01 (hero's name), F0 02 (amount of gold), F1 00
---                      (pause); F2 opens a new text box; E0 is a sound
---                      effect with no table entry
+--                      (pause); F2 opens a new text box; F3 sets the
+--                      colour of the next letters from the byte after it;
+--                      E0 is a sound effect with no table entry; the
+--                      letters are compressed with the dictionary
 --   0x3000  1728 bytes font (0x3000-0x36BF): 96 tiles of 12x12 pixels, 1 bit
 --                      per pixel, 18 bytes per tile (rows top to bottom, each
 --                      row's 12 bits packed one after another, most
@@ -32,27 +37,38 @@ local IMAGE = "jeu.rom"
 
 -- ---- Character table: text -> code, read from jeu.tbl ----
 
-local codes, plus_long = {}, 4
+local codes, parametres, plus_long = {}, {}, 4
 for b = 0, 255 do codes[string.format("<%02X>", b)] = string.char(b) end
 for ligne in io.lines("jeu.tbl") do
   local cle, valeur = ligne:match("^([^=]*)=(.*)$")
+  -- "$F3=<COULEUR>,1": a control code followed by one parameter byte.
+  local n
+  if cle and cle:sub(1, 1) == "$" then
+    cle = cle:sub(2)
+    valeur, n = valeur:match("^(.*),(%d+)$")
+  end
   if cle and cle ~= "" and valeur ~= "" then
     valeur = valeur:gsub("\\n", "\n")
     local code = cle:gsub("%x%x", function(h) return string.char(tonumber(h, 16)) end)
     codes[valeur] = code
+    parametres[code] = tonumber(n)
     if #valeur > plus_long then plus_long = #valeur end
   end
 end
 
--- Longest match first, as the game's own tools did.
-local function coder(texte)
-  local morceaux, p = {}, 1
+-- Longest match first, as the game's own tools did. The codes one by one;
+-- lettres[i] is true for the codes of letters, which the dictionary may
+-- pair (not the control codes, nor their parameter bytes).
+local function unites(texte)
+  local morceaux, lettres, p, apres = {}, {}, 1, 0
   while p <= #texte do
     local trouve = false
     for k = math.min(plus_long, #texte - p + 1), 1, -1 do
       local code = codes[texte:sub(p, p + k - 1)]
       if code then
         morceaux[#morceaux + 1] = code
+        lettres[#morceaux] = apres == 0 and #code == 1 and code:byte() < 0x80
+        apres = parametres[code] or math.max(apres - 1, 0)
         p = p + k
         trouve = true
         break
@@ -60,7 +76,48 @@ local function coder(texte)
     end
     if not trouve then error("caractère absent de jeu.tbl : " .. texte:sub(p, p)) end
   end
-  return table.concat(morceaux)
+  return morceaux, lettres
+end
+
+local function coder(texte) return table.concat((unites(texte))) end
+
+-- The dictionary, as the game's tools made it: DICO_ENTREES times, the pair
+-- of adjacent letters or dictionary codes met most often (the lowest codes
+-- first among equals) becomes the next code, in every string, from left to
+-- right. A pair may hold codes made before: the dictionary is recursive.
+local function compresser(chaines)
+  local dico = {}
+  for n = 0, DICO_ENTREES - 1 do
+    local compte, meilleure, max = {}, nil, 1
+    for _, c in ipairs(chaines) do
+      for i = 1, #c.morceaux - 1 do
+        if c.lettres[i] and c.lettres[i + 1] then
+          local paire = c.morceaux[i] .. c.morceaux[i + 1]
+          compte[paire] = (compte[paire] or 0) + 1
+          if compte[paire] > max or (compte[paire] == max and meilleure and paire < meilleure) then
+            meilleure, max = paire, compte[paire]
+          end
+        end
+      end
+    end
+    if not meilleure then break end
+    local code = string.char(tonumber(DICO_PREMIER, 16) + n)
+    dico[#dico + 1] = meilleure
+    for _, c in ipairs(chaines) do
+      local morceaux, lettres, i = {}, {}, 1
+      while i <= #c.morceaux do
+        if c.lettres[i] and c.lettres[i + 1] and c.morceaux[i] .. c.morceaux[i + 1] == meilleure then
+          morceaux[#morceaux + 1], lettres[#morceaux + 1] = code, true
+          i = i + 2
+        else
+          morceaux[#morceaux + 1], lettres[#morceaux + 1] = c.morceaux[i], c.lettres[i]
+          i = i + 1
+        end
+      end
+      c.morceaux, c.lettres = morceaux, lettres
+    end
+  end
+  return dico
 end
 
 -- ---- Sources of the game ----
@@ -70,7 +127,7 @@ end
 -- Each line fits the game's boxes (BOITE_LARGEUR pixels of the font's
 -- widths, BOITE_LIGNES lines; <BOITE> opens the next box).
 local dialogues = {
-  "Welcome, <NOM>!\nThis village is\ncalled Tavrel.",
+  "Welcome, <NOM>!\nThis village is\ncalled <COULEUR><02>Tavrel<COULEUR><00>.",
   "The king awaits\nyou in his\ncastle.<PAUSE><BOITE>\nHurry!",
   "You found <OR>\ngold coins and\na Potion.",
   "A dragon\nsleeps in the\nnorthern hills.<BOITE>\nOnly the king's\nSword can\nslay it.",
@@ -97,10 +154,18 @@ end
 
 poser(0x0000, "TAVREL-DEMO\0\0\0\0\1")
 
--- Dialogue and its pointers.
+-- Dialogue and its pointers, compressed with the dictionary.
+local chaines = {}
+for n, d in ipairs(dialogues) do
+  local morceaux, lettres = unites(d)
+  chaines[n] = { morceaux = morceaux, lettres = lettres }
+end
+local dico = compresser(chaines)
+for i = #dico + 1, DICO_ENTREES do dico[i] = "\0\0" end
+poser(ROM_DICO, table.concat(dico))
 local texte, position = {}, 0
 for _, n in ipairs(rangement) do
-  local octets = coder(dialogues[n]) .. string.char(FIN_TEXTE)
+  local octets = table.concat(chaines[n].morceaux) .. string.char(FIN_TEXTE)
   local valeur = ADRESSE_TEXTE + position
   poser(ROM_POINTEURS + ROM_TAILLE_PT * (n - 1), string.char(valeur % 256, math.floor(valeur / 256)))
   texte[#texte + 1] = octets

@@ -1,6 +1,9 @@
 -- The translated title menu (menu_fr.txt) as an unpacked block (menu_fr.bin)
 -- of MENU_TAILLE bytes, which sompak then packs into the translated image.
-local entrees, pointeurs = coder_texte("menu_fr.txt", 1)
+-- The menu is not compressed with the dictionary: jeu.tbl alone.
+local caracteres = Table_ext_ins.new()
+caracteres:ouvrir("jeu.tbl")
+local entrees, pointeurs = coder_texte("menu_fr.txt", 1, caracteres)
 
 local n = pointeurs:nb_pt()
 local taille = 1 + n + entrees:size()

@@ -34,6 +34,10 @@ local function entree(cle, valeur) lignes[#lignes + 1] = cle .. "=" .. valeur en
 -- jeu.tbl in its own order; the keys keep their backslash-n as written.
 for ligne in io.lines("jeu.tbl") do
   local code, texte = ligne:match("^(%x+)=(.+)$")
+  -- A control code with parameters ("$F3=<COULEUR>,1") draws nothing; its
+  -- parameters are raw-byte tags of the texts.
+  local controle = ligne:match("^%$%x+=(.+),%d+$")
+  if controle then entree(controle, 0) end
   if code then
     local octet = #code == 2 and tonumber(code, 16)
     if octet == SAUT_LIGNE then

@@ -57,7 +57,7 @@ cat menu_en.txt
 tessil -e $POLICE jeu.rom police.bmp
 echo "police.bmp : $(wc -c < police.bmp) octets"
 
-etape "3. Insertion de la traduction, mise en forme, dans une copie de l'image"
+etape "3. Insertion de la traduction, mise en forme et compressée (dictionnaire DTE), dans une copie de l'image"
 # The French text needs accented letters, which the English font lacks.
 tavrel -e accents.lua
 # The formatter's table: the width of each character, read from the font.
@@ -82,5 +82,5 @@ tavrel -e patch.lua
 cmp jeu_patche.rom jeu_fr.rom && echo "jeu_patche.rom est identique à jeu_fr.rom ($(wc -c < jeu_fr.ips) octets de patch)."
 cmp jeu_patche_bps.rom jeu_fr.rom && echo "jeu_patche_bps.rom est identique à jeu_fr.rom ($(wc -c < jeu_fr.bps) octets de patch)."
 
-etape "6. Compression du texte traduit : paires DTE et chaînes MTE"
+etape "6. Compression du texte traduit : chaînes MTE"
 tavrel -e optimiser.lua

@@ -7,6 +7,11 @@ ROM_NB_POINTEURS = 7
 ROM_TAILLE_PT    = 2
 ADRESSE_TEXTE    = 0x9000  -- the address at which the game sees ROM_TEXTE
 
+ROM_DICO         = 0x0C00  -- the DTE dictionary of the dialogue: 32 entries of 2 bytes
+DICO_PREMIER     = "80"    -- entry i stands for the code 0x80 + i
+DICO_ENTREES     = 32
+DICO_TAILLE      = 2
+
 ROM_NOMS         = 0x0800  -- item names: 8 words of 8 one-byte units
 ROM_NB_NOMS      = 8
 ROM_TAILLE_NOM   = 8
@@ -16,6 +21,7 @@ ROM_TEXTE_TAILLE = 0x2000
 FIN_TEXTE        = 0xFF    -- the end code of every string
 SAUT_LIGNE       = 0xFE    -- line break
 NOUVELLE_BOITE   = 0xF2    -- the next line opens a new text box
+COULEUR          = 0xF3    -- the colour of the next letters: one parameter byte
 
 -- The game's text boxes: 12 glyph cells wide, 3 lines high. The font is
 -- drawn proportionally (jeu.fmt holds the width of each character).
@@ -61,16 +67,30 @@ function longueur_bloc(f, debut, pointeurs, limite)
   return fin
 end
 
--- A translated text file encoded with jeu.tbl: its bytes (a Buffer) and one
--- new pointer of taille_pt bytes per marker, valued at the offset of its text.
-function coder_texte(nom, taille_pt)
+-- The character table of the dialogue of an image: jeu.tbl and the DTE
+-- dictionary that the image holds at ROM_DICO, read into it.
+function table_du_jeu(image)
+  local t = Table_ext_ins.new()
+  t:ouvrir("jeu.tbl")
+  local f = Fichier.new()
+  f:open(image, "rb")
+  f:seek(ROM_DICO, 0)
+  local dico = Buffer.new()
+  f:read(dico, DICO_ENTREES * DICO_TAILLE)
+  f:close()
+  t:lire_dictionnaire(dico, DICO_PREMIER, DICO_ENTREES, DICO_TAILLE)
+  return t
+end
+
+-- A translated text file encoded with the table `caracteres`: its bytes (a
+-- Buffer) and one new pointer of taille_pt bytes per marker, valued at the
+-- offset of its text.
+function coder_texte(nom, taille_pt, caracteres)
   local texte = Buffer.new()
   local f = Fichier.new()
   f:open(nom, "rb")
   f:load_text(texte)
   f:close()
-  local caracteres = Table_ext_ins.new()
-  caracteres:ouvrir("jeu.tbl")
   local octets = Output.new("Buffer")
   local pointeurs = Table_pointeurs.new(taille_pt)
   Ext_ins.inserer(texte, caracteres, octets, pointeurs)

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <limits>
+#include <queue>
+#include <unordered_map>
 #include <stdexcept>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "data/fichier.hpp"
 #include "data/output.hpp"
 #include "data/remplacement.hpp"
+#include "format/unites.hpp"
+#include "tables/table_ext_ins.hpp"
 #include "tables/texte.hpp"
 
 
@@ -76,7 +80,75 @@ void choisir_paires_dte(std::string& texte, std::int32_t n, const std::function<
     }
 }
 
-bool optimiser_dte(const char* source, const char* destination, std::int32_t n)
+// The same passes on units: the pairs are counted once, with the positions
+// of each; a replacement walks only its pair's positions and takes away the
+// occurrences it destroys. Counts only go down, so the best pair is kept in
+// a heap whose stale entries are put back with their count when they come up.
+void choisir_paires_unites(const std::string& texte, const Table_ext_ins& table, std::int32_t n,
+                           const std::function<void(const Paire_unites&)>& choix)
+{
+    if (n <= 0) return;
+    const Decoupage d = decouper(texte, table);
+    std::vector<std::int32_t> u(d.unites.size());
+    for (std::size_t i = 0; i < u.size(); ++i) u[i] = d.unites[i].id;
+    const auto cle = [](std::int32_t a, std::int32_t b) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32 | static_cast<std::uint32_t>(b);
+    };
+    struct Paire {
+        std::uint32_t compte = 0;
+        std::vector<std::uint32_t> positions;
+    };
+    std::unordered_map<std::uint64_t, Paire> paires;
+    for (std::size_t i = 0; i + 1 < u.size(); ++i)
+        if (u[i] >= 0 && u[i + 1] >= 0) {
+            Paire& p = paires[cle(u[i], u[i + 1])];
+            ++p.compte;
+            p.positions.push_back(static_cast<std::uint32_t>(i));
+        }
+    // Highest count first, then the lowest codes of the first and the second unit.
+    struct Candidate {
+        std::uint32_t compte, rang_a, rang_b;
+        std::int32_t a, b;
+        bool operator<(const Candidate& o) const
+        {
+            if (compte != o.compte) return compte < o.compte;
+            if (rang_a != o.rang_a) return rang_a > o.rang_a;
+            return rang_b > o.rang_b;
+        }
+    };
+    std::priority_queue<Candidate> tas;
+    for (const auto& [k, p] : paires) {
+        const auto a = static_cast<std::int32_t>(k >> 32), b = static_cast<std::int32_t>(k & 0xFFFFFFFFu);
+        tas.push({p.compte, d.rangs[static_cast<std::size_t>(a)], d.rangs[static_cast<std::size_t>(b)], a, b});
+    }
+    const auto retirer = [&](std::int32_t a, std::int32_t b) { --paires[cle(a, b)].compte; };
+    for (std::int32_t passe = 0; passe < n; ++passe) {
+        while (!tas.empty()) {
+            const Candidate c = tas.top();
+            const std::uint32_t actuel = paires[cle(c.a, c.b)].compte;
+            if (actuel == c.compte) break;
+            tas.pop();
+            if (actuel > 0) tas.push({actuel, c.rang_a, c.rang_b, c.a, c.b});
+        }
+        if (tas.empty() || tas.top().compte == 0) {
+            for (; passe < n; ++passe) choix(Paire_unites{std::string(), 0});
+            return;
+        }
+        const Candidate c = tas.top();
+        tas.pop();
+        choix(Paire_unites{d.textes[static_cast<std::size_t>(c.a)] + d.textes[static_cast<std::size_t>(c.b)], c.compte});
+        const std::vector<std::uint32_t> positions = paires[cle(c.a, c.b)].positions;
+        for (const std::uint32_t i : positions) {
+            if (u[i] != c.a || u[i + 1] != c.b) continue;  // destroyed by an earlier replacement
+            if (i > 0 && u[i - 1] >= 0) retirer(u[i - 1], c.a);
+            retirer(c.a, c.b);
+            if (i + 2 < u.size() && u[i + 2] >= 0) retirer(c.b, u[i + 2]);
+            u[i] = u[i + 1] = -1;
+        }
+    }
+}
+
+bool optimiser_dte(const char* source, const char* destination, std::int32_t n, const Table_ext_ins* table)
 {
     try {
         // The source is read before the destination is created: given the
@@ -90,7 +162,18 @@ bool optimiser_dte(const char* source, const char* destination, std::int32_t n)
         // The score cannot overflow: every occurrence counted disappears with
         // its pair, so the counts of all passes add up to less than the length.
         std::int32_t score = 0;
-        choisir_paires_dte(texte, n, [&](const Paire_dte& p) {
+        if (table) {
+            choisir_paires_unites(texte, *table, n, [&](const Paire_unites& p) {
+                // The filler of a pass that finds nothing is the one of the byte pairs.
+                const std::string ligne = (p.texte.empty() ? std::string(2, '\0') : p.texte) + '\n';
+                paires.ecrire(ligne.data(), ligne.size());
+                *sortie << '"';
+                for (std::size_t i = 0; i + 1 < ligne.size(); ++i) *sortie << ligne[i];
+                *sortie << '"' << '\t' << static_cast<std::int32_t>(p.apparitions) << '\n';
+                score += static_cast<std::int32_t>(p.apparitions);
+            });
+        }
+        choisir_paires_dte(texte, table ? 0 : n, [&](const Paire_dte& p) {
             const char ligne[3] = {static_cast<char>(p.premier), static_cast<char>(p.second), '\n'};
             paires.ecrire(ligne, 3);
             *sortie << '"' << ligne[0] << ligne[1] << '"' << '\t' << static_cast<std::int32_t>(p.apparitions) << '\n';

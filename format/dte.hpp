@@ -24,6 +24,23 @@ struct Paire_dte {
 // pair of a pass that finds nothing better.
 void choisir_paires_dte(std::string& texte, std::int32_t n, const std::function<void(const Paire_dte&)>& choix);
 
+class Table_ext_ins;
+
+// A pair of units of a character table: their texts, one after the other.
+struct Paire_unites {
+    std::string texte;
+    std::uint32_t apparitions;
+};
+
+// The n passes on a text whose tags are already masked, cut into the units
+// of the table: a pair is two adjacent units (counted as bytes are, ties by
+// the units' codes), its occurrences become separators. A pass that finds
+// nothing gives an empty text with no occurrence.
+void choisir_paires_unites(const std::string& texte, const Table_ext_ins& table, std::int32_t n,
+                           const std::function<void(const Paire_unites&)>& choix);
+
 // Writes the n pairs chosen in source to destination and their table on
-// sortie. False when a file cannot be opened (or written).
-bool optimiser_dte(const char* source, const char* destination, std::int32_t n);
+// sortie; with a table, pairs of its units. False when a file cannot be
+// opened (or written).
+bool optimiser_dte(const char* source, const char* destination, std::int32_t n,
+                   const Table_ext_ins* table = nullptr);

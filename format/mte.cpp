@@ -8,6 +8,8 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 #include "data/buffer.hpp"
 #include "data/error.hpp"
@@ -15,6 +17,8 @@
 #include "data/fichier.hpp"
 #include "data/remplacement.hpp"
 #include "data/output.hpp"
+#include "tables/table_ext_ins.hpp"
+#include "tables/texte.hpp"
 
 namespace {
 
@@ -323,8 +327,211 @@ Bilan_mte chercher_mte(std::string texte, std::int16_t k, std::int16_t m, std::i
     return bilan;
 }
 
+namespace {
+
+// A compacted text cut into units, phrase by phrase: their starts (one past
+// the last: the end of the last unit) and ids (-1: a byte the table lacks,
+// which no string may hold; -2 after a phrase's last unit).
+struct Unites {
+    std::vector<std::uint32_t> debut;
+    std::vector<std::int32_t> id;
+};
+
+Unites couper(const std::string& t, const Table_ext_ins& table)
+{
+    Unites u;
+    std::unordered_map<std::string_view, std::int32_t> ids;
+    const std::size_t W = std::max<std::uint32_t>(table.taille_max_texte(), 1);
+    std::size_t p = 0;
+    while (p < t.size()) {
+        const std::size_t fin = std::min(t.find('\n', p), t.size());
+        while (p < fin) {
+            std::size_t k = 0;
+            const Octets* code = table.code_du_plus_long_texte(t.data() + p, std::min(W, fin - p), k);
+            if (code == nullptr) k = 1;
+            u.debut.push_back(static_cast<std::uint32_t>(p));
+            u.id.push_back(code ? ids.emplace(std::string_view(t.data() + p, k), static_cast<std::int32_t>(ids.size()))
+                                      .first->second
+                                : -1);
+            p += k;
+        }
+        // The phrase's end, as a unit of its own that matches nothing.
+        u.debut.push_back(static_cast<std::uint32_t>(fin));
+        u.id.push_back(-2);
+        p = fin + 1;
+    }
+    u.debut.push_back(static_cast<std::uint32_t>(t.size()));
+    return u;
+}
+
+// Every unit that holds a line feed or a control byte, and every byte the
+// table lacks, made a line feed, so that compacting leaves the phrases that
+// the table can write.
+void separer(std::string& t, const Table_ext_ins& table)
+{
+    const std::size_t W = std::max<std::uint32_t>(table.taille_max_texte(), 1);
+    for (std::size_t p = 0; p < t.size();) {
+        std::size_t k = 0;
+        const Octets* code = t[p] == '\n' ? nullptr : table.code_du_plus_long_texte(t.data() + p, std::min(W, t.size() - p), k);
+        if (code == nullptr) k = 1;
+        const bool imprimables = code != nullptr && std::all_of(t.begin() + p, t.begin() + p + k, [](char c) {
+            return static_cast<unsigned char>(c) > 0x1F;
+        });
+        if (!imprimables) std::fill(t.begin() + p, t.begin() + p + k, '\n');
+        p += k;
+    }
+}
+
+// Occurrences of mot that start and end on units, from the start and going
+// on after each one, made line feeds; then the text compacted again.
+void retirer_unites(std::string& t, const std::string& mot, const Table_ext_ins& table)
+{
+    const Unites u = couper(t, table);
+    std::vector<bool> bord(t.size() + 1, false);
+    for (const std::uint32_t d : u.debut) bord[d] = true;
+    for (std::size_t p = mot.empty() ? std::string::npos : t.find(mot); p != std::string::npos;) {
+        if (bord[p] && bord[p + mot.size()]) {
+            std::fill(t.begin() + p, t.begin() + p + mot.size(), '\n');
+            p = t.find(mot, p + mot.size());
+        } else {
+            p = t.find(mot, p + 1);
+        }
+    }
+    compacter(t);
+}
+
+// One pass's candidates on units: every string of whole units inside a
+// phrase, of r + 1 to m bytes, counted on the occurrences that start and end
+// on units; best score first, then ascending bytes, as long as none overlaps
+// an earlier one, at most k.
+std::vector<Candidat> liste_choisie_unites(const std::string& texte, const Table_ext_ins& table, std::int16_t k,
+                                          std::int16_t m, std::int32_t r)
+{
+    std::vector<Candidat> choisis;
+    if (k < 1 || m <= r || texte.empty()) return choisis;
+    const Unites u = couper(texte, table);
+    const std::size_t n = u.id.size();
+    const auto octets = [&](std::size_t pos, std::size_t l) { return u.debut[pos + l] - u.debut[pos]; };
+    // How many units from i stay in the phrase, in whole units the table
+    // knows, and within m bytes.
+    std::vector<std::uint16_t> feuille(n, 0);
+    for (std::size_t i = n; i-- > 0;) {
+        if (u.id[i] < 0) continue;
+        const std::size_t l = i + 1 < n && u.id[i + 1] >= 0 ? feuille[i + 1] + 1u : 1u;
+        std::size_t f = std::min<std::size_t>(l, 65535);
+        while (f > 0 && octets(i, f) > static_cast<std::size_t>(m)) --f;
+        feuille[i] = static_cast<std::uint16_t>(f);
+    }
+    Suffixes s;
+    for (std::size_t i = 0; i < n; ++i)
+        if (feuille[i] > 0) s.sa.push_back(static_cast<std::int32_t>(i));
+    const auto commun = [&](std::int32_t a, std::int32_t b) {
+        const std::size_t l = std::min(feuille[static_cast<std::size_t>(a)], feuille[static_cast<std::size_t>(b)]);
+        std::size_t h = 0;
+        while (h < l && u.id[static_cast<std::size_t>(a) + h] == u.id[static_cast<std::size_t>(b) + h]) ++h;
+        return h;
+    };
+    std::sort(s.sa.begin(), s.sa.end(), [&](std::int32_t a, std::int32_t b) {
+        const std::size_t h = commun(a, b);
+        const std::size_t la = feuille[static_cast<std::size_t>(a)], lb = feuille[static_cast<std::size_t>(b)];
+        if (h == la || h == lb) return la != lb ? la < lb : a < b;
+        return u.id[static_cast<std::size_t>(a) + h] < u.id[static_cast<std::size_t>(b) + h];
+    });
+    s.lcp.resize(s.sa.size());
+    s.feuille.resize(s.sa.size());
+    for (std::size_t j = 0; j < s.sa.size(); ++j) {
+        s.lcp[j] = static_cast<std::uint16_t>(j > 0 ? commun(s.sa[j - 1], s.sa[j]) : 0);
+        s.feuille[j] = feuille[static_cast<std::size_t>(s.sa[j])];
+    }
+
+    struct Tete {
+        std::uint64_t score;
+        std::int32_t pos, haut, bas, compte;
+    };
+    const auto chaine = [&](const Tete& e) {
+        return std::string_view(texte.data() + u.debut[static_cast<std::size_t>(e.pos)],
+                                octets(static_cast<std::size_t>(e.pos), static_cast<std::size_t>(e.haut)));
+    };
+    const auto avant = [&](const Tete& a, const Tete& b) {
+        if (a.score != b.score) return a.score > b.score;
+        return chaine(a) < chaine(b);
+    };
+    const auto note = [&](std::int32_t pos, std::int32_t l, std::int32_t compte) {
+        return static_cast<std::uint64_t>(octets(static_cast<std::size_t>(pos), static_cast<std::size_t>(l)) - static_cast<std::size_t>(r)) *
+               static_cast<std::uint64_t>(compte) & 0xFFFFFFFFu;
+    };
+    std::vector<Tete> tetes;
+    intervalles(s, [&](std::int32_t h, std::int32_t parent, std::int32_t debut, std::int32_t compte) {
+        const std::int32_t pos = s.sa[static_cast<std::size_t>(debut)];
+        std::int32_t bas = parent + 1;
+        while (bas <= h && octets(static_cast<std::size_t>(pos), static_cast<std::size_t>(bas)) <= static_cast<std::size_t>(r)) ++bas;
+        if (bas > h) return;
+        tetes.push_back({note(pos, h, compte), pos, h, bas, compte});
+    });
+    // The heads one after the other, best first, each followed by its
+    // shorter strings once taken.
+    const auto apres = [&](const Tete& a, const Tete& b) { return avant(b, a); };
+    std::make_heap(tetes.begin(), tetes.end(), apres);
+    const std::size_t q = static_cast<std::size_t>(k);
+    while (!tetes.empty() && choisis.size() < q) {
+        std::pop_heap(tetes.begin(), tetes.end(), apres);
+        Tete e = tetes.back();
+        tetes.pop_back();
+        const std::string_view c = chaine(e);
+        for (const Candidat& d : choisis)
+            if (chevauchent(c, d.texte)) return choisis;
+        choisis.push_back({std::string(c), e.compte, static_cast<std::int32_t>(e.score)});
+        if (e.haut > e.bas) {
+            --e.haut;
+            e.score = note(e.pos, e.haut, e.compte);
+            tetes.push_back(e);
+            std::push_heap(tetes.begin(), tetes.end(), apres);
+        }
+    }
+    return choisis;
+}
+
+}  // namespace
+
+Bilan_mte chercher_mte_unites(std::string texte, const Table_ext_ins& table, std::int16_t k, std::int16_t m,
+                              std::int32_t b, std::int32_t r, const std::function<void(const Candidat&)>& prise)
+{
+    Bilan_mte bilan;
+    masquer_balises(texte);
+    separer(texte, table);
+    compacter(texte);
+    if (texte.empty()) {
+        bilan.vide = true;
+        return bilan;
+    }
+    std::int32_t u = 0;
+    std::uint32_t total = 0;
+    while (k > 0 && u < b) {
+        const std::vector<Candidat> choisis = liste_choisie_unites(texte, table, k, m, r);
+        if (choisis.empty()) break;
+        for (const Candidat& c : choisis) {
+            if (k <= 0) break;
+            const std::int32_t l = static_cast<std::int32_t>(c.texte.size());
+            if (static_cast<std::int64_t>(u) + l + 1 > b) {
+                m = static_cast<std::int16_t>(b - u - 1);
+                break;
+            }
+            retirer_unites(texte, c.texte, table);
+            if (prise) prise(c);
+            bilan.prises.push_back(c);
+            total += static_cast<std::uint32_t>(c.score);
+            --k;
+            u += l + 1;
+        }
+        if (static_cast<std::int64_t>(b) - u - 1 <= r) break;
+    }
+    bilan.score_total = static_cast<std::int32_t>(total);
+    bilan.bibliotheque = u;
+    return bilan;
+}
+
 bool optimiser_mte(const char* source, const char* destination, std::int16_t k, std::int16_t m,
-                   std::int32_t b, std::int32_t r)
+                   std::int32_t b, std::int32_t r, const Table_ext_ins* table)
 {
     if (r != 1 && r != 2) {
         std::printf("Erreur, la taille de la mte dans la rom doit être 1 ou 2\n");
@@ -348,7 +555,7 @@ bool optimiser_mte(const char* source, const char* destination, std::int16_t k, 
         std::string texte = Fichier(source, "rb").load_text();
         // Replaced only by a finished run: a failure leaves the old file.
         Remplacement out(destination, "w");
-        const Bilan_mte bilan = chercher_mte(std::move(texte), k, m, b, r, [&](const Candidat& c) {
+        const auto prise = [&](const Candidat& c) {
             char debut[96];
             std::snprintf(debut, sizeof debut, "Taille : %8i  Apparitions : %8i  Score : %8i   \"",
                           static_cast<int>(c.texte.size()), static_cast<int>(c.apparitions),
@@ -356,7 +563,9 @@ bool optimiser_mte(const char* source, const char* destination, std::int16_t k, 
             *sortie << debut << c.texte << "\"\n";
             const std::string ligne = c.texte + '\n';
             out.ecrire(ligne.data(), ligne.size());
-        });
+        };
+        const Bilan_mte bilan = table ? chercher_mte_unites(std::move(texte), *table, k, m, b, r, prise)
+                                      : chercher_mte(std::move(texte), k, m, b, r, prise);
         if (bilan.vide) {
             *sortie << "Le texte est vide\n";
             out.valider();

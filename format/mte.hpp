@@ -49,7 +49,17 @@ struct Bilan_mte {
 Bilan_mte chercher_mte(std::string texte, std::int16_t k, std::int16_t m, std::int32_t b, std::int32_t r,
                        const std::function<void(const Candidat&)>& prise = {});
 
+class Table_ext_ins;
+
+// The same search with a character table: the text is first cut into the
+// table's units (tags masked; a unit holding a line feed or a control byte,
+// and a byte the table lacks, separate phrases), and a string starts and ends
+// on the units' boundaries; lengths and scores are in bytes, as without.
+Bilan_mte chercher_mte_unites(std::string texte, const Table_ext_ins& table, std::int16_t k, std::int16_t m,
+                              std::int32_t b, std::int32_t r,
+                              const std::function<void(const Candidat&)>& prise = {});
+
 // The whole run (its lines on sortie, the strings to destination). False
 // when it was refused (k, m) or a file cannot be opened. r is 1 or 2.
 bool optimiser_mte(const char* source, const char* destination, std::int16_t k, std::int16_t m,
-                   std::int32_t b, std::int32_t r);
+                   std::int32_t b, std::int32_t r, const Table_ext_ins* table = nullptr);

@@ -6,31 +6,74 @@
 #include "format/script.hpp"
 
 #include <cstdio>
+#include <memory>
 
 #include "bind/bind.hpp"
+#include "data/echec.hpp"
+#include "data/error.hpp"
 #include "data/fichier.hpp"
 #include "format/dte.hpp"
 #include "format/formateur.hpp"
 #include "format/mte.hpp"
+#include "tables/table_ext_ins.hpp"
 
 namespace {
 
-// source, destination, nombre de paires
+// The optional character table at n: a Table_ext_ins, or the path of a table
+// file (loaded for insertion, the side the optimisers cut the text with).
+struct Table_argument {
+    const Table_ext_ins* objet = nullptr;
+    const char* chemin = nullptr;
+};
+
+Table_argument arg_table(lua_State* L, int n)
+{
+    Table_argument t;
+    if (lua_gettop(L) < n) return t;
+    if (lua_isuserdata(L, n))
+        t.objet = arg_objet<Table_ext_ins>(L, n, table_ext_ins_mt);
+    else
+        t.chemin = luaL_checkstring(L, n);
+    return t;
+}
+
+// The table itself, or the one loaded into `chargee` (a failure to open it
+// is printed and recorded: nullptr then, and `refusee`).
+const Table_ext_ins* table_de(const Table_argument& a, std::unique_ptr<Table_ext_ins>& chargee, bool& refusee)
+{
+    refusee = false;
+    if (a.objet || !a.chemin) return a.objet;
+    chargee = std::make_unique<Table_ext_ins>();
+    try {
+        chargee->ouvrir(a.chemin, Table_ext_ins::insertion_seule);
+    } catch (const fopen_error& e) {
+        signaler_echec(e);
+        refusee = true;
+        return nullptr;
+    }
+    return chargee.get();
+}
+
+// source, destination, nombre de paires [, table]
 int l_optimiser_dte(lua_State* L)
 {
     const char* source = luaL_checkstring(L, 1);
     const char* destination = luaL_checkstring(L, 2);
     const std::int32_t n = arg_entier(L, 3);
+    const Table_argument a = arg_table(L, 4);
     return guard(L, [&] {
         vider_fichiers();
         std::printf("Optimisation DTE du fichier '%s'\n", source);
-        optimiser_dte(source, destination, n);
+        std::unique_ptr<Table_ext_ins> chargee;
+        bool refusee = false;
+        const Table_ext_ins* table = table_de(a, chargee, refusee);
+        if (!refusee) optimiser_dte(source, destination, n, table);
         std::printf("Optimisation DTE terminée !\n\n");
         return 0;
     });
 }
 
-// source, destination, nombre, longueur maximale, bibliothèque [, taille de la référence]
+// source, destination, nombre, longueur maximale, bibliothèque [, taille de la référence [, table]]
 int l_optimiser_mte(lua_State* L)
 {
     const char* source = luaL_checkstring(L, 1);
@@ -39,6 +82,7 @@ int l_optimiser_mte(lua_State* L)
     const std::int32_t m = arg_entier(L, 4);
     const std::int32_t b = arg_entier(L, 5);
     const std::int32_t r = lua_gettop(L) >= 6 ? arg_entier(L, 6) : 2;
+    const Table_argument a = arg_table(L, 7);
     return guard(L, [&] {
         vider_fichiers();
         // A wrong reference size is refused by the optimiser alone, with its
@@ -46,7 +90,12 @@ int l_optimiser_mte(lua_State* L)
         const bool taille_correcte = r == 1 || r == 2;
         if (taille_correcte) std::printf("Optimisation MTE du fichier '%s'\n", source);
         // Only the low 16 bits of the count and of the length are used.
-        optimiser_mte(source, destination, static_cast<std::int16_t>(k), static_cast<std::int16_t>(m), b, r);
+        std::unique_ptr<Table_ext_ins> chargee;
+        bool refusee = false;
+        const Table_ext_ins* table = taille_correcte ? table_de(a, chargee, refusee) : nullptr;
+        if (!refusee)
+            optimiser_mte(source, destination, static_cast<std::int16_t>(k), static_cast<std::int16_t>(m), b, r,
+                          table);
         if (taille_correcte) std::printf("Optimisation MTE terminée !\n\n");
         return 0;
     });

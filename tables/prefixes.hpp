@@ -1,6 +1,5 @@
 #pragma once
-// A prefix tree over byte strings, for the longest-match walks of the
-// character table: the longest key that begins a text is found in time
+// A prefix tree over byte strings, for longest-match walks: the longest key that begins a text is found in time
 // proportional to the bytes the tree follows, whatever the length of the
 // longest key (trying every length from the longest down and hashing each
 // candidate costs its square at every position where a long key begins).
@@ -13,7 +12,8 @@
 // keep their slots in one open-addressed hash table keyed by node and byte,
 // walked out of line.
 // The formatter's table walks its keys, and builds its shortcut tables, over
-// the same tree.
+// this tree; the character table keeps its own keys, in Arbre_cles
+// (arbre_cles.hpp), which the same layout serves.
 #include <array>
 #include <cstddef>
 #include <cstdint>

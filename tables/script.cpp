@@ -2,12 +2,18 @@
 // These handles own their object outright: __gc deletes it.
 #include "tables/script.hpp"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "bind/bind.hpp"
+#include "data/buffer.hpp"
+#include "data/echec.hpp"
 #include "data/fichier.hpp"
+#include "data/registre.hpp"
 #include "tables/pointeurs.hpp"
 #include "tables/table_ext_ins.hpp"
 
@@ -304,6 +310,244 @@ int l_table_ext_ins_afficher(lua_State* L)
     return guard(L, [&] { t->afficher(); return 0; });
 }
 
+// A code given by a script: hexadecimal digits, either case (odd counts as
+// in a table file: the first digit alone is the first byte).
+std::string_view arg_code(lua_State* L, int n)
+{
+    std::size_t longueur = 0;
+    const char* c = luaL_checklstring(L, n, &longueur);
+    bool correct = longueur > 0;
+    for (std::size_t i = 0; i < longueur && correct; ++i)
+        correct = std::isxdigit(static_cast<unsigned char>(c[i])) != 0;
+    if (!correct) luaL_error(L, "Code hexadécimal incorrect (\"%s\")", c);
+    return std::string_view(c, longueur);
+}
+
+// Results made inside the guard and pushed once it is left: a static
+// string has nothing to destroy when pushing raises an error.
+std::string& resultat()
+{
+    static std::string r;
+    return r;
+}
+
+// Pushes a new Buffer handle owning the bytes of the result.
+int pousser_buffer(lua_State* L)
+{
+    void** slot = nouvelle_poignee(L, buffer_mt);
+    return guard(L, [&] {
+        auto b = std::make_unique<Buffer>();
+        b->push(reinterpret_cast<const std::uint8_t*>(resultat().data()), resultat().size());
+        registre.ajouter(b.get(), genre_buffer);
+        *slot = b.release();
+        return 1;
+    });
+}
+
+// The result as a string, or nil when absent.
+int pousser_resultat(lua_State* L, bool present)
+{
+    if (present)
+        lua_pushlstring(L, resultat().data(), resultat().size());
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+int l_table_ext_ins_ajouter(lua_State* L)
+{
+    std::size_t longueur = 0;
+    const char* ligne = nullptr;
+    std::int32_t mode = 0;
+    Table_ext_ins* t = arg_objet_apres<Table_ext_ins>(L, 1, table_ext_ins_mt, [&] {
+        ligne = luaL_checklstring(L, 2, &longueur);
+        if (lua_gettop(L) >= 3) mode = arg_entier(L, 3);
+    });
+    return guard(L, [&] { t->charger(std::string_view(ligne, longueur), mode); return 0; });
+}
+
+int l_table_ext_ins_encoder(lua_State* L)
+{
+    std::size_t longueur = 0;
+    const char* texte = nullptr;
+    Table_ext_ins* t = arg_objet_apres<Table_ext_ins>(L, 1, table_ext_ins_mt,
+                                                      [&] { texte = luaL_checklstring(L, 2, &longueur); });
+    guard(L, [&] {
+        resultat().clear();
+        // A character the table lacks is text lost for the batch status.
+        if (t->encoder(std::string_view(texte, longueur), resultat()) > 0) signaler_echec();
+        return 0;
+    });
+    return pousser_buffer(L);
+}
+
+int l_table_ext_ins_decoder(lua_State* L)
+{
+    Table_ext_ins* t = toext_ins(L, 1);
+    const Buffer* b = arg_objet<Buffer>(L, 2, buffer_mt);
+    const std::int32_t taille = b->size();
+    const std::int32_t debut = lua_gettop(L) >= 3 ? arg_entier(L, 3) : 0;
+    if (debut < 0 || debut > taille) return luaL_error(L, "Index invalide (%d)", debut);
+    std::int32_t longueur = lua_gettop(L) >= 4 ? arg_entier(L, 4) : taille - debut;
+    if (longueur < 0) return luaL_error(L, "Longueur invalide (%d)", longueur);
+    // Never past the end of the buffer, as a read never goes past a file's.
+    longueur = std::min(longueur, taille - debut);
+    guard(L, [&] {
+        resultat().clear();
+        t->decoder(b->data() + debut, static_cast<std::size_t>(longueur), resultat());
+        return 0;
+    });
+    return pousser_resultat(L, true);
+}
+
+int l_table_ext_ins_code(lua_State* L)
+{
+    std::size_t longueur = 0;
+    const char* texte = nullptr;
+    Table_ext_ins* t = arg_objet_apres<Table_ext_ins>(L, 1, table_ext_ins_mt,
+                                                      [&] { texte = luaL_checklstring(L, 2, &longueur); });
+    bool present = false;
+    guard(L, [&] {
+        const Octets* c = t->chercher_code(texte, longueur);
+        present = c != nullptr;
+        if (present) resultat() = c->en_hexa();
+        return 0;
+    });
+    return pousser_resultat(L, present);
+}
+
+int l_table_ext_ins_texte(lua_State* L)
+{
+    std::string_view code;
+    Table_ext_ins* t = arg_objet_apres<Table_ext_ins>(L, 1, table_ext_ins_mt, [&] { code = arg_code(L, 2); });
+    bool present = false;
+    guard(L, [&] {
+        const std::string* texte = t->chercher_texte(Octets(code));
+        present = texte != nullptr;
+        if (present) resultat() = *texte;
+        return 0;
+    });
+    return pousser_resultat(L, present);
+}
+
+int l_table_ext_ins_retirer(lua_State* L)
+{
+    std::string_view code;
+    Table_ext_ins* t = arg_objet_apres<Table_ext_ins>(L, 1, table_ext_ins_mt, [&] { code = arg_code(L, 2); });
+    bool retire = false;
+    guard(L, [&] {
+        retire = t->retirer(Octets(code));
+        return 0;
+    });
+    lua_pushboolean(L, retire);
+    return 1;
+}
+
+int l_table_ext_ins_entrees(lua_State* L)
+{
+    Table_ext_ins* t = toext_ins(L, 1);
+    lua_newtable(L);
+    int i = 0;
+    // Pushing may collect garbage, never this table: its handle is argument 1.
+    for (const auto& e : t->extraction()) {
+        char hexa[2 * 255 + 1];
+        const std::size_t n = std::min<std::size_t>(e.first.taille(), 255);
+        for (std::size_t k = 0; k < n; ++k) std::snprintf(hexa + 2 * k, 3, "%02X", e.first.octet(k));
+        lua_createtable(L, 0, 3);
+        lua_pushlstring(L, hexa, 2 * n);
+        lua_setfield(L, -2, "code");
+        lua_pushlstring(L, e.second.data(), e.second.size());
+        lua_setfield(L, -2, "texte");
+        lua_pushnumber(L, std::max(t->parametres(e.first), 0));
+        lua_setfield(L, -2, "parametres");
+        lua_rawseti(L, -2, ++i);
+    }
+    return 1;
+}
+
+// The first code of a dictionary: one to four bytes.
+std::string_view arg_premier_code(lua_State* L, int n)
+{
+    const std::string_view c = arg_code(L, n);
+    if (c.size() > 8) luaL_error(L, "Code hexadécimal incorrect (\"%s\") : 4 octets au plus", lua_tostring(L, n));
+    return c;
+}
+
+std::int32_t arg_positif(lua_State* L, int n, const char* message)
+{
+    const std::int32_t v = arg_entier(L, n);
+    if (v < 0) luaL_error(L, message, v);
+    return v;
+}
+
+// A byte given by a script: 0 to 255.
+int arg_octet(lua_State* L, int n, const char* nom)
+{
+    const std::int32_t v = arg_entier(L, n);
+    if (v < 0 || v > 255) luaL_error(L, "%s doit être un octet (0 à 255) et non %d", nom, v);
+    return v;
+}
+
+// t:lire_dictionnaire(buffer, premier_code, nombre, taille [, options])
+int l_table_ext_ins_lire_dictionnaire(lua_State* L)
+{
+    std::string_view premier;
+    std::int32_t nombre = 0, taille = 0;
+    int fin = -1;
+    bool recursif = true;
+    Table_ext_ins* t = arg_objet_apres<Table_ext_ins>(L, 1, table_ext_ins_mt, [&] {
+        arg_pointeur(L, 2, buffer_mt);
+        premier = arg_premier_code(L, 3);
+        nombre = arg_positif(L, 4, "Nombre d'entrées invalide (%d)");
+        taille = arg_positif(L, 5, "Taille d'entrée invalide (%d)");
+        if (lua_gettop(L) >= 6 && !lua_isnil(L, 6)) {
+            luaL_checktype(L, 6, LUA_TTABLE);
+            lua_getfield(L, 6, "fin");
+            if (!lua_isnil(L, -1)) fin = arg_octet(L, lua_gettop(L), "options.fin");
+            lua_getfield(L, 6, "recursif");
+            if (!lua_isnil(L, -1)) recursif = lua_toboolean(L, -1) != 0;
+            lua_pop(L, 2);
+        }
+        if (taille == 0 && fin < 0) luaL_error(L, "options.fin est nécessaire pour des entrées de taille 0");
+    });
+    const Buffer* b = arg_objet<Buffer>(L, 2, buffer_mt);
+    return guard(L, [&] {
+        if (!t->lire_dictionnaire(b->data(), b->bytes().size(), Octets(premier), static_cast<std::uint32_t>(nombre),
+                                  static_cast<std::uint32_t>(taille), fin, recursif))
+            signaler_echec();
+        return 0;
+    });
+}
+
+// t:ecrire_dictionnaire(chaines, premier_code, taille [, remplissage])
+int l_table_ext_ins_ecrire_dictionnaire(lua_State* L)
+{
+    const char* chaines = nullptr;
+    std::string_view premier;
+    std::int32_t taille = 0;
+    int remplissage = 0;
+    Table_ext_ins* t = arg_objet_apres<Table_ext_ins>(L, 1, table_ext_ins_mt, [&] {
+        chaines = luaL_checkstring(L, 2);
+        premier = arg_premier_code(L, 3);
+        taille = arg_positif(L, 4, "Taille d'entrée invalide (%d)");
+        if (lua_gettop(L) >= 5) remplissage = arg_octet(L, 5, "Le remplissage");
+    });
+    bool ecrit = false;
+    guard(L, [&] {
+        resultat().clear();
+        const std::string lignes = Fichier(chaines, "rb").load_text();
+        ecrit = t->ecrire_dictionnaire(lignes, Octets(premier), static_cast<std::uint32_t>(taille),
+                                       static_cast<std::uint8_t>(remplissage), resultat());
+        if (!ecrit) signaler_echec();
+        return 0;
+    });
+    if (!ecrit) {
+        lua_pushnil(L);
+        return 1;
+    }
+    return pousser_buffer(L);
+}
+
 const luaL_Reg pointeur_methodes[] = {
     {"__gc", l_pointeur_gc},         {"numero", l_pointeur_numero}, {"valeur", l_pointeur_valeur},
     {"taille", l_pointeur_taille},   {"ecrire", l_pointeur_ecrire}, {nullptr, nullptr}};
@@ -328,7 +572,11 @@ const luaL_Reg table_pointeurs_methodes[] = {
 const luaL_Reg table_ext_ins_methodes[] = {
     {"__gc", l_table_ext_ins_gc},           {"ouvrir", l_table_ext_ins_ouvrir},
     {"fermer", l_table_ext_ins_fermer},     {"afficher", l_table_ext_ins_afficher},
-    {nullptr, nullptr}};
+    {"ajouter", l_table_ext_ins_ajouter},   {"encoder", l_table_ext_ins_encoder},
+    {"decoder", l_table_ext_ins_decoder},   {"code", l_table_ext_ins_code},
+    {"texte", l_table_ext_ins_texte},       {"entrees", l_table_ext_ins_entrees},
+    {"retirer", l_table_ext_ins_retirer},   {"lire_dictionnaire", l_table_ext_ins_lire_dictionnaire},
+    {"ecrire_dictionnaire", l_table_ext_ins_ecrire_dictionnaire},   {nullptr, nullptr}};
 
 const luaL_Reg pointeur_new_reg[] = {{"new", l_pointeur_new}, {nullptr, nullptr}};
 const luaL_Reg table_pointeurs_new_reg[] = {{"new", l_table_pointeurs_new}, {nullptr, nullptr}};

@@ -161,6 +161,7 @@ private:
             if (code) {
                 ecrire(*code);
                 p += k;
+                p = parametres(*code, p);
             } else {
                 inconnu(p, n);
                 // The word keeps its size in the ROM: a filler unit stands in.
@@ -188,6 +189,25 @@ private:
             return saut == std::string_view::npos ? texte_.size() : saut + 1;
         }
         return p;  // the text ended inside the word
+    }
+
+    // A control code's label and the tags of its parameter bytes that
+    // follow it make one unit: the bytes are written, p moves past them.
+    std::size_t parametres(const Octets& code, std::size_t p)
+    {
+        for (int reste = table_.parametres(code); reste > 0 && est_balise_octet(p); --reste, p += 4) {
+            const std::uint8_t octet = static_cast<std::uint8_t>(std::stoi(std::string(texte_.substr(p + 1, 2)), nullptr, 16));
+            ajouter(&octet, 1);
+        }
+        return p;
+    }
+
+    // A raw-byte tag "<XX>" (upper-case digits) at p.
+    bool est_balise_octet(std::size_t p) const
+    {
+        const auto chiffre = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+        return p + 4 <= texte_.size() && texte_[p] == '<' && chiffre(texte_[p + 1]) && chiffre(texte_[p + 2]) &&
+               texte_[p + 3] == '>';
     }
 
     void ajouter(const void* p, std::size_t n)

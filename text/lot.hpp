@@ -47,16 +47,12 @@ private:
 };
 
 // One step of an extraction at p, n bytes before the end: the text of the
-// longest code that begins there, or else the tag of the byte. Returns the
-// number of bytes used (at least 1; n must not be 0).
+// longest code that begins there (a control code with the tags of its
+// parameter bytes), or else the tag of the byte. Returns the number of bytes
+// used (at least 1; n must not be 0).
 inline std::size_t extraire_element(const Table_ext_ins& table, const std::uint8_t* p, std::size_t n, Lot& lot)
 {
-    std::size_t k = 0;
-    if (const std::string* texte = table.texte_du_plus_long_code(p, n, k)) {
-        lot.ajouter_texte(*texte);
-        return k;
-    }
-    const auto balise = balise_octet(*p);
-    lot.ajouter(balise.data(), balise.size());
-    return 1;
+    return table.decoder_element(
+        p, n, [&](const std::string& texte) { lot.ajouter_texte(texte); },
+        [&](const char* balise, std::size_t k) { lot.ajouter(balise, k); });
 }

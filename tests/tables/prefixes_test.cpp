@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tables/prefixes.hpp"
 #include "tables/table_ext_ins.hpp"
 
 namespace {
@@ -183,3 +184,103 @@ TEST(ArbrePrefixes, ExactKeyAndWhatGoesOn)
 }
 
 }  // namespace
+
+namespace {
+
+// Both sides as plain ordered maps, filled and emptied as a lenient load
+// (mode 3: a later entry replaces) and removals make them.
+struct Modele_cotes {
+    std::map<std::string, std::string> extraction;  // code bytes -> text
+    std::map<std::string, std::string> insertion;   // text -> code bytes
+
+    static std::size_t plus_long(const std::map<std::string, std::string>& m, const std::string& s, std::size_t p,
+                                 std::size_t n, const std::string*& valeur)
+    {
+        for (std::size_t k = n; k >= 1; --k) {
+            const auto i = m.find(s.substr(p, k));
+            if (i != m.end()) {
+                valeur = &i->second;
+                return k;
+            }
+        }
+        valeur = nullptr;
+        return 0;
+    }
+};
+
+}  // namespace
+
+// Tails of single keys split and removed: the trees against the maps, on
+// random loads and removals.
+TEST(PlusLongueCorrespondance, MatchesPlainMapsThroughLoadsAndRemovals)
+{
+    std::mt19937 rng(2020);
+    const char octets[] = {'\0', '\x41', '\xFF'};
+    const char lettres[] = {'a', 'b', 'c'};
+    for (int essai = 0; essai < 60; ++essai) {
+        Table_ext_ins t;
+        t.fermer();
+        Modele_cotes m;
+        Output_buffer messages;
+        std::vector<std::string> codes, textes;
+        for (int tour = 0; tour < 8; ++tour) {
+            std::string lignes;
+            for (int e = rng() % 20; e > 0; --e) {
+                const std::string code = cle_aleatoire(rng, codes, octets);
+                const std::string texte = cle_aleatoire(rng, textes, lettres);
+                codes.push_back(code);
+                textes.push_back(texte);
+                lignes += en_hexa(code) + "=" + texte + "\n";
+                m.extraction[code] = texte;
+                m.insertion[texte] = code;
+            }
+            t.charger(lignes, 3, messages);
+            for (int r = rng() % 6; r > 0 && !codes.empty(); --r) {
+                const std::string code = codes[rng() % codes.size()];
+                const auto e = m.extraction.find(code);
+                const bool present = e != m.extraction.end();
+                if (present) {
+                    const auto i = m.insertion.find(e->second);
+                    if (i != m.insertion.end() && i->second == code) m.insertion.erase(i);
+                    m.extraction.erase(e);
+                }
+                ASSERT_EQ(t.retirer(Octets(reinterpret_cast<const std::uint8_t*>(code.data()), code.size())), present);
+            }
+        }
+        ASSERT_EQ(t.extraction().size(), m.extraction.size());
+        ASSERT_EQ(t.insertion().size(), m.insertion.size());
+
+        std::string flux;
+        for (int i = rng() % 400; i > 0; --i)
+            flux += rng() % 6 == 0 && !codes.empty() ? codes[rng() % codes.size()] : std::string(1, octets[rng() % 3]);
+        const auto* d = reinterpret_cast<const std::uint8_t*>(flux.data());
+        for (std::size_t p = 0; p < flux.size(); ++p) {
+            // The same window for both, short enough for the maps to try every length.
+            const std::size_t n = std::min<std::size_t>(flux.size() - p, 170);
+            std::size_t k = 99;
+            const std::string* attendu = nullptr;
+            const std::size_t k_ref = Modele_cotes::plus_long(m.extraction, flux, p, n, attendu);
+            const std::string* trouve = t.texte_du_plus_long_code(d + p, n, k);
+            ASSERT_EQ(k, k_ref) << essai << " " << p;
+            ASSERT_EQ(trouve == nullptr, attendu == nullptr);
+            if (trouve) {
+                ASSERT_EQ(*trouve, *attendu);
+            }
+        }
+        std::string texte;
+        for (int i = rng() % 400; i > 0; --i)
+            texte += rng() % 6 == 0 && !textes.empty() ? textes[rng() % textes.size()] : std::string(1, lettres[rng() % 3]);
+        for (std::size_t p = 0; p < texte.size(); ++p) {
+            const std::size_t n = std::min<std::size_t>(texte.size() - p, 170);
+            std::size_t k = 99;
+            const std::string* attendu = nullptr;
+            const std::size_t k_ref = Modele_cotes::plus_long(m.insertion, texte, p, n, attendu);
+            const Octets* trouve = t.code_du_plus_long_texte(texte.data() + p, n, k);
+            ASSERT_EQ(k, k_ref) << essai << " " << p;
+            ASSERT_EQ(trouve == nullptr, attendu == nullptr);
+            if (trouve) {
+                ASSERT_EQ(std::string(trouve->vue()), *attendu);
+            }
+        }
+    }
+}

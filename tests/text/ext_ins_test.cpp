@@ -390,6 +390,14 @@ TEST(Extraire, Cases)
         {"five digits", "41=A\n", "A", {{12345, 0}}, "<PT12345>\nA"},
         {"percent and zero byte", "41=%d\n", "A\n", {}, "%d<0A>"},
         {"raw tag table text", "0A=<0A>\n", std::string("\x0A\x0B", 2), {}, "<0A><0B>"},
+        // Control codes: their parameter bytes are tags, whatever the table says of them.
+        {"parameters as tags", "41=A\n$F0=<col>,2\n", "\xF0" "AAA", {}, "<col><41><41>A"},
+        {"parameters cut by the end", "41=A\n$F0=<col>,2\n", "A\xF0" "A", {}, "A<col><41>"},
+        {"pointer inside parameters", "41=A\n$F0=<col>,1\n", "\xF0" "AA", {{1, 1}, {2, 2}},
+         "<col><41><PT0002>\nA"},
+        {"pointer on the code", "41=A\n$F0=<col>,1\n", "A\xF0" "A", {{1, 1}}, "A<PT0001>\n<col><41>"},
+        {"zero parameters", "41=A\n$F0=<col>,0\n", "\xF0" "A", {}, "<col>A"},
+        {"longer code than the control", "41=A\n$F0=<col>,1\nF041=<x>\n", "\xF0" "AA", {}, "<x>A"},
     };
     for (const Cas& c : cas) {
         Table table(c.table);

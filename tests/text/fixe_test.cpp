@@ -148,6 +148,28 @@ TEST(InsererFixe, ExtractedWordsGoBackUnchanged)
     EXPECT_EQ(lire(f.rom), rom);
 }
 
+// A control code and its parameter bytes are one unit (cut by the end of the
+// block like any code), and a word goes back as it came.
+TEST(InsererFixe, ControlCodesGoBackUnchanged)
+{
+    const Fichiers f("fixe_controle");
+    const std::string rom("A\xF0\x41" "B" "\xF1\x01\x02" "AB", 9);
+    ecrire(f.table, "41=A\n42=B\n5F=_\n$F0=<col>,1\n$F1=<pos>,2\n");
+    ecrire(f.rom, rom);
+    const std::string console = console_de([&] {
+        extraire_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 3, 2);
+        inserer_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 2, 2);
+    });
+    EXPECT_EQ(lire(f.texte), "A<col><41>\nB<pos><01>\n");
+    EXPECT_EQ(lire(f.rom), rom);
+    EXPECT_EQ(console.find("Le mot"), std::string::npos) << console;
+
+    // A label with fewer tags than its count: the tags that follow belong to it.
+    ecrire(f.texte, "<pos><09>A\n");
+    console_de([&] { inserer_fixe(f.rom.c_str(), f.table.c_str(), f.texte.c_str(), 0, 1, 2); });
+    EXPECT_EQ(lire(f.rom), std::string("\xF1\x09" "A", 3) + rom.substr(3));
+}
+
 // More words than one block of writes holds: every byte goes through, in order.
 TEST(InsererFixe, LargeListsGoBackUnchanged)
 {

@@ -7,7 +7,7 @@ recettes=$PWD/recettes
 mkdir essais
 cd essais
 : > tavrel.lua
-for r in pointeurs_relatifs pointeurs_scindes adresses_banques somme_controle plusieurs_tables; do
+for r in pointeurs_relatifs pointeurs_scindes adresses_banques somme_controle plusieurs_tables proteger_table; do
   echo "== $r"
   tavrel -e "$recettes/$r.lua"; echo "status $?"
 done

@@ -24,6 +24,11 @@ od -An -tx1 -j$((0x3000 + 0x47 * 18)) -N18 jeu.rom
 od -An -tx1 -j$((0x3000 + 0x47 * 18)) -N18 jeu_fr.rom
 cmp jeu_patche.rom jeu_fr.rom && echo "patch identique"
 cmp jeu_patche_bps.rom jeu_fr.rom && echo "patch BPS identique"
+# The game's recursive DTE dictionary, and the French one written in its place
+# from the pairs optimiser_dte chose on the units of jeu.tbl.
+od -An -tx1 -j$((0x0C00)) -N64 jeu.rom
+od -An -tx1 -j$((0x0C00)) -N64 jeu_fr.rom
+sed -n '/^Optimisation DTE/,/^Optimisation DTE terminée/p' ../journal.txt
 # The optimisers on the protected translation: the item names are tags.
 grep -c "<Épée>\|<Potion>\|<Anneau>" texte_fr_protege.txt
 sed -n '/^=== 6/,$p' ../journal.txt
