@@ -2,7 +2,9 @@
 -- screen, a table completed from the match, its pointer table found from the
 -- offsets of the strings that follow, and the text extracted with what was
 -- found.
-dofile("commun.lua")
+-- The helpers are beside the recipe; its files go to a folder of its own.
+dofile((arg[0]:match("^.*/") or "") .. "commun.lua")
+local ROM, FIN, TBL = dossier_de_travail("inconnu.rom", "fin.tbl", "inconnu.tbl")
 
 -- The image, as the game's makers left it: a 16-byte header, a table of
 -- four 2-byte pointers (little-endian, the bank seen at $8000 behind the
@@ -27,38 +29,38 @@ for i, texte in ipairs(chaines) do
   image.placer(position, encoder(texte))
   position = position + #texte + 1
 end
-image.ecrire("inconnu.rom")
+image.ecrire(ROM)
 
 -- 1. The first screen says "Bonjour voyageur": where, and in which codes?
-local trouve = chercher_relatif("inconnu.rom", "Bonjour voyageur")
+local trouve = chercher_relatif(ROM, "Bonjour voyageur")
 local debut = trouve[1].offset
 
 -- 2. A table of the letters, the space and the end code the text shows
 -- around them, written out for the rest of the work.
 local tbl = Table_ext_ins.new()
 tbl:completer(trouve[1])
-ecrire_fichier("fin.tbl", "00= \nFF=<FIN>\\n\n")
-tbl:ouvrir("fin.tbl")
-tbl:ecrire("inconnu.tbl")
+ecrire_fichier(FIN, "00= \nFF=<FIN>\\n\n")
+tbl:ouvrir(FIN)
+tbl:ecrire(TBL)
 
 -- 3. With the letters known, the text from there on reads as strings that
 -- each end in the byte 0xFF: where each begins, and the pointers to them.
-local octets = lire_fichier("inconnu.rom")
+local octets = lire_fichier(ROM)
 local chaines_trouvees = {debut}
 for i = debut + 1, #octets - 1 do
   if octets:byte(i) == 0xFF then chaines_trouvees[#chaines_trouvees + 1] = i end
 end
-local pointeurs = chercher_pointeurs("inconnu.rom", chaines_trouvees, 2, "X+$7FF0", {zone = {0x10, #octets}})
+local pointeurs = chercher_pointeurs(ROM, chaines_trouvees, 2, "X+$7FF0", {zone = {0x10, #octets}})
 local suite = pointeurs.suites[1]
 
 -- 4. The whole text, from the table of pointers found.
 local rom = Fichier.new()
-rom:open("inconnu.rom", "rb")
+rom:open(ROM, "rb")
 local pt = Table_pointeurs.new(2)
 pt:charger(rom, suite.offset, suite.nombre, 2)
 pt:inverser()
 pt:calculer(string.format("X-$7FF0-%d", debut))
 local lue = Table_ext_ins.new()
-lue:ouvrir("inconnu.tbl")
+lue:ouvrir(TBL)
 extraire_vers_console(charger_bloc(rom, debut, #octets - debut), lue, pt)
 rom:close()
