@@ -1,7 +1,9 @@
 #include "bind/bind.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <deque>
+#include <stdexcept>
 
 std::int32_t vers_entier(double d)
 {
@@ -80,6 +82,36 @@ void enregistrer_classe(lua_State* L, const char* nom, const char* mt, const lua
     lua_pop(L, 1);
     luaL_register(L, nom, constructeurs);
     lua_pop(L, 1);
+}
+
+void executer_morceau(lua_State* L, const char* texte, const char* nom,
+                      std::initializer_list<lua_CFunction> arguments)
+{
+    int code = luaL_loadbuffer(L, texte, std::strlen(texte), nom);
+    if (code == 0) {
+        for (lua_CFunction f : arguments) lua_pushcfunction(L, f);
+        code = lua_pcall(L, static_cast<int>(arguments.size()), 0, 0);
+    }
+    if (code == 0) return;
+    std::string message = std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
+    if (lua_isstring(L, -1)) {
+        std::size_t n = 0;
+        const char* s = lua_tolstring(L, -1, &n);
+        message.assign(s, n);
+    }
+    lua_pop(L, 1);
+    throw std::runtime_error(message);
+}
+
+namespace {
+void (*avant)() = nullptr;
+}
+
+void definir_avant_outil(void (*f)()) { avant = f; }
+
+void avant_outil()
+{
+    if (avant) avant();
 }
 
 namespace bind_detail {

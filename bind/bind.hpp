@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <new>
 #include <string>
 
@@ -73,6 +74,24 @@ void** nouvelle_poignee(lua_State* L, const char* mt);
 // and once the owner's object is destroyed the view holds none either.
 void lier_vue(lua_State* L, int proprietaire);
 
+// __gc of a handle that owns its object outright: deletes it, and the handle
+// holds none from then on. (Handles whose ownership a registry decides have
+// their own, beside their class.)
+template <class T>
+int detruire_objet(lua_State* L, const char* mt)
+{
+    void** slot = static_cast<void**>(luaL_checkudata(L, 1, mt));
+    delete static_cast<T*>(*slot);
+    *slot = nullptr;
+    return 0;
+}
+
+// Runs the chunk `texte` (named `nom` in its messages) with `arguments` as
+// its `...`. When it cannot be loaded or raises an error, its message is
+// thrown as a std::runtime_error: a chunk the start-up depends on stops it.
+void executer_morceau(lua_State* L, const char* texte, const char* nom,
+                      std::initializer_list<lua_CFunction> arguments);
+
 // Registers a class: metatable mt with __index to itself and the methods,
 // and the global constructor table nom holding `new`.
 void enregistrer_classe(lua_State* L, const char* nom, const char* mt, const luaL_Reg* methodes,
@@ -107,4 +126,21 @@ int guard(lua_State* L, F&& f)
     const int n = bind_detail::executer(L, f);
     if (n < 0) return lua_error(L);
     return n;
+}
+
+// What a tool that opens files by name does before anything else: the data
+// library's registration sets it to send the bytes that Fichier objects
+// still hold to their files, so that the tool reads them as the script left
+// them. Nothing until then.
+void definir_avant_outil(void (*avant)());
+void avant_outil();
+
+// guard for such a tool: the step above, then the native work f.
+template <class F>
+int guard_outil(lua_State* L, F&& f)
+{
+    return guard(L, [&] {
+        avant_outil();
+        return f();
+    });
 }

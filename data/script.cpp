@@ -33,10 +33,11 @@ void fermer(Fichier* f)
 void fermer(Buffer*) {}
 void fermer(Output* o) { fermer(dynamic_cast<Fichier*>(o)); }
 
-// Collecting an owning handle destroys its object; views and null handles
-// are not recorded, so collecting them does nothing.
+// __gc of a handle whose ownership the registry decides: an owner recorded
+// there closes and destroys its object; views and null handles are not
+// recorded, so collecting them does nothing.
 template <class T>
-int collecter(lua_State* L, const char* mt, Genre genre)
+int detruire_si_proprietaire(lua_State* L, const char* mt, Genre genre)
 {
     void** slot = static_cast<void**>(luaL_checkudata(L, 1, mt));
     if (*slot && registre.retirer(*slot, genre)) {
@@ -60,7 +61,7 @@ int l_buffer_new(lua_State* L)
     });
 }
 
-int l_buffer_gc(lua_State* L) { return collecter<Buffer>(L, buffer_mt, genre_buffer); }
+int l_buffer_gc(lua_State* L) { return detruire_si_proprietaire<Buffer>(L, buffer_mt, genre_buffer); }
 
 int l_buffer_push(lua_State* L)
 {
@@ -125,7 +126,7 @@ int l_fichier_new(lua_State* L)
     });
 }
 
-int l_fichier_gc(lua_State* L) { return collecter<Fichier>(L, fichier_mt, genre_fichier); }
+int l_fichier_gc(lua_State* L) { return detruire_si_proprietaire<Fichier>(L, fichier_mt, genre_fichier); }
 
 int l_fichier_open(lua_State* L)
 {
@@ -229,7 +230,7 @@ int l_output_new(lua_State* L)
     });
 }
 
-int l_output_gc(lua_State* L) { return collecter<Output>(L, output_mt, genre_output); }
+int l_output_gc(lua_State* L) { return detruire_si_proprietaire<Output>(L, output_mt, genre_output); }
 
 int l_output_print(lua_State* L)
 {
@@ -292,15 +293,12 @@ int l_output_get_fichier(lua_State* L)
 }
 
 // ---- IPS patches ----
-// Each tool first sends what Fichier objects still hold to their files, so
-// that it reads them as the script left them.
 
 int l_patcher(lua_State* L)
 {
     const char* fichier = luaL_checklstring(L, 1, nullptr);
     const char* patch = luaL_checklstring(L, 2, nullptr);
-    return guard(L, [&] {
-        vider_fichiers();
+    return guard_outil(L, [&] {
         *sortie << "Application du patch '" << patch << "' sur le fichier '" << fichier << "'...\n";
         if (patcher(fichier, patch))
             *sortie << "Patch appliqué !\n\n";
@@ -315,8 +313,7 @@ int l_creer_patch(lua_State* L)
     const char* source = luaL_checklstring(L, 1, nullptr);
     const char* modifie = luaL_checklstring(L, 2, nullptr);
     const char* patch = luaL_checklstring(L, 3, nullptr);
-    return guard(L, [&] {
-        vider_fichiers();
+    return guard_outil(L, [&] {
         *sortie << "Création du patch '" << patch << "' : fichier source '" << source
                 << "' - fichier modifié '" << modifie << "'...\n";
         if (creer_patch(source, modifie, patch))
@@ -385,16 +382,6 @@ envelopper(_G, "dofile", envoyer)
 envelopper(_G, "loadfile", envoyer)
 )";
 
-void envelopper_io(lua_State* L)
-{
-    if (luaL_loadbuffer(L, enveloppes, std::strlen(enveloppes), "=[tavrel]") != 0) {
-        lua_pop(L, 1);
-        return;
-    }
-    lua_pushcfunction(L, l_vider);
-    lua_pushcfunction(L, l_envoyer);
-    if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
-}
 
 const luaL_Reg buffer_methodes[] = {
     {"__gc", l_buffer_gc},     {"push", l_buffer_push},   {"clear", l_buffer_clear},
@@ -420,7 +407,8 @@ void enregistrer_data(lua_State* L)
     enregistrer_classe(L, "Buffer", buffer_mt, buffer_methodes, buffer_new_reg);
     enregistrer_classe(L, "Fichier", fichier_mt, fichier_methodes, fichier_new_reg);
     enregistrer_classe(L, "Output", output_mt, output_methodes, output_new_reg);
-    envelopper_io(L);
+    executer_morceau(L, enveloppes, "=[tavrel]", {l_vider, l_envoyer});
+    definir_avant_outil(vider_fichiers);
     lua_register(L, "patcher", l_patcher);
     lua_register(L, "creer_patch", l_creer_patch);
 }

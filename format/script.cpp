@@ -11,7 +11,6 @@
 #include "bind/bind.hpp"
 #include "data/echec.hpp"
 #include "data/error.hpp"
-#include "data/fichier.hpp"
 #include "format/boites.hpp"
 #include "format/dte.hpp"
 #include "format/formateur.hpp"
@@ -62,8 +61,7 @@ int l_optimiser_dte(lua_State* L)
     const char* destination = luaL_checkstring(L, 2);
     const std::int32_t n = arg_entier(L, 3);
     const Table_argument a = arg_table(L, 4);
-    return guard(L, [&] {
-        vider_fichiers();
+    return guard_outil(L, [&] {
         std::printf("Optimisation DTE du fichier '%s'\n", source);
         std::unique_ptr<Table_ext_ins> chargee;
         bool refusee = false;
@@ -84,8 +82,7 @@ int l_optimiser_mte(lua_State* L)
     const std::int32_t b = arg_entier(L, 5);
     const std::int32_t r = lua_gettop(L) >= 6 ? arg_entier(L, 6) : 2;
     const Table_argument a = arg_table(L, 7);
-    return guard(L, [&] {
-        vider_fichiers();
+    return guard_outil(L, [&] {
         // A wrong reference size is refused by the optimiser alone, with its
         // message and without the start and end lines.
         const bool taille_correcte = r == 1 || r == 2;
@@ -110,8 +107,7 @@ int l_mettre_en_forme(lua_State* L)
     const char* table = luaL_checkstring(L, 3);
     const std::int32_t largeur = arg_entier(L, 4);
     const std::int32_t lignes = arg_entier(L, 5);
-    return guard(L, [&] {
-        vider_fichiers();
+    return guard_outil(L, [&] {
         std::printf("Mise en forme du fichier '%s'...\n", source);
         mettre_en_forme(source, destination, table, largeur, lignes);
         std::printf("Mise en forme terminée !\n\n");
@@ -170,8 +166,7 @@ int l_dessiner_boites(lua_State* L)
     if (option_entiere(L, 6, "a", -tout, tout, v)) o.a = v;
     const Table_ext_ins* table =
         table_objet ? arg_objet<Table_ext_ins>(L, 2, table_ext_ins_mt) : nullptr;
-    return guard(L, [&] {
-        vider_fichiers();
+    return guard_outil(L, [&] {
         dessiner_boites(texte, table, chemin_table, format, police, image, o);
         return 0;
     });

@@ -1,6 +1,7 @@
 // tavrel: a Lua 5.1 host with a library for ROM text work.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "data/echec.hpp"
@@ -40,7 +41,14 @@ int main(int argc, char** argv)
         return 0;
     }
     luaL_openlibs(L);
-    enregistrer_bibliotheque(L);
+    try {
+        enregistrer_bibliotheque(L);
+    } catch (const std::exception& e) {
+        // A library that could not be set up whole runs no script.
+        std::printf("%s\n", e.what());
+        lua_close(L);
+        return 1;
+    }
 
     const int n = argc - 1;
     const bool script = n >= 2 && std::strcmp(argv[1], "-e") == 0;

@@ -50,8 +50,10 @@ void enregistrer_bits(lua_State* L)
 
 }  // namespace
 
-// Each subsystem sets only its own globals and metatables, so the order of
-// these calls changes nothing a script can rely on.
+// The order is fixed: the library's three groups (the bit operations and
+// the classes of data; the classes of tables and the module Ext_ins; the
+// tools, data's two patch tools coming with its classes), then the names
+// added since, in a fourth group of their own.
 void enregistrer_bibliotheque(lua_State* L)
 {
     enregistrer_bits(L);

@@ -24,15 +24,6 @@ Table_pointeurs* totable(lua_State* L, int n) { return arg_objet<Table_pointeurs
 Table_ext_ins* toext_ins(lua_State* L, int n) { return arg_objet<Table_ext_ins>(L, n, table_ext_ins_mt); }
 Fichier* tofichier(lua_State* L, int n) { return arg_objet<Fichier>(L, n, fichier_mt); }
 
-template <class T>
-int collecter(lua_State* L, const char* mt)
-{
-    void** slot = static_cast<void**>(luaL_checkudata(L, 1, mt));
-    delete static_cast<T*>(*slot);
-    *slot = nullptr;
-    return 0;
-}
-
 // A new handle of metatable mt owning a copy of v.
 template <class T>
 int pousser_nouveau(lua_State* L, const char* mt, const T& v)
@@ -80,7 +71,7 @@ int l_pointeur_new(lua_State* L)
     return pousser_nouveau(L, pointeur_mt, p);
 }
 
-int l_pointeur_gc(lua_State* L) { return collecter<Pointeur>(L, pointeur_mt); }
+int l_pointeur_gc(lua_State* L) { return detruire_objet<Pointeur>(L, pointeur_mt); }
 
 int l_pointeur_numero(lua_State* L)
 {
@@ -139,7 +130,7 @@ int l_table_pointeurs_new(lua_State* L)
     });
 }
 
-int l_table_pointeurs_gc(lua_State* L) { return collecter<Table_pointeurs>(L, table_pointeurs_mt); }
+int l_table_pointeurs_gc(lua_State* L) { return detruire_objet<Table_pointeurs>(L, table_pointeurs_mt); }
 
 int l_table_pointeurs_charger(lua_State* L)
 {
@@ -289,7 +280,7 @@ int l_table_ext_ins_new(lua_State* L)
     });
 }
 
-int l_table_ext_ins_gc(lua_State* L) { return collecter<Table_ext_ins>(L, table_ext_ins_mt); }
+int l_table_ext_ins_gc(lua_State* L) { return detruire_objet<Table_ext_ins>(L, table_ext_ins_mt); }
 
 int l_table_ext_ins_ouvrir(lua_State* L)
 {
@@ -631,8 +622,7 @@ int l_table_ext_ins_ecrire(lua_State* L)
 {
     const char* chemin = nullptr;
     Table_ext_ins* t = arg_objet_apres<Table_ext_ins>(L, 1, table_ext_ins_mt, [&] { chemin = luaL_checkstring(L, 2); });
-    return guard(L, [&] {
-        vider_fichiers();
+    return guard_outil(L, [&] {
         t->ecrire(chemin);
         return 0;
     });

@@ -73,8 +73,7 @@ int l_fixe(lua_State* L)
     const std::int32_t offset = arg_entier(L, 4);
     const std::int32_t nombre = arg_entier(L, 5);
     const std::int32_t taille = arg_entier(L, 6);
-    return guard(L, [&] {
-        vider_fichiers();
+    return guard_outil(L, [&] {
         outil(rom, table, texte, offset, nombre, taille);
         return 0;
     });
@@ -85,8 +84,7 @@ int l_supprimer_mots(lua_State* L)
     const char* entree = luaL_checkstring(L, 1);
     const char* sortie_texte = luaL_checkstring(L, 2);
     const char* liste = luaL_checkstring(L, 3);
-    return guard(L, [&] {
-        vider_fichiers();
+    return guard_outil(L, [&] {
         supprimer_mots(entree, sortie_texte, liste);
         return 0;
     });
@@ -333,8 +331,7 @@ int l_chercher_mot(lua_State* L, const char* genre)
         o.casse = lua_toboolean(L, -1);
         lua_pop(L, 1);
     }
-    return guard(L, [&] {
-        vider_fichiers();
+    return guard_outil(L, [&] {
         pousser_trouvailles(L, recherche(rom, std::string_view(mot, longueur), o, *sortie), genre, o);
         return 1;
     });
@@ -393,7 +390,7 @@ int l_chercher_pointeurs(lua_State* L)
         o.zone_fin = static_cast<std::uint32_t>(element_offset(L, zone, 2, "zone"));
         lua_pop(L, 1);
     }
-    return guard(L, [&] {
+    return guard_outil(L, [&] {
         std::vector<std::uint32_t> cibles;
         cibles.reserve(static_cast<std::size_t>(nombre));
         for (int i = 1; i <= nombre; ++i) {
@@ -401,7 +398,6 @@ int l_chercher_pointeurs(lua_State* L)
             cibles.push_back(static_cast<std::uint32_t>(vers_entier(lua_tonumber(L, -1))));
             lua_pop(L, 1);
         }
-        vider_fichiers();
         const Pointeurs_trouves r =
             chercher_pointeurs(rom, cibles, taille, std::string_view(formule, longueur), o, *sortie);
         lua_createtable(L, 0, 2);
