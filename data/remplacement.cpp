@@ -8,8 +8,8 @@ void Remplacement::ouvrir(const char* chemin, const char* mode)
 {
     abandonner();
     nom_ = chemin;
-    switch (sortie_.ouvrir(chemin, mode)) {
-    case Fichier_entier::ouverte: adopter(sortie_.flux(), nom_); return;
+    switch (nouveau_.ouvrir(chemin, mode)) {
+    case Fichier_entier::ouverte: adopter(nouveau_.flux(), nom_); return;
     case Fichier_entier::sans_temporaire:
         throw fopen_error(std::string("Impossible de créer un fichier temporaire à côté de \"") + chemin + "\"");
     case Fichier_entier::impossible: break;
@@ -19,7 +19,7 @@ void Remplacement::ouvrir(const char* chemin, const char* mode)
 
 bool Remplacement::relire(void* dest, std::size_t n, std::size_t position)
 {
-    if (!is_open() || sortie_.direct()) return false;
+    if (!is_open() || nouveau_.direct()) return false;
     vider();
     const int fd = ::fileno(flux());
     auto* o = static_cast<char*>(dest);
@@ -45,13 +45,13 @@ void Remplacement::valider()
     }
     // The stream is the rule's own: it closes it.
     detacher();
-    if (!sortie_.valider()) throw fwrite_error::pour(nom_);
+    if (!nouveau_.valider()) throw fwrite_error::pour(nom_);
 }
 
 void Remplacement::abandonner()
 {
     detacher();
-    sortie_.abandonner();
+    nouveau_.abandonner();
 }
 
 bool Remplacement::meme_fichier(const char* autre) const

@@ -29,7 +29,7 @@ public:
     // True when the target is, as a file, the one that `autre` names.
     bool meme_fichier(const char* autre) const;
     // True while the bytes go straight to the target (a device, a pipe).
-    bool en_place() const { return is_open() && sortie_.direct(); }
+    bool en_place() const { return is_open() && nouveau_.direct(); }
     // Reads back n bytes written before, from `position` on (the temporary
     // file is open for reading too). False when written in place, or when
     // fewer bytes came; throws fwrite_error when the bytes held by the
@@ -38,5 +38,5 @@ public:
 
 private:
     std::string nom_;  // the target as the user named it
-    Fichier_entier sortie_{".tavrel-"};
+    Fichier_entier nouveau_{".tavrel-"};
 };

@@ -483,14 +483,14 @@ public:
 
     void envoyer(const std::uint8_t* rgb)
     {
-        const std::uint8_t* sortie = rgb;
+        const std::uint8_t* agrandie = rgb;
         if (echelle_ > 1) {
             std::uint8_t* o = ligne_.data();
             for (std::int64_t x = 0; x < largeur_; ++x, rgb += 3)
                 for (std::int32_t k = 0; k < echelle_; ++k, o += 3) std::memcpy(o, rgb, 3);
-            sortie = ligne_.data();
+            agrandie = ligne_.data();
         }
-        for (std::int32_t k = 0; k < echelle_; ++k) e_.ligne(sortie);
+        for (std::int32_t k = 0; k < echelle_; ++k) e_.ligne(agrandie);
     }
 
 private:
@@ -510,9 +510,9 @@ void peindre(const Dessin& d, const Glyphes& glyphes, const Police& police, cons
     const Teintes teintes(police);
     std::vector<std::uint8_t> gris(static_cast<std::size_t>(largeur) * 3);
     for (std::size_t i = 0; i < gris.size(); i += 3) std::memcpy(&gris[i], &teintes.gris, 3);
-    Agrandi sortie(largeur, o.echelle, ecrivain);
+    Agrandi image(largeur, o.echelle, ecrivain);
     if (d.rangees.empty()) {
-        sortie.envoyer(gris.data());
+        image.envoyer(gris.data());
         return;
     }
     Bande bande(largeur, teintes);
@@ -521,9 +521,9 @@ void peindre(const Dessin& d, const Glyphes& glyphes, const Police& police, cons
     for (std::size_t k = 0; k < n; ++k) {
         const Dessin::Rangee& r = d.rangees[montant ? n - 1 - k : k];
         if (k != 0)
-            for (std::int64_t i = 0; i < ecart; ++i) sortie.envoyer(gris.data());
+            for (std::int64_t i = 0; i < ecart; ++i) image.envoyer(gris.data());
         bande.peindre(d, r, glyphes, police, o);
-        for (std::int64_t y = 0; y < bande.hauteur(); ++y) sortie.envoyer(bande.ligne(montant ? bande.hauteur() - 1 - y : y));
+        for (std::int64_t y = 0; y < bande.hauteur(); ++y) image.envoyer(bande.ligne(montant ? bande.hauteur() - 1 - y : y));
     }
 }
 

@@ -160,13 +160,13 @@ public:
 
     std::string executer()
     {
-        sortie_.reserve(longueur_ + longueur_ / 8);
+        resultat_.reserve(longueur_ + longueur_ / 8);
         Mot t;
         while (prendre(t))
             if (t.type == POINTEUR) bloc(t);
         vider_copie();
         messages_ << notes_;
-        return std::move(sortie_);
+        return std::move(resultat_);
     }
 
 private:
@@ -419,7 +419,7 @@ private:
             const std::int64_t retrait = (largeur_max_ - centree) / (2 * std::int64_t{largeur_espace_});
             if (retrait > 0) {
                 vider_copie();
-                sortie_.append(static_cast<std::size_t>(retrait), ' ');
+                resultat_.append(static_cast<std::size_t>(retrait), ' ');
             }
         }
         copier(debut_centre_, a);
@@ -439,13 +439,13 @@ private:
     void copier(const Mot& t) { copier(debut(t), fin(t)); }
     void vider_copie()
     {
-        sortie_.append(texte_ + copie_debut_, copie_fin_ - copie_debut_);
+        resultat_.append(texte_ + copie_debut_, copie_fin_ - copie_debut_);
         copie_debut_ = copie_fin_ = 0;
     }
     void ecrire(const std::string& s)
     {
         vider_copie();
-        sortie_ += s;
+        resultat_ += s;
     }
 
     const char* const texte_;
@@ -463,7 +463,7 @@ private:
     Mot suivant_;
     bool suivant_pret_ = false;
 
-    std::string sortie_, notes_;
+    std::string resultat_, notes_;
     std::size_t copie_debut_ = 0, copie_fin_ = 0;
 
     std::int32_t numero_bloc_ = 0;
@@ -491,15 +491,15 @@ bool mettre_en_forme(const char* source, const char* destination, const char* ta
         // The new text takes the destination's place only once it is all
         // written: a run that fails leaves the old file as it was, and a
         // destination named like the source is read before it is replaced.
-        Remplacement sortie_texte(destination, "w");
+        Remplacement fichier(destination, "w");
         if (!utilisable) {
             signaler_echec();
             return false;
         }
         const std::string texte = Fichier(source, "rb").load_text();
         const std::string resultat = formater(texte.data(), texte.size(), t, largeur_max, lignes);
-        sortie_texte.ecrire(resultat.data(), resultat.size());
-        sortie_texte.valider();
+        fichier.ecrire(resultat.data(), resultat.size());
+        fichier.valider();
         return true;
     } catch (const error& e) {
         *sortie << e << "\n";

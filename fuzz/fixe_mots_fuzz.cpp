@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
     std::string rom, texte;
     fuzz::couper(d + 3, n - 3, rom, texte);
     const std::string r = fuzz::chemin("rom"), t = fuzz::chemin("table"), x = fuzz::chemin("texte"),
-                      sortie = fuzz::chemin("sortie"), mots = fuzz::chemin("mots");
+                      nettoye = fuzz::chemin("nettoye"), mots = fuzz::chemin("mots");
     fuzz::ecrire(t, table);
     fuzz::ecrire(r, rom);
     // A refused run leaves the files as they were.
@@ -45,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
     if (apres.size() != rom.size() || apres.compare(0, avant, rom, 0, avant) != 0) std::abort();
     fuzz::ecrire(mots, texte);
     fuzz::ecrire(x, rom);
-    supprimer_mots(x.c_str(), sortie.c_str(), mots.c_str());
+    supprimer_mots(x.c_str(), nettoye.c_str(), mots.c_str());
     return 0;
 }

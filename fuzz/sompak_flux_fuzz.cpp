@@ -33,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
     flux.shrink_to_fit();
     std::vector<std::uint8_t> retour(n);
     const std::size_t lus = sompak::decompressData(flux.data(), flux.size(), retour.data(), n);
-    if (lus == sompak::streamOverrun || lus > longueur || (n && std::memcmp(retour.data(), d, n) != 0)) std::abort();
+    if (lus == sompak::flux_epuise || lus > longueur || (n && std::memcmp(retour.data(), d, n) != 0)) std::abort();
     return 0;
 }

@@ -30,7 +30,7 @@ namespace {
 struct Arguments {
     Buffer* buffer;
     Table_ext_ins* table;
-    Output* sortie;
+    Output* destination;
     Table_pointeurs* pointeurs;
 };
 
@@ -39,7 +39,7 @@ Arguments arguments(lua_State* L)
     Arguments a;
     a.buffer = arg_objet<Buffer>(L, 1, buffer_mt);
     a.table = arg_objet<Table_ext_ins>(L, 2, table_ext_ins_mt);
-    a.sortie = arg_objet<Output>(L, 3, output_mt);
+    a.destination = arg_objet<Output>(L, 3, output_mt);
     a.pointeurs = arg_objet<Table_pointeurs>(L, 4, table_pointeurs_mt);
     return a;
 }
@@ -49,7 +49,7 @@ int l_ext_ins_extraire(lua_State* L)
     const Arguments a = arguments(L);
     return guard(L, [&] {
         // Text lost fails the batch run, which still goes to its end.
-        if (Ext_ins::extraire(*a.buffer, *a.table, *a.sortie, *a.pointeurs) > 0) signaler_echec();
+        if (Ext_ins::extraire(*a.buffer, *a.table, *a.destination, *a.pointeurs) > 0) signaler_echec();
         return 0;
     });
 }
@@ -58,7 +58,7 @@ int l_ext_ins_inserer(lua_State* L)
 {
     const Arguments a = arguments(L);
     return guard(L, [&] {
-        if (Ext_ins::inserer(*a.buffer, *a.table, *a.sortie, *a.pointeurs) > 0) signaler_echec();
+        if (Ext_ins::inserer(*a.buffer, *a.table, *a.destination, *a.pointeurs) > 0) signaler_echec();
         return 0;
     });
 }

@@ -146,7 +146,7 @@ TEST(Formater, Rules)
         const char* nom;
         std::string table, source;
         std::int32_t W, L;
-        std::string sortie, messages;
+        std::string attendu, messages;
     } cas[] = {
         {"break: 16 + 4 + 8 > 20", table_base, "<PT0001>\naaaa bb<FIN>\n", 20, 3, "<PT0001>\naaaa\nbb<FIN>\n", ""},
         {"a line may reach W", table_base, "<PT0001>\naaaa bb<FIN>\n", 28, 3, "<PT0001>\naaaa bb<FIN>\n", ""},
@@ -213,7 +213,7 @@ TEST(Formater, Rules)
     };
     for (const Cas& c : cas) {
         const Resultat r = formater(c.table, c.source, c.W, c.L);
-        EXPECT_EQ(r.texte, c.sortie) << c.nom;
+        EXPECT_EQ(r.texte, c.attendu) << c.nom;
         EXPECT_EQ(r.messages, c.messages) << c.nom;
     }
 }

@@ -118,12 +118,12 @@ inline std::string formater(const Table& t, const std::string& texte, std::int64
 {
     const std::vector<Mot> mots = decouper(t, texte, messages);
     const std::int64_t espace = t.cles.at(" ").valeur;
-    std::string sortie;
+    std::string resultat;
     std::size_t i = 0;
     while (true) {
         while (i < mots.size() && mots[i].type != POINTEUR) ++i;
         if (i >= mots.size()) break;
-        sortie += mots[i].texte;
+        resultat += mots[i].texte;
         const std::int32_t bloc = mots[i].numero;
         std::int64_t largeur_ligne = 0, largeur_centree = 0;
         std::int32_t ligne = 1;
@@ -134,8 +134,8 @@ inline std::string formater(const Table& t, const std::string& texte, std::int64
             // A negative width (a table width past 2^31) counts as none.
             const std::int64_t centree = largeur_centree < 0 ? 0 : largeur_centree;
             std::int64_t retrait = espace == 0 ? 0 : (W - centree) / (2 * espace);
-            for (std::int64_t r = 0; r < retrait; ++r) sortie += ' ';
-            for (std::size_t j = debut_centre; j <= e; ++j) sortie += mots[j].texte;
+            for (std::int64_t r = 0; r < retrait; ++r) resultat += ' ';
+            for (std::size_t j = debut_centre; j <= e; ++j) resultat += mots[j].texte;
         };
         while (k < mots.size() && !fin) {
             const Mot& m = mots[k];
@@ -144,7 +144,7 @@ inline std::string formater(const Table& t, const std::string& texte, std::int64
                 if (centrage)
                     largeur_centree += m.largeur;
                 else
-                    sortie += m.texte;
+                    resultat += m.texte;
             } else if (m.type == ESPACE) {
                 const std::int64_t suivant = k + 1 < mots.size() ? mots[k + 1].largeur : 0;
                 if (largeur_ligne + m.largeur + suivant > W) {
@@ -162,13 +162,13 @@ inline std::string formater(const Table& t, const std::string& texte, std::int64
                         largeur_centree = 0;
                         debut_centre = k + 1;
                     }
-                    sortie += separateur;
+                    resultat += separateur;
                 } else {
                     largeur_ligne += m.largeur;
                     if (centrage)
                         largeur_centree += m.largeur;
                     else
-                        sortie += " ";
+                        resultat += " ";
                 }
             } else if (m.type == CENTRER) {
                 if (centrage) vider(k - 1);
@@ -178,7 +178,7 @@ inline std::string formater(const Table& t, const std::string& texte, std::int64
             } else if (m.type == POINTEUR) {
                 messages += "Attention, le pointeur numéro " + std::to_string(m.numero) +
                             " a été détecté dans le bloc du pointeur " + std::to_string(bloc) + "...\n";
-                if (!centrage) sortie += m.texte;
+                if (!centrage) resultat += m.texte;
             } else if (m.type == LINEBREAK) {
                 largeur_ligne = 0;
                 std::string a_ecrire;
@@ -194,17 +194,17 @@ inline std::string formater(const Table& t, const std::string& texte, std::int64
                     largeur_centree = 0;
                     debut_centre = k + 1;
                 }
-                sortie += a_ecrire;
+                resultat += a_ecrire;
                 centrage = false;
             } else if (m.type == NEW || m.type == NEW_DEFAUT) {
                 if (centrage) vider(k - 1);
-                sortie += m.texte;
+                resultat += m.texte;
                 largeur_ligne = 0;
                 ligne = 1;
                 centrage = false;
             } else if (m.type == FIN) {
                 if (centrage) vider(k - 1);
-                sortie += m.texte;
+                resultat += m.texte;
                 fin = true;
             }
             k += 1;
@@ -215,7 +215,7 @@ inline std::string formater(const Table& t, const std::string& texte, std::int64
         }
         i = k;
     }
-    return sortie;
+    return resultat;
 }
 
 }  // namespace modele

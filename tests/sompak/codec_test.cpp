@@ -6,7 +6,7 @@
 #include "tests/sompak/literal.hpp"
 #include "tests/sompak/samples.hpp"
 #include "tools/sompak/codec.hpp"
-#include "tools/sompak/file_size.hpp"
+#include "tools/sompak/taille_fichier.hpp"
 
 using samples::Bytes;
 using samples::Kind;
@@ -145,7 +145,7 @@ TEST(Decompress, StopsWhereTheStreamRunsOut)
     // stream byte: two bytes are not enough even for one byte of data.
     const Bytes zero = {0x00, 0xEE, 0xF0};
     Bytes out(1);
-    EXPECT_EQ(sompak::decompressData(zero.data(), 2, out.data(), 1), sompak::streamOverrun);
+    EXPECT_EQ(sompak::decompressData(zero.data(), 2, out.data(), 1), sompak::flux_epuise);
     EXPECT_EQ(sompak::decompressData(zero.data(), 3, out.data(), 1), 3u);
 
     // Every shorter prefix of a real stream, cut inside a control byte, a
@@ -155,7 +155,7 @@ TEST(Decompress, StopsWhereTheStreamRunsOut)
     Bytes buffer(in.size());
     for (std::size_t cut = 0; cut < stream.size(); ++cut)
         ASSERT_EQ(sompak::decompressData(stream.data(), cut, buffer.data(), in.size()),
-                  sompak::streamOverrun)
+                  sompak::flux_epuise)
             << "cut at " << cut;
     ASSERT_EQ(sompak::decompressData(stream.data(), stream.size(), buffer.data(), in.size()),
               stream.size());
@@ -166,7 +166,7 @@ TEST(FindSequence, SameAsTheLiteralSearchOnRandomRings)
 {
     std::mt19937 rng(2024);
     for (int round = 0; round < 400; ++round) {
-        sompak::Ring ring;
+        sompak::Anneau ring;
         std::uint8_t plain[256] = {};
         // Few distinct values make long and tied matches common.
         const unsigned letters = 1 + round % 5;
@@ -174,7 +174,7 @@ TEST(FindSequence, SameAsTheLiteralSearchOnRandomRings)
         for (int i = 0; i < writes; ++i) {
             const int pos = round % 2 ? i & 0xFF : int(rng() & 0xFF);
             const std::uint8_t v = round % 7 == 6 ? std::uint8_t(rng()) : std::uint8_t(rng() % letters);
-            ring.set(pos, v);
+            ring.fixer(pos, v);
             plain[pos] = v;
         }
         for (int p = 0; p < 256; ++p) {
@@ -192,11 +192,11 @@ TEST(FindSequence, WindowEdges)
     // One byte value stands alone at distance d: it is found only up to 239.
     for (int d = 1; d <= 255; ++d) {
         for (int p : {0, 17, 200, 239, 255}) {
-            sompak::Ring ring;
-            ring.set(p, 0x5A);
-            ring.set(p - d, 0x5A);
-            ring.set(p + 1, 0x33);
-            ring.set(p - d + 1, 0x33);
+            sompak::Anneau ring;
+            ring.fixer(p, 0x5A);
+            ring.fixer(p - d, 0x5A);
+            ring.fixer(p + 1, 0x33);
+            ring.fixer(p - d + 1, 0x33);
             int source = -1;
             const int length = sompak::findSequence(ring, p, source);
             if (d <= 239 && d != 1) {
@@ -327,7 +327,7 @@ std::size_t decodeFromRom(const Bytes& stream, std::size_t n, Bytes& out, std::m
 {
     std::size_t given = 0;
     out.clear();
-    return sompak::decompressStream(
+    return sompak::decompresser_flux(
         n,
         [&](std::uint8_t* to, std::size_t most) {
             const std::size_t n = std::min({most, stream.size() - given, 1 + rng() % largest});
@@ -359,7 +359,7 @@ TEST(Decompress, EveryStreamWrittenIsEnoughToDecodeItsData)
             if (n == 0) continue;
             ASSERT_EQ(used, stream.size()) << "size " << n << " kind " << int(kind);
             const Bytes cut(stream.begin(), stream.end() - 1);
-            ASSERT_EQ(decodeFromRom(cut, n, out, rng, 4096), sompak::streamOverrun) << "size " << n;
+            ASSERT_EQ(decodeFromRom(cut, n, out, rng, 4096), sompak::flux_epuise) << "size " << n;
         }
     }
 }
@@ -376,7 +376,7 @@ TEST(Decompress, LargeDataComesInBlocks)
         Bytes out;
         std::size_t blocks = 0, largest = 0;
         std::size_t given = 0;
-        const std::size_t used = sompak::decompressStream(
+        const std::size_t used = sompak::decompresser_flux(
             n,
             [&](std::uint8_t* to, std::size_t most) {
                 const std::size_t k = std::min({most, stream.size() - given, std::size_t(1 + rng() % 100000)});
@@ -410,7 +410,7 @@ TEST(Decompress, AWriteThatFailsStopsTheDecoding)
     const Bytes stream = compress(in);
     int writes = 0;
     std::size_t given = 0;
-    const std::size_t result = sompak::decompressStream(
+    const std::size_t result = sompak::decompresser_flux(
         in.size(),
         [&](std::uint8_t* to, std::size_t most) {
             const std::size_t k = std::min(most, stream.size() - given);
@@ -419,7 +419,7 @@ TEST(Decompress, AWriteThatFailsStopsTheDecoding)
             return k;
         },
         [&](const std::uint8_t*, std::size_t) { return ++writes < 2; });
-    EXPECT_EQ(result, sompak::dataUnwritten);
+    EXPECT_EQ(result, sompak::donnees_non_ecrites);
     EXPECT_EQ(writes, 2);
     EXPECT_LT(given, stream.size());
 }

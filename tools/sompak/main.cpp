@@ -14,23 +14,23 @@
 #include <vector>
 
 #include "tools/sompak/codec.hpp"
-#include "tools/sompak/file_size.hpp"
-#include "tools/sompak/output_file.hpp"
+#include "tools/sompak/taille_fichier.hpp"
+#include "tools/sompak/fichier_ecrit.hpp"
 
 using sompak::compressData;
 using sompak::myFileSize;
-using sompak::OutputFile;
-using sompak::sayUnopened;
+using sompak::Fichier_ecrit;
+using sompak::dire_non_ouvert;
 
 namespace {
 
-struct Settings {
-    bool compress = false;
-    bool create = false;
+struct Reglages {
+    bool compression = false;
+    bool creer = false;
     long offset = 0;
-    long size = 0;
-    bool haveRom = false, haveData = false;
-    std::string rom, data;
+    long taille = 0;
+    bool a_rom = false, a_donnees = false;
+    std::string rom, donnees;
 };
 
 void usage()
@@ -47,14 +47,14 @@ void usage()
     std::puts("  -n\tCreate new file, default off");
 }
 
-struct Closer {
+struct Fermeture {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
-using File = std::unique_ptr<std::FILE, Closer>;
+using Flux = std::unique_ptr<std::FILE, Fermeture>;
 
 // Whether a stream just opened can be read (a directory opens, but reading
 // it fails); the stream is left where it was.
-bool readable(std::FILE* f)
+bool lisible(std::FILE* f)
 {
     const int first = std::fgetc(f);
     if (first == EOF) return !std::ferror(f);
@@ -64,7 +64,7 @@ bool readable(std::FILE* f)
 
 // Twice a value, in decimal, without overflowing: the allocation messages
 // show the size asked for even when no integer type holds it.
-std::string doubled(long value)
+std::string deux_fois(long value)
 {
     const unsigned long magnitude =
         value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
@@ -79,29 +79,29 @@ std::string doubled(long value)
     return (value < 0 ? "-" : "") + twice;
 }
 
-int decompress(const Settings& s)
+int decompresser(const Reglages& s)
 {
-    File rom(std::fopen(s.rom.c_str(), "rb"));
+    Flux rom(std::fopen(s.rom.c_str(), "rb"));
     // A directory opens but reads nothing.
-    if (rom && !readable(rom.get())) rom.reset();
+    if (rom && !lisible(rom.get())) rom.reset();
     if (!rom) {
         std::printf("unable to open rom file %s for reading\n", s.rom.c_str());
         return 1;
     }
-    if (meme_fichier(s.data.c_str(), fileno(rom.get()))) {
-        std::printf("%s is both read and written\n", s.data.c_str());
+    if (meme_fichier(s.donnees.c_str(), fileno(rom.get()))) {
+        std::printf("%s is both read and written\n", s.donnees.c_str());
         return 1;
     }
     // Replaced only once the whole data is decoded and written.
-    OutputFile data;
-    if (const auto why = data.open(s.data); why != Fichier_entier::ouverte) {
-        sayUnopened(why, "data", s.data);
+    Fichier_ecrit donnees;
+    if (const auto raison = donnees.ouvrir(s.donnees); raison != Fichier_entier::ouverte) {
+        dire_non_ouvert(raison, "data", s.donnees);
         return 1;
     }
-    const long n = s.size;
+    const long n = s.taille;
     // A size that no memory could hold is refused as such.
     if (n < 0 || static_cast<unsigned long>(n) > PTRDIFF_MAX / 2) {
-        std::printf("unable to allocate %s byte for rom buffer\n", doubled(n).c_str());
+        std::printf("unable to allocate %s byte for rom buffer\n", deux_fois(n).c_str());
         return 1;
     }
     if (std::fseek(rom.get(), s.offset, SEEK_SET) != 0) {
@@ -110,134 +110,134 @@ int decompress(const Settings& s)
         return 1;
     }
     // The stream is read as far as it goes, up to the end of the ROM.
-    std::size_t used;
+    std::size_t lus;
     try {
-        used = sompak::decompressStream(
+        lus = sompak::decompresser_flux(
             std::size_t(n),
             [&](std::uint8_t* to, std::size_t most) { return std::fread(to, 1, most, rom.get()); },
-            [&](const std::uint8_t* from, std::size_t count) { return data.write(from, count); });
+            [&](const std::uint8_t* from, std::size_t count) { return donnees.ecrire(from, count); });
     } catch (const std::bad_alloc&) {
-        std::printf("unable to allocate %s byte for data buffer\n", doubled(n).c_str());
+        std::printf("unable to allocate %s byte for data buffer\n", deux_fois(n).c_str());
         return 1;
     }
-    if (used == sompak::streamOverrun) {
+    if (lus == sompak::flux_epuise) {
         if (std::ferror(rom.get()))
             std::printf("unable to read rom file %s\n", s.rom.c_str());
         else
             std::printf("%s rom file is too small\n", s.rom.c_str());
         return 1;
     }
-    if (used == sompak::dataUnwritten || !data.commit()) {
-        std::printf("unable to write data file %s\n", s.data.c_str());
+    if (lus == sompak::donnees_non_ecrites || !donnees.valider()) {
+        std::printf("unable to write data file %s\n", s.donnees.c_str());
         return 1;
     }
     std::printf("Decompressed %ld bytes (compressed size = %ld) from offset 0x%08lX of file %s "
                 "to file %s\n",
-                n, static_cast<long>(used), static_cast<unsigned long>(s.offset), s.rom.c_str(),
-                s.data.c_str());
+                n, static_cast<long>(lus), static_cast<unsigned long>(s.offset), s.rom.c_str(),
+                s.donnees.c_str());
     return 0;
 }
 
 // The ROM of a compression, new (-n) or not, replaced only at the end of a
 // run that worked: an existing one is copied around the new block.
-class RomOutput {
+class Rom_ecrite {
 public:
-    Fichier_entier::Ouverture open(const Settings& s)
+    Fichier_entier::Ouverture ouvrir(const Reglages& s)
     {
-        create_ = s.create;
-        if (!create_) {
-            old_.reset(std::fopen(s.rom.c_str(), "rb"));
-            if (old_ && !readable(old_.get())) old_.reset();
-            if (!old_) return Fichier_entier::impossible;
+        creer_ = s.creer;
+        if (!creer_) {
+            ancienne_.reset(std::fopen(s.rom.c_str(), "rb"));
+            if (ancienne_ && !lisible(ancienne_.get())) ancienne_.reset();
+            if (!ancienne_) return Fichier_entier::impossible;
         }
-        return file_.open(s.rom);
+        return fichier_.ouvrir(s.rom);
     }
-    bool seek(long offset)
+    bool placer(long offset)
     {
         offset_ = offset;
-        return file_.seek(offset) && (!old_ || std::fseek(old_.get(), offset, SEEK_SET) == 0);
+        return fichier_.placer(offset) && (!ancienne_ || std::fseek(ancienne_.get(), offset, SEEK_SET) == 0);
     }
     // The size of an existing regular ROM; -1 for a new one, a device...
-    long size() const
+    long taille() const
     {
         struct stat st;
-        if (create_ || fstat(fileno(old_.get()), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+        if (creer_ || fstat(fileno(ancienne_.get()), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
         return static_cast<long>(st.st_size);
     }
-    bool write(const std::uint8_t* bytes, std::size_t count)
+    bool ecrire(const std::uint8_t* bytes, std::size_t count)
     {
-        if (create_ || file_.direct()) return file_.write(bytes, count) && file_.commit();
-        return file_.seek(0) && copy(offset_, 0) && file_.write(bytes, count) &&
-               copy(-1, offset_ + static_cast<long>(count)) && file_.commit();
+        if (creer_ || fichier_.direct()) return fichier_.ecrire(bytes, count) && fichier_.valider();
+        return fichier_.placer(0) && recopier(offset_, 0) && fichier_.ecrire(bytes, count) &&
+               recopier(-1, offset_ + static_cast<long>(count)) && fichier_.valider();
     }
 
 private:
     // The old ROM's bytes from `from` on, n of them (all for n < 0).
-    bool copy(long n, long from)
+    bool recopier(long n, long from)
     {
-        return std::fseek(old_.get(), from, SEEK_SET) == 0 && file_.copyFrom(old_.get(), n);
+        return std::fseek(ancienne_.get(), from, SEEK_SET) == 0 && fichier_.recopier(ancienne_.get(), n);
     }
 
-    bool create_ = false;
+    bool creer_ = false;
     long offset_ = 0;
-    OutputFile file_;
-    File old_;
+    Fichier_ecrit fichier_;
+    Flux ancienne_;
 };
 
-int compress(const Settings& s)
+int compresser(const Reglages& s)
 {
-    RomOutput rom;
-    if (const auto why = rom.open(s); why != Fichier_entier::ouverte) {
-        sayUnopened(why, "rom", s.rom);
+    Rom_ecrite rom;
+    if (const auto raison = rom.ouvrir(s); raison != Fichier_entier::ouverte) {
+        dire_non_ouvert(raison, "rom", s.rom);
         return 1;
     }
-    File data(std::fopen(s.data.c_str(), "rb"));
+    Flux fichier_donnees(std::fopen(s.donnees.c_str(), "rb"));
     // A directory opens but reads nothing; a pipe cannot be measured.
-    if (data && !readable(data.get())) data.reset();
-    const long n = data ? myFileSize(data.get()) : -1;
+    if (fichier_donnees && !lisible(fichier_donnees.get())) fichier_donnees.reset();
+    const long n = fichier_donnees ? myFileSize(fichier_donnees.get()) : -1;
     if (n < 0) {
-        std::printf("unable to open data file %s for reading\n", s.data.c_str());
+        std::printf("unable to open data file %s for reading\n", s.donnees.c_str());
         return 1;
     }
-    std::vector<std::uint8_t> packed, input;
+    std::vector<std::uint8_t> compresse, entree;
     try {
         // The stream is at most n + n/8 + 3 bytes; 2·n covers it from n = 2.
-        packed.reserve(std::max<std::size_t>(2 * std::size_t(n), 3));
+        compresse.reserve(std::max<std::size_t>(2 * std::size_t(n), 3));
     } catch (const std::exception&) {
-        std::printf("unable to allocate %s byte for rom buffer\n", doubled(n).c_str());
+        std::printf("unable to allocate %s byte for rom buffer\n", deux_fois(n).c_str());
         return 1;
     }
     try {
-        input.resize(std::size_t(n));
+        entree.resize(std::size_t(n));
     } catch (const std::exception&) {
         std::printf("unable to allocate %ld byte for data buffer\n", n);
         return 1;
     }
-    if (std::fread(input.data(), 1, input.size(), data.get()) < input.size()) {
-        std::printf("%s data file is too small\n", s.data.c_str());
+    if (std::fread(entree.data(), 1, entree.size(), fichier_donnees.get()) < entree.size()) {
+        std::printf("%s data file is too small\n", s.donnees.c_str());
         return 1;
     }
-    data.reset();
-    const std::size_t size = compressData(input.data(), packed, input.size());
-    if (!rom.seek(s.offset)) {
+    fichier_donnees.reset();
+    const std::size_t taille = compressData(entree.data(), compresse, entree.size());
+    if (!rom.placer(s.offset)) {
         std::printf("unable to seek to offset 0x%08lX of file %s\n",
                     static_cast<unsigned long>(s.offset), s.rom.c_str());
         return 1;
     }
     // Growth at the very end is fine; a gap of zeros before the block is not.
-    const long romSize = rom.size();
-    if (romSize >= 0 && s.offset > romSize) {
+    const long taille_rom = rom.taille();
+    if (taille_rom >= 0 && s.offset > taille_rom) {
         std::printf("offset 0x%08lX is past the end of rom file %s\n",
                     static_cast<unsigned long>(s.offset), s.rom.c_str());
         return 1;
     }
-    if (!rom.write(packed.data(), size)) {
+    if (!rom.ecrire(compresse.data(), taille)) {
         std::printf("unable to write rom file %s\n", s.rom.c_str());
         return 1;
     }
     std::printf("Compressed %ld bytes (uncompressed size = %ld) from file %s to offset 0x%08lX "
                 "of file %s\n",
-                static_cast<long>(size), n, s.data.c_str(), static_cast<unsigned long>(s.offset),
+                static_cast<long>(taille), n, s.donnees.c_str(), static_cast<unsigned long>(s.offset),
                 s.rom.c_str());
     return 0;
 }
@@ -246,7 +246,7 @@ int compress(const Settings& s)
 
 int main(int argc, char** argv)
 {
-    Settings s;
+    Reglages s;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
@@ -261,35 +261,35 @@ int main(int argc, char** argv)
             }
             // Decimal, 0x hexadecimal or 0 octal; text that is no number gives 0.
             const long value = std::strtol(argv[++i], nullptr, 0);
-            (arg == "-o" ? s.offset : s.size) = value;
+            (arg == "-o" ? s.offset : s.taille) = value;
         } else if (arg == "-d") {
-            s.compress = false;
+            s.compression = false;
         } else if (arg == "-c") {
-            s.compress = true;
+            s.compression = true;
         } else if (arg == "-n") {
-            s.create = true;
-        } else if (arg[0] != '-' && !s.haveRom) {
+            s.creer = true;
+        } else if (arg[0] != '-' && !s.a_rom) {
             s.rom = arg;
-            s.haveRom = true;
-        } else if (arg[0] != '-' && !s.haveData) {
-            s.data = arg;
-            s.haveData = true;
+            s.a_rom = true;
+        } else if (arg[0] != '-' && !s.a_donnees) {
+            s.donnees = arg;
+            s.a_donnees = true;
         } else {
             std::printf("invalid option: %s\n", arg.c_str());
             usage();
             return 1;
         }
     }
-    if (!s.haveRom) std::puts("missing rom filename");
-    if (!s.haveData) std::puts("missing decompressed data filename");
-    if (!s.compress && s.size == 0) {
+    if (!s.a_rom) std::puts("missing rom filename");
+    if (!s.a_donnees) std::puts("missing decompressed data filename");
+    if (!s.compression && s.taille == 0) {
         std::puts("missing decompressed data length");
         usage();
         return 1;
     }
-    if (!s.haveRom || !s.haveData) {
+    if (!s.a_rom || !s.a_donnees) {
         usage();
         return 1;
     }
-    return s.compress ? compress(s) : decompress(s);
+    return s.compression ? compresser(s) : decompresser(s);
 }

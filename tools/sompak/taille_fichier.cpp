@@ -1,4 +1,4 @@
-#include "tools/sompak/file_size.hpp"
+#include "tools/sompak/taille_fichier.hpp"
 
 namespace sompak {
 
