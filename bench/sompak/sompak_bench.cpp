@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "tests/sompak/literal.hpp"
-#include "tests/sompak/samples.hpp"
+#include "tests/sompak/echantillons.hpp"
 #include "tools/sompak/codec.hpp"
 
 namespace {
@@ -48,7 +48,7 @@ extern "C" char** environ;
 
 struct Run {
     double seconds = 0;
-    long peakKiB = 0;
+    long pic_kio = 0;
     bool ok = false;
 };
 
@@ -56,11 +56,11 @@ struct Run {
 // it. A process started from this one inherits its peak memory, so the
 // program is started by a small copy of this one (see measure below), whose
 // fork holds next to nothing.
-std::string resultFile;
+std::string fichier_resultat;
 
 Run spawn(const std::vector<std::string>& args)
 {
-    std::vector<std::string> all = {"/proc/self/exe", "--measure", resultFile};
+    std::vector<std::string> all = {"/proc/self/exe", "--measure", fichier_resultat};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (const auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
@@ -71,9 +71,9 @@ Run spawn(const std::vector<std::string>& args)
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
         waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return run;
-    if (std::FILE* f = std::fopen(resultFile.c_str(), "r")) {
+    if (std::FILE* f = std::fopen(fichier_resultat.c_str(), "r")) {
         int code = -1;
-        run.ok = std::fscanf(f, "%lf %ld %d", &run.seconds, &run.peakKiB, &code) == 3 && code == 0;
+        run.ok = std::fscanf(f, "%lf %ld %d", &run.seconds, &run.pic_kio, &code) == 3 && code == 0;
         std::fclose(f);
     }
     return run;
@@ -101,7 +101,7 @@ int measure(char** argv)
     return std::fclose(f) == 0 ? 0 : 1;
 }
 
-bool writeFile(const std::string& path, const samples::Bytes& bytes)
+bool ecrire_fichier(const std::string& path, const echantillons::Suite_octets& bytes)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -109,9 +109,9 @@ bool writeFile(const std::string& path, const samples::Bytes& bytes)
     return std::fclose(f) == 0 && ok;
 }
 
-samples::Bytes readFile(const std::string& path)
+echantillons::Suite_octets lire_fichier(const std::string& path)
 {
-    samples::Bytes bytes;
+    echantillons::Suite_octets bytes;
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
         unsigned char block[65536];
         std::size_t n;
@@ -131,40 +131,40 @@ double median(std::vector<double> v)
 // against cp of the data it writes: the best of paired runs for each side,
 // so that a run slowed by the rest of the machine does not decide, and the
 // ratio of the medians beside it.
-bool wholeProcess(const std::string& folder, const char* name, samples::Kind kind, std::size_t size)
+bool processus_entier(const std::string& folder, const char* name, echantillons::Genre kind, std::size_t size)
 {
-    const samples::Bytes data = samples::make(kind, size, 777);
-    samples::Bytes rom(64, 0xFF), stream;
+    const echantillons::Suite_octets data = echantillons::fabriquer(kind, size, 777);
+    echantillons::Suite_octets rom(64, 0xFF), stream;
     sompak::compressData(data.data(), stream, data.size());
     rom.insert(rom.end(), stream.begin(), stream.end());
-    const std::string romFile = folder + "/rom.bin", out = folder + "/out.bin", copy = folder + "/copy.bin";
-    if (!writeFile(romFile, rom)) return false;
+    const std::string fichier_rom = folder + "/rom.bin", out = folder + "/out.bin", copy = folder + "/copy.bin";
+    if (!ecrire_fichier(fichier_rom, rom)) return false;
     const std::vector<std::string> decompress = {SOMPAK_PROGRAM, "-d", "-o", "64", "-s",
-                                                 std::to_string(size), romFile, out};
+                                                 std::to_string(size), fichier_rom, out};
     // What a copy that must be on the disk costs: cp, then sync of the copy
     // (the program syncs its output before it takes the old file's place).
     const std::vector<std::string> cp = {"cp", out, copy}, sync = {"sync", copy};
     std::vector<double> ours, theirs;
-    long ourPeak = 0, theirPeak = 0;
-    bool ok = spawn(decompress).ok && readFile(out) == data;
+    long notre_pic = 0, leur_pic = 0;
+    bool ok = spawn(decompress).ok && lire_fichier(out) == data;
     for (int round = 0; round < 11 && ok; ++round) {
         const Run a = spawn(decompress), b = spawn(cp), c = spawn(sync);
         ok = a.ok && b.ok && c.ok;
         ours.push_back(a.seconds);
         theirs.push_back(b.seconds + c.seconds);
-        ourPeak = std::max(ourPeak, a.peakKiB);
-        theirPeak = std::max(theirPeak, b.peakKiB);
+        notre_pic = std::max(notre_pic, a.pic_kio);
+        leur_pic = std::max(leur_pic, b.pic_kio);
     }
-    if (!ok || readFile(out) != data) {
+    if (!ok || lire_fichier(out) != data) {
         std::printf("%-8s %5zu MiB: the run failed or gave other bytes\n", name, size >> 20);
         return false;
     }
     const double mib = double(size) / (1 << 20);
     const double best = *std::min_element(ours.begin(), ours.end());
-    const double theirBest = *std::min_element(theirs.begin(), theirs.end());
+    const double leur_meilleur = *std::min_element(theirs.begin(), theirs.end());
     std::printf("%-8s %5.0f MiB %10.4f %10.4f %8.2fx %8.2fx %9.0f %8.2fx %8ld\n", name, mib, best,
-                theirBest, best / theirBest, median(ours) / median(theirs), mib / best,
-                double(ourPeak) * 1024 / double(size), theirPeak);
+                leur_meilleur, best / leur_meilleur, median(ours) / median(theirs), mib / best,
+                double(notre_pic) * 1024 / double(size), leur_pic);
     return true;
 }
 
@@ -176,65 +176,65 @@ int main(int argc, char** argv)
     const std::size_t size = 1 << 20;
     const struct {
         const char* name;
-        samples::Kind kind;
-    } kinds[] = {{"mixed", samples::Kind::mixed}, {"text", samples::Kind::text},
-                 {"random", samples::Kind::random}, {"runs", samples::Kind::runs},
-                 {"tiles", samples::Kind::tiles},
-                 {"zeros", samples::Kind::zeros}, {"longruns", samples::Kind::longRuns}};
+        echantillons::Genre kind;
+    } kinds[] = {{"mixed", echantillons::Genre::melange}, {"text", echantillons::Genre::texte},
+                 {"random", echantillons::Genre::hasard}, {"runs", echantillons::Genre::suites},
+                 {"tiles", echantillons::Genre::tuiles},
+                 {"zeros", echantillons::Genre::zeros}, {"longruns", echantillons::Genre::longues_suites}};
     std::printf("sompak, %zu bytes of each kind\n", size);
     std::printf("%-8s %12s %12s %10s %12s\n", "data", "literal s", "fast s", "ratio", "stream");
     bool same = true;
-    samples::Bytes mixedStream;
+    echantillons::Suite_octets flux_melange;
     for (const auto& k : kinds) {
-        const samples::Bytes in = samples::make(k.kind, size, 12345);
-        samples::Bytes slow, fast;
-        const double slowTime = timed([&] { slow = literal::compress(in.data(), in.size()); }, 0.0);
-        const double fastTime = timed([&] { sompak::compressData(in.data(), fast, in.size()); });
+        const echantillons::Suite_octets in = echantillons::fabriquer(k.kind, size, 12345);
+        echantillons::Suite_octets slow, fast;
+        const double temps_lent = timed([&] { slow = literal::compress(in.data(), in.size()); }, 0.0);
+        const double temps_rapide = timed([&] { sompak::compressData(in.data(), fast, in.size()); });
         if (slow != fast) {
             std::printf("%s: the streams differ\n", k.name);
             same = false;
         }
-        std::printf("%-8s %12.4f %12.4f %9.1fx %12zu\n", k.name, slowTime, fastTime,
-                    slowTime / fastTime, fast.size());
-        if (k.kind == samples::Kind::mixed) mixedStream = fast;
+        std::printf("%-8s %12.4f %12.4f %9.1fx %12zu\n", k.name, temps_lent, temps_rapide,
+                    temps_lent / temps_rapide, fast.size());
+        if (k.kind == echantillons::Genre::melange) flux_melange = fast;
     }
     {
         // A large block of zeros, the case where the literal search is at its
         // fastest (its first candidate always matches whole).
-        const samples::Bytes in(16 << 20, 0);
-        samples::Bytes slow, fast;
-        const double slowTime = timed([&] { slow = literal::compress(in.data(), in.size()); }, 0.0);
-        const double fastTime = timed([&] { sompak::compressData(in.data(), fast, in.size()); });
+        const echantillons::Suite_octets in(16 << 20, 0);
+        echantillons::Suite_octets slow, fast;
+        const double temps_lent = timed([&] { slow = literal::compress(in.data(), in.size()); }, 0.0);
+        const double temps_rapide = timed([&] { sompak::compressData(in.data(), fast, in.size()); });
         if (slow != fast) {
             std::printf("zeros 16 MiB: the streams differ\n");
             same = false;
         }
-        std::printf("%-8s %12.4f %12.4f %9.1fx %12zu   (16 MiB)\n", "zeros", slowTime, fastTime, slowTime / fastTime,
+        std::printf("%-8s %12.4f %12.4f %9.1fx %12zu   (16 MiB)\n", "zeros", temps_lent, temps_rapide, temps_lent / temps_rapide,
                     fast.size());
     }
 
     // Decoding the mixed stream, against copying its decoded bytes.
-    samples::Bytes out(size), copy(size);
+    echantillons::Suite_octets out(size), copy(size);
     std::size_t used = 0;
-    const double decodeTime = timed([&] {
-        used = sompak::decompressData(mixedStream.data(), mixedStream.size(), out.data(), size);
+    const double temps_decodage = timed([&] {
+        used = sompak::decompressData(flux_melange.data(), flux_melange.size(), out.data(), size);
     });
-    const samples::Bytes original = samples::make(samples::Kind::mixed, size, 12345);
-    if (used != mixedStream.size() || out != original) {
+    const echantillons::Suite_octets original = echantillons::fabriquer(echantillons::Genre::melange, size, 12345);
+    if (used != flux_melange.size() || out != original) {
         std::printf("mixed: decoding does not give the input back\n");
         same = false;
     }
-    const double copyTime = timed([&] { std::memcpy(copy.data(), out.data(), size); });
+    const double temps_copie = timed([&] { std::memcpy(copy.data(), out.data(), size); });
     const double mib = double(size) / (1 << 20);
     std::printf("decompression: %.0f MiB/s of output (%.1fx the time of copying it)\n",
-                mib / decodeTime, decodeTime / copyTime);
+                mib / temps_decodage, temps_decodage / temps_copie);
 
     char folder[] = "/tmp/sompak_bench.XXXXXX";
     if (!mkdtemp(folder)) {
         std::printf("no temporary folder\n");
         return 1;
     }
-    resultFile = std::string(folder) + "/run.txt";
+    fichier_resultat = std::string(folder) + "/run.txt";
     std::printf("\nsompak -d as a whole process against cp of its output followed by sync of\n"
                 "the copy (best of 11 pairs for each side, and the ratio of the medians); peak\n"
                 "memory of sompak as a multiple of the output, and of cp in KiB\n");
@@ -242,11 +242,11 @@ int main(int argc, char** argv)
                 "median", "MiB/s", "memory", "cp KiB");
     const struct {
         const char* name;
-        samples::Kind kind;
-    } decoded[] = {{"mixed", samples::Kind::mixed}, {"text", samples::Kind::text},
-                   {"random", samples::Kind::random}, {"zeros", samples::Kind::zeros}};
+        echantillons::Genre kind;
+    } decoded[] = {{"mixed", echantillons::Genre::melange}, {"text", echantillons::Genre::texte},
+                   {"random", echantillons::Genre::hasard}, {"zeros", echantillons::Genre::zeros}};
     for (std::size_t size : {std::size_t(1) << 20, std::size_t(16) << 20})
-        for (const auto& k : decoded) same = wholeProcess(folder, k.name, k.kind, size) && same;
+        for (const auto& k : decoded) same = processus_entier(folder, k.name, k.kind, size) && same;
     for (const char* f : {"/rom.bin", "/out.bin", "/copy.bin", "/run.txt"}) std::remove((std::string(folder) + f).c_str());
     rmdir(folder);
     return same ? 0 : 1;

@@ -4,27 +4,27 @@
 #include <random>
 
 #include "tests/sompak/literal.hpp"
-#include "tests/sompak/samples.hpp"
+#include "tests/sompak/echantillons.hpp"
 #include "tools/sompak/codec.hpp"
 #include "tools/sompak/taille_fichier.hpp"
 
-using samples::Bytes;
-using samples::Kind;
+using echantillons::Suite_octets;
+using echantillons::Genre;
 
 namespace {
 
-Bytes compress(const Bytes& in)
+Suite_octets compress(const Suite_octets& in)
 {
-    Bytes out;
+    Suite_octets out;
     const std::size_t n = sompak::compressData(in.data(), out, in.size());
     EXPECT_EQ(n, out.size());
     return out;
 }
 
 // Decodes n bytes; the output has guard bytes after it that must stay.
-Bytes decompress(const Bytes& stream, std::size_t n, std::size_t& used)
+Suite_octets decompress(const Suite_octets& stream, std::size_t n, std::size_t& used)
 {
-    Bytes out(n + 32, 0xA5);
+    Suite_octets out(n + 32, 0xA5);
     used = sompak::decompressData(stream.data(), stream.size(), out.data(), n);
     for (std::size_t i = n; i < out.size(); ++i) EXPECT_EQ(out[i], 0xA5) << "written past the end";
     out.resize(n);
@@ -33,15 +33,15 @@ Bytes decompress(const Bytes& stream, std::size_t n, std::size_t& used)
 
 // Compresses with both searches, checks the bytes are the same and that
 // they decode back to the input, using the whole stream.
-void checkBoth(const Bytes& in, const std::string& what)
+void verifier_les_deux(const Suite_octets& in, const std::string& what)
 {
-    const Bytes fast = compress(in);
-    const Bytes slow = literal::compress(in.data(), in.size());
+    const Suite_octets fast = compress(in);
+    const Suite_octets slow = literal::compress(in.data(), in.size());
     ASSERT_EQ(fast.size(), slow.size()) << what;
     for (std::size_t i = 0; i < fast.size(); ++i)
         ASSERT_EQ(fast[i], slow[i]) << what << ": first difference at stream byte " << i;
     std::size_t used = 0;
-    const Bytes back = decompress(fast, in.size(), used);
+    const Suite_octets back = decompress(fast, in.size(), used);
     ASSERT_EQ(back, in) << what;
     if (!in.empty()) {
         ASSERT_EQ(used, fast.size()) << what;
@@ -52,10 +52,10 @@ void checkBoth(const Bytes& in, const std::string& what)
 
 TEST(Compress, SmallInputsGiveTheKnownStreams)
 {
-    Bytes nine;
+    Suite_octets nine;
     for (int i = 0; i < 9; ++i) nine.push_back(std::uint8_t(i));
     const struct {
-        Bytes in, out;
+        Suite_octets in, out;
     } cases[] = {
         {{}, {0x00}},
         {{0, 1, 2, 3, 4, 5, 6, 7}, {0xFF, 0, 1, 2, 3, 4, 5, 6, 7}},
@@ -63,7 +63,7 @@ TEST(Compress, SmallInputsGiveTheKnownStreams)
         {{0x41, 0x42, 0x41, 0x42, 0x41}, {0xC0, 0x41, 0x42, 0xEF, 0x10}},
         // Two copies of 17 from the initial zeros; the second stands for 14
         // bytes that are not in the input.
-        {Bytes(20, 0), {0x00, 0xEE, 0xFF, 0xFF}},
+        {Suite_octets(20, 0), {0x00, 0xEE, 0xFF, 0xFF}},
         {{0x00}, {0x00, 0xEE, 0xF0}},
         {{0x07}, {0x80, 0x07}},
         // Literal, then one copy of 2 (the zero after the input ends it);
@@ -79,16 +79,16 @@ TEST(Compress, SmallInputsGiveTheKnownStreams)
 TEST(Decompress, KnownStreams)
 {
     const struct {
-        Bytes stream;
+        Suite_octets stream;
         std::size_t n;
-        Bytes out;
+        Suite_octets out;
         std::size_t used;
     } cases[] = {
         {{0xC0, 0x41, 0x42, 0xEF, 0x10}, 5, {0x41, 0x42, 0x41, 0x42, 0x41}, 5},
         // The last copy is 17 long; only the five bytes asked for are made.
-        {{0x80, 0x41, 0xEF, 0xF0}, 5, Bytes(5, 0x41), 4},
+        {{0x80, 0x41, 0xEF, 0xF0}, 5, Suite_octets(5, 0x41), 4},
         // Lengths 5 and 3 share one byte.
-        {{0x00, 0xEF, 0x31, 0xEF}, 8, Bytes(8, 0x00), 4},
+        {{0x00, 0xEF, 0x31, 0xEF}, 8, Suite_octets(8, 0x00), 4},
         // The pair's second copy opens the next group.
         {{0xFE, 1, 2, 3, 4, 5, 6, 7, 0xEF, 0x12, 0x00, 0xF0},
          14,
@@ -117,7 +117,7 @@ TEST(Decompress, CopiesOfSeventeenAtEveryDistance)
     // 16 to 255 distinct literals, then a copy of 17 from the first of them:
     // at distance 16 its last byte is one the copy itself made.
     for (unsigned distance = 1; distance <= 255; ++distance) {
-        Bytes stream, expected;
+        Suite_octets stream, expected;
         for (unsigned i = 0; i < distance; ++i) {
             if (i % 8 == 0) stream.push_back(distance - i >= 8 ? 0xFF : std::uint8_t(0xFF00 >> (distance - i)));
             stream.push_back(std::uint8_t(i + 1));
@@ -131,8 +131,8 @@ TEST(Decompress, CopiesOfSeventeenAtEveryDistance)
         for (std::size_t cut : {0u, 1u, 16u}) {
             std::size_t used = 0;
             const std::size_t n = expected.size() - cut;
-            const Bytes out = decompress(stream, n, used);
-            EXPECT_EQ(out, Bytes(expected.begin(), expected.begin() + std::ptrdiff_t(n)))
+            const Suite_octets out = decompress(stream, n, used);
+            EXPECT_EQ(out, Suite_octets(expected.begin(), expected.begin() + std::ptrdiff_t(n)))
                 << "distance " << distance << " cut " << cut;
             EXPECT_EQ(used, stream.size());
         }
@@ -143,16 +143,16 @@ TEST(Decompress, StopsWhereTheStreamRunsOut)
 {
     // A single zero byte is stored as a copy whose length byte is the third
     // stream byte: two bytes are not enough even for one byte of data.
-    const Bytes zero = {0x00, 0xEE, 0xF0};
-    Bytes out(1);
+    const Suite_octets zero = {0x00, 0xEE, 0xF0};
+    Suite_octets out(1);
     EXPECT_EQ(sompak::decompressData(zero.data(), 2, out.data(), 1), sompak::flux_epuise);
     EXPECT_EQ(sompak::decompressData(zero.data(), 3, out.data(), 1), 3u);
 
     // Every shorter prefix of a real stream, cut inside a control byte, a
     // literal, a copy's source or its length byte.
-    const Bytes in = samples::make(Kind::mixed, 3000, 7);
-    const Bytes stream = compress(in);
-    Bytes buffer(in.size());
+    const Suite_octets in = echantillons::fabriquer(Genre::melange, 3000, 7);
+    const Suite_octets stream = compress(in);
+    Suite_octets buffer(in.size());
     for (std::size_t cut = 0; cut < stream.size(); ++cut)
         ASSERT_EQ(sompak::decompressData(stream.data(), cut, buffer.data(), in.size()),
                   sompak::flux_epuise)
@@ -178,11 +178,11 @@ TEST(FindSequence, SameAsTheLiteralSearchOnRandomRings)
             plain[pos] = v;
         }
         for (int p = 0; p < 256; ++p) {
-            int fastSource = -1, slowSource = -1;
-            const int fast = sompak::findSequence(ring, p, fastSource);
-            const int slow = literal::findSequence(plain, p, slowSource);
+            int source_rapide = -1, source_lente = -1;
+            const int fast = sompak::findSequence(ring, p, source_rapide);
+            const int slow = literal::findSequence(plain, p, source_lente);
             ASSERT_EQ(fast, slow) << "round " << round << " position " << p;
-            ASSERT_EQ(fastSource, slowSource) << "round " << round << " position " << p;
+            ASSERT_EQ(source_rapide, source_lente) << "round " << round << " position " << p;
         }
     }
 }
@@ -212,20 +212,20 @@ TEST(FindSequence, WindowEdges)
 
 TEST(Compress, SameBytesAsTheLiteralSearch)
 {
-    const Kind kinds[] = {Kind::text, Kind::random, Kind::runs, Kind::tiles, Kind::mixed, Kind::longRuns};
+    const Genre kinds[] = {Genre::texte, Genre::hasard, Genre::suites, Genre::tuiles, Genre::melange, Genre::longues_suites};
     const char* names[] = {"text", "random", "runs", "tiles", "mixed", "long runs"};
     unsigned seed = 1;
     // Every size through the first window and the first refills of the ring.
     for (std::size_t n = 0; n <= 300; ++n)
         for (int k = 0; k < 6; ++k)
-            checkBoth(samples::make(kinds[k], n, seed++), std::string(names[k]) + " " + std::to_string(n));
+            verifier_les_deux(echantillons::fabriquer(kinds[k], n, seed++), std::string(names[k]) + " " + std::to_string(n));
     for (std::size_t n : {511u, 512u, 513u, 4096u, 65536u + 17u})
         for (int k = 0; k < 6; ++k)
-            checkBoth(samples::make(kinds[k], n, seed++), std::string(names[k]) + " " + std::to_string(n));
-    checkBoth(samples::make(Kind::mixed, 300 * 1024, 99), "mixed 300 KiB");
-    checkBoth(samples::make(Kind::runs, 200 * 1024, 98), "runs 200 KiB");
-    checkBoth(samples::make(Kind::longRuns, 200 * 1024, 97), "long runs 200 KiB");
-    checkBoth(samples::make(Kind::zeros, 100 * 1024 + 5, 0), "zeros");
+            verifier_les_deux(echantillons::fabriquer(kinds[k], n, seed++), std::string(names[k]) + " " + std::to_string(n));
+    verifier_les_deux(echantillons::fabriquer(Genre::melange, 300 * 1024, 99), "mixed 300 KiB");
+    verifier_les_deux(echantillons::fabriquer(Genre::suites, 200 * 1024, 98), "runs 200 KiB");
+    verifier_les_deux(echantillons::fabriquer(Genre::longues_suites, 200 * 1024, 97), "long runs 200 KiB");
+    verifier_les_deux(echantillons::fabriquer(Genre::zeros, 100 * 1024 + 5, 0), "zeros");
 }
 
 TEST(Compress, SameBytesOnMatchesAtTheWindowEdges)
@@ -234,17 +234,17 @@ TEST(Compress, SameBytesOnMatchesAtTheWindowEdges)
     for (std::size_t d : {1u, 2u, 16u, 17u, 18u, 222u, 223u, 238u, 239u, 240u, 241u, 255u, 256u, 257u}) {
         for (std::size_t n : {40u, 257u, 3000u}) {
             std::mt19937 rng(seed++);
-            Bytes in;
-            samples::repeats(rng, in, n, d);
-            checkBoth(in, "distance " + std::to_string(d) + " size " + std::to_string(n));
+            Suite_octets in;
+            echantillons::repetitions(rng, in, n, d);
+            verifier_les_deux(in, "distance " + std::to_string(d) + " size " + std::to_string(n));
         }
     }
     for (unsigned letters = 1; letters <= 4; ++letters) {
         for (std::size_t n : {1u, 18u, 255u, 256u, 2000u}) {
             std::mt19937 rng(seed++);
-            Bytes in;
-            samples::alphabet(rng, in, n, letters);
-            checkBoth(in, std::to_string(letters) + " letters size " + std::to_string(n));
+            Suite_octets in;
+            echantillons::alphabet(rng, in, n, letters);
+            verifier_les_deux(in, std::to_string(letters) + " letters size " + std::to_string(n));
         }
     }
 }
@@ -258,15 +258,15 @@ TEST(Compress, SameBytesOnShortPatterns)
     std::mt19937 rng(77);
     for (std::size_t period = 1; period <= 40; ++period) {
         for (int variant = 0; variant < 3; ++variant) {
-            Bytes pattern;
-            samples::alphabet(rng, pattern, period, variant == 0 ? 256 - 'a' : 2 + variant);
-            Bytes in;
+            Suite_octets pattern;
+            echantillons::alphabet(rng, pattern, period, variant == 0 ? 256 - 'a' : 2 + variant);
+            Suite_octets in;
             while (in.size() < 6000) {
                 for (std::size_t k = 0; k < 40 + rng() % 400; ++k) in.push_back(pattern[k % period]);
                 if (rng() % 3 == 0) in.push_back(std::uint8_t(rng()));
                 if (rng() % 4 == 0) pattern[rng() % period] = std::uint8_t(rng());
             }
-            checkBoth(in, "period " + std::to_string(period) + " variant " + std::to_string(variant));
+            verifier_les_deux(in, "period " + std::to_string(period) + " variant " + std::to_string(variant));
         }
     }
 }
@@ -280,16 +280,16 @@ TEST(Compress, SameBytesOnRunsOfEveryLength)
     for (std::size_t run : {1, 2, 16, 17, 18, 33, 34, 35, 52, 238, 239, 255, 256, 257, 272, 273, 290, 1000, 4099}) {
         for (int before = 0; before < 4; ++before) {
             for (int after = 0; after < 3; ++after) {
-                Bytes in;
-                if (before == 1) samples::alphabet(rng, in, 5, 256 - 'a');
-                if (before == 2) samples::alphabet(rng, in, 300, 256 - 'a');
+                Suite_octets in;
+                if (before == 1) echantillons::alphabet(rng, in, 5, 256 - 'a');
+                if (before == 2) echantillons::alphabet(rng, in, 300, 256 - 'a');
                 if (before == 3) in.assign(40 + rng() % 300, 0x5A);
                 const std::uint8_t v = before == 0 || rng() % 2 ? 0 : std::uint8_t(rng());
                 in.insert(in.end(), run, v);
                 if (after == 1) in.push_back(std::uint8_t(v + 1));
                 if (after == 2)
                     for (int k = 0; k < 20; ++k) in.push_back(std::uint8_t(rng()));
-                checkBoth(in, "run " + std::to_string(run) + " before " + std::to_string(before) + " after " +
+                verifier_les_deux(in, "run " + std::to_string(run) + " before " + std::to_string(before) + " after " +
                                   std::to_string(after));
             }
         }
@@ -304,17 +304,17 @@ TEST(Compress, EndOfInputSeesTheStaleRing)
     // them; with other periods they break the match early.
     unsigned seed = 900;
     for (std::size_t period : {1u, 2u, 16u, 64u, 128u, 3u, 24u, 100u}) {
-        const Bytes base = samples::make(Kind::random, period, seed++);
+        const Suite_octets base = echantillons::fabriquer(Genre::hasard, period, seed++);
         for (std::size_t n : {1u, 5u, 16u, 17u, 18u, 34u, 40u, 239u, 240u, 255u, 256u, 257u, 273u,
                               274u, 300u, 1000u, 1001u}) {
-            Bytes in(n);
+            Suite_octets in(n);
             for (std::size_t i = 0; i < n; ++i) in[i] = base[i % period];
-            checkBoth(in, "period " + std::to_string(period) + " size " + std::to_string(n));
+            verifier_les_deux(in, "period " + std::to_string(period) + " size " + std::to_string(n));
         }
     }
     // Twenty zeros: the second copy stands for 14 bytes that are not there.
     std::size_t used = 0;
-    EXPECT_EQ(decompress({0x00, 0xEE, 0xFF, 0xFF}, 20, used), Bytes(20, 0));
+    EXPECT_EQ(decompress({0x00, 0xEE, 0xFF, 0xFF}, 20, used), Suite_octets(20, 0));
     EXPECT_EQ(used, 4u);
 }
 
@@ -322,7 +322,7 @@ namespace {
 
 // Decodes n bytes from a ROM that ends with the stream, handed out in pieces
 // of the sizes `piece` gives, as short reads at the end of a file are.
-std::size_t decodeFromRom(const Bytes& stream, std::size_t n, Bytes& out, std::mt19937& rng,
+std::size_t decoder_depuis_rom(const Suite_octets& stream, std::size_t n, Suite_octets& out, std::mt19937& rng,
                           std::size_t largest)
 {
     std::size_t given = 0;
@@ -348,18 +348,18 @@ TEST(Decompress, EveryStreamWrittenIsEnoughToDecodeItsData)
     // Every size up to 4096: the stream alone (the block at the very end of
     // a ROM) gives the data back, using all of it; one byte less is refused.
     std::mt19937 rng(4096);
-    const Kind kinds[] = {Kind::text, Kind::random, Kind::runs, Kind::zeros, Kind::mixed};
-    Bytes out;
+    const Genre kinds[] = {Genre::texte, Genre::hasard, Genre::suites, Genre::zeros, Genre::melange};
+    Suite_octets out;
     for (std::size_t n = 0; n <= 4096; ++n) {
-        for (Kind kind : kinds) {
-            const Bytes in = samples::make(kind, n, unsigned(n) * 7 + unsigned(kind));
-            const Bytes stream = compress(in);
-            const std::size_t used = decodeFromRom(stream, n, out, rng, 1 + rng() % 64);
+        for (Genre kind : kinds) {
+            const Suite_octets in = echantillons::fabriquer(kind, n, unsigned(n) * 7 + unsigned(kind));
+            const Suite_octets stream = compress(in);
+            const std::size_t used = decoder_depuis_rom(stream, n, out, rng, 1 + rng() % 64);
             ASSERT_EQ(out, in) << "size " << n << " kind " << int(kind);
             if (n == 0) continue;
             ASSERT_EQ(used, stream.size()) << "size " << n << " kind " << int(kind);
-            const Bytes cut(stream.begin(), stream.end() - 1);
-            ASSERT_EQ(decodeFromRom(cut, n, out, rng, 4096), sompak::flux_epuise) << "size " << n;
+            const Suite_octets cut(stream.begin(), stream.end() - 1);
+            ASSERT_EQ(decoder_depuis_rom(cut, n, out, rng, 4096), sompak::flux_epuise) << "size " << n;
         }
     }
 }
@@ -369,11 +369,11 @@ TEST(Decompress, LargeDataComesInBlocks)
     // Sizes around the decoder's block of a megabyte, and several blocks.
     std::mt19937 rng(5);
     const std::size_t mib = 1 << 20;
-    const Bytes whole = samples::make(Kind::mixed, 3 * mib + 100, 31);
+    const Suite_octets whole = echantillons::fabriquer(Genre::melange, 3 * mib + 100, 31);
     for (std::size_t n : {mib - 1, mib, mib + 1, mib + 16, mib + 17, mib + 136, mib + 200, 3 * mib + 100}) {
-        const Bytes in(whole.begin(), whole.begin() + std::ptrdiff_t(n));
-        const Bytes stream = compress(in);
-        Bytes out;
+        const Suite_octets in(whole.begin(), whole.begin() + std::ptrdiff_t(n));
+        const Suite_octets stream = compress(in);
+        Suite_octets out;
         std::size_t blocks = 0, largest = 0;
         std::size_t given = 0;
         const std::size_t used = sompak::decompresser_flux(
@@ -397,17 +397,17 @@ TEST(Decompress, LargeDataComesInBlocks)
         EXPECT_GE(blocks, n / (mib + 8 * 17)) << n;
     }
     // Zeros make the longest copies per stream byte.
-    const Bytes zeros(2 * mib + 5, 0);
-    const Bytes stream = compress(zeros);
-    Bytes out;
-    EXPECT_EQ(decodeFromRom(stream, zeros.size(), out, rng, 1 << 16), stream.size());
+    const Suite_octets zeros(2 * mib + 5, 0);
+    const Suite_octets stream = compress(zeros);
+    Suite_octets out;
+    EXPECT_EQ(decoder_depuis_rom(stream, zeros.size(), out, rng, 1 << 16), stream.size());
     EXPECT_EQ(out, zeros);
 }
 
 TEST(Decompress, AWriteThatFailsStopsTheDecoding)
 {
-    const Bytes in = samples::make(Kind::text, 3 << 20, 8);
-    const Bytes stream = compress(in);
+    const Suite_octets in = echantillons::fabriquer(Genre::texte, 3 << 20, 8);
+    const Suite_octets stream = compress(in);
     int writes = 0;
     std::size_t given = 0;
     const std::size_t result = sompak::decompresser_flux(

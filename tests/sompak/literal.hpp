@@ -37,12 +37,12 @@ inline std::vector<std::uint8_t> compress(const std::uint8_t* input, std::size_t
     std::size_t covered = 0;
 
     std::vector<std::uint8_t> out(1, 0);
-    std::size_t controlAt = 0;
+    std::size_t controle_a = 0;
     int items = 0;
-    std::size_t copies = 0, lengthAt = 0;
+    std::size_t copies = 0, longueur_a = 0;
     while (covered < n) {
         if (items == 8) {
-            controlAt = out.size();
+            controle_a = out.size();
             out.push_back(0);
             items = 0;
         }
@@ -51,16 +51,16 @@ inline std::vector<std::uint8_t> compress(const std::uint8_t* input, std::size_t
         const int l2 = findSequence(ring, (p + 1) & 0xFF, s2);
         int advance;
         if (l1 < 2 || l1 < l2) {
-            out[controlAt] |= std::uint8_t(0x80 >> items);
+            out[controle_a] |= std::uint8_t(0x80 >> items);
             out.push_back(ring[p]);
             advance = 1;
         } else {
             out.push_back(std::uint8_t(s1));
             if (copies % 2 == 0) {
-                lengthAt = out.size();
+                longueur_a = out.size();
                 out.push_back(std::uint8_t((l1 - 2) * 16));
             } else {
-                out[lengthAt] = std::uint8_t(out[lengthAt] + (l1 - 2));
+                out[longueur_a] = std::uint8_t(out[longueur_a] + (l1 - 2));
             }
             ++copies;
             advance = l1;
