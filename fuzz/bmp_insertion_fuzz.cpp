@@ -17,7 +17,7 @@ std::vector<std::string> fuzz::graines()
     ecrire(rom, rom_original);
     for (const char* couleurs : {"0xffffff", "0x000000"}) {
         std::FILE* rien = std::fopen("/dev/null", "w");
-        tessil::run({"-e", "-t", "8", "-c", "3", "-f", couleurs, rom, bmp}, rien);
+        tessil::executer({"-e", "-t", "8", "-c", "3", "-f", couleurs, rom, bmp}, rien);
         std::fclose(rien);
         g.push_back(lire(bmp));
     }
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
         {"-i", "-t", "3", "-o", "100", "-f", "0x123456", rom, bmp}};
     for (const auto& o : options) {
         fuzz::ecrire(rom, rom_original);
-        const int statut = tessil::run(o, rien);
+        const int statut = tessil::executer(o, rien);
         if (statut != 0 && fuzz::lire(rom) != rom_original) std::abort();
     }
     return 0;

@@ -58,7 +58,7 @@ std::vector<std::string> fuzz::graines()
         g.push_back(h + tiles.substr(0, 256));
         std::FILE* rien = std::fopen("/dev/null", "w");
         const Choice c = choose(head);
-        tessil::run(with({"-e", "-t", "3"}, with(c.options, {rom, bmp})), rien);
+        tessil::executer(with({"-e", "-t", "3"}, with(c.options, {rom, bmp})), rien);
         std::fclose(rien);
         std::string odd = h;
         odd[4] = 1;
@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
         if (c.tile_bytes == 0 || rest.size() < c.tile_bytes) return 0;
         const std::string count = std::to_string(std::min<std::size_t>(rest.size() / c.tile_bytes, 64));
         fuzz::ecrire(rom, rest);
-        if (tessil::run(with({"-e", "-t", count}, with(c.options, {rom, bmp})), rien) != 0) std::abort();
-        if (tessil::run(with({"-i", "-t", count}, with(c.options, {rom, bmp})), rien) != 0) std::abort();
+        if (tessil::executer(with({"-e", "-t", count}, with(c.options, {rom, bmp})), rien) != 0) std::abort();
+        if (tessil::executer(with({"-i", "-t", count}, with(c.options, {rom, bmp})), rien) != 0) std::abort();
         if (fuzz::lire(rom) != rest) std::abort();
         return 0;
     }
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
     case 3: colours = {"-P", "0x102030,,0xFF0000,0x00FF00"}; break;
     }
     const std::string count = std::to_string(c.mode / 8 % 8 + 1);
-    const int status = tessil::run(with({"-i", "-t", count}, with(c.options, with(colours, {rom, bmp}))), rien);
+    const int status = tessil::executer(with({"-i", "-t", count}, with(c.options, with(colours, {rom, bmp}))), rien);
     if (status != 0 && fuzz::lire(rom) != rom_original) std::abort();
     return 0;
 }

@@ -44,8 +44,8 @@ bool plain_copy(const std::string& from, const std::string& to)
 
 // The best of a few runs, so that one slowed by the rest of the machine
 // does not decide.
-template <class Work>
-double best(Work work, bool& ok)
+template <class Travail>
+double best(Travail work, bool& ok)
 {
     double t = 1e30;
     for (int i = 0; i < 5 && ok; ++i) {
@@ -91,9 +91,9 @@ int main()
     std::FILE* quiet = std::fopen("/dev/null", "w");
     const std::string count = std::to_string(size / 32);
     bool ok = true;
-    const double extract = best([&] { return tessil::run({"-e", "-m", "snes4", "-c", "32", "-t", count, rom, bmp}, quiet) == 0; }, ok);
+    const double extraire = best([&] { return tessil::executer({"-e", "-m", "snes4", "-c", "32", "-t", count, rom, bmp}, quiet) == 0; }, ok);
     const double read_write_rom = best([&] { return plain_copy(rom, copy); }, ok);
-    const double insert = best([&] { return tessil::run({"-i", "-n", "-m", "snes4", "-t", count, back, bmp}, quiet) == 0; }, ok);
+    const double inserer = best([&] { return tessil::executer({"-i", "-n", "-m", "snes4", "-t", count, back, bmp}, quiet) == 0; }, ok);
     const double read_write_bmp = best([&] { return plain_copy(bmp, copy); }, ok);
     ok = ok && same_bytes(rom, back);
     std::fclose(quiet);
@@ -104,9 +104,9 @@ int main()
         return 1;
     }
     std::printf("tessil snes4, 64 MiB of tiles (2097152 tiles, 32 columns)\n");
-    std::printf("  extraction %.3f s, read and write with a sync %.3f s: ratio %.2f (goal 3)\n", extract,
-                read_write_rom, extract / read_write_rom);
-    std::printf("  insertion  %.3f s, read and write with a sync %.3f s: ratio %.2f (goal 3)\n", insert,
-                read_write_bmp, insert / read_write_bmp);
+    std::printf("  extraction %.3f s, read and write with a sync %.3f s: ratio %.2f (goal 3)\n", extraire,
+                read_write_rom, extraire / read_write_rom);
+    std::printf("  insertion  %.3f s, read and write with a sync %.3f s: ratio %.2f (goal 3)\n", inserer,
+                read_write_bmp, inserer / read_write_bmp);
     return 0;
 }

@@ -25,14 +25,14 @@ struct Image {
     unsigned char& at(std::int64_t x, std::int64_t y) { return px[static_cast<std::size_t>(y * width + x)]; }
 };
 
-std::uint32_t get32(const std::string& f, std::size_t at)
+std::uint32_t lire32(const std::string& f, std::size_t at)
 {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(f[at + i]);
     return v;
 }
 
-void put32(std::string& f, std::size_t at, std::uint32_t v)
+void ecrire32(std::string& f, std::size_t at, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i));
 }
@@ -46,17 +46,17 @@ std::int64_t stride(std::int64_t width, int bits)
 Image decode(const std::string& f)
 {
     Image m;
-    m.width = get32(f, 18);
-    m.height = get32(f, 22);
+    m.width = lire32(f, 18);
+    m.height = lire32(f, 22);
     m.bits = f[28];
-    const std::uint32_t used = get32(f, 46);
+    const std::uint32_t used = lire32(f, 46);
     const std::size_t colours = used ? used : 1u << m.bits;
-    for (std::size_t i = 0; i < colours; ++i) m.table.push_back(get32(f, 54 + 4 * i) & 0xFFFFFF);
+    for (std::size_t i = 0; i < colours; ++i) m.table.push_back(lire32(f, 54 + 4 * i) & 0xFFFFFF);
     const std::int64_t s = stride(m.width, m.bits);
     for (std::int64_t y = 0; y < m.height; ++y)
         for (std::int64_t x = 0; x < m.width; ++x) {
             const std::int64_t bit = x * m.bits;
-            const unsigned char b = static_cast<unsigned char>(f[get32(f, 10) + (m.height - 1 - y) * s + bit / 8]);
+            const unsigned char b = static_cast<unsigned char>(f[lire32(f, 10) + (m.height - 1 - y) * s + bit / 8]);
             m.px.push_back(static_cast<unsigned char>((b >> (8 - m.bits - bit % 8)) & ((1 << m.bits) - 1)));
         }
     return m;
@@ -71,15 +71,15 @@ std::string encode(const Image& m, bool top_down = false, std::int64_t used = -1
     std::string f(pixels + static_cast<std::size_t>(s * m.height), '\0');
     f[0] = 'B';
     f[1] = 'M';
-    put32(f, 2, static_cast<std::uint32_t>(f.size()));
-    put32(f, 10, static_cast<std::uint32_t>(pixels));
-    put32(f, 14, 40);
-    put32(f, 18, static_cast<std::uint32_t>(m.width));
-    put32(f, 22, static_cast<std::uint32_t>(top_down ? -m.height : m.height));
+    ecrire32(f, 2, static_cast<std::uint32_t>(f.size()));
+    ecrire32(f, 10, static_cast<std::uint32_t>(pixels));
+    ecrire32(f, 14, 40);
+    ecrire32(f, 18, static_cast<std::uint32_t>(m.width));
+    ecrire32(f, 22, static_cast<std::uint32_t>(top_down ? -m.height : m.height));
     f[26] = 1;
     f[28] = static_cast<char>(m.bits);
-    put32(f, 46, static_cast<std::uint32_t>(used < 0 ? static_cast<std::int64_t>(m.table.size()) : used));
-    for (std::size_t i = 0; i < m.table.size(); ++i) put32(f, 54 + 4 * i, m.table[i]);
+    ecrire32(f, 46, static_cast<std::uint32_t>(used < 0 ? static_cast<std::int64_t>(m.table.size()) : used));
+    for (std::size_t i = 0; i < m.table.size(); ++i) ecrire32(f, 54 + 4 * i, m.table[i]);
     for (std::int64_t y = 0; y < m.height; ++y)
         for (std::int64_t x = 0; x < m.width; ++x) {
             const std::int64_t bit = x * m.bits;
@@ -114,10 +114,10 @@ struct Ran {
     std::string said;
 };
 
-Ran run(const std::vector<std::string>& args)
+Ran executer(const std::vector<std::string>& args)
 {
     std::FILE* out = std::tmpfile();
-    const int status = tessil::run(args, out);
+    const int status = tessil::executer(args, out);
     std::string said(4096, '\0');
     std::rewind(out);
     said.resize(std::fread(&said[0], 1, said.size(), out));
@@ -184,13 +184,13 @@ TEST(TessilBitmaps, ResavedBitmapsGiveBackTheTiles)
         std::vector<std::string> e = {"-e", "-t", "21", "-c", "5"};
         e.insert(e.end(), c.format.begin(), c.format.end());
         e.insert(e.end(), {rom, bmp});
-        ASSERT_EQ(run(e).status, 0) << e[6];
+        ASSERT_EQ(executer(e).status, 0) << e[6];
         ecrire(again, encode(c.resave(decode(lire(bmp)))));
         std::vector<std::string> i = {"-i", "-n", "-t", "21"};
         i.insert(i.end(), c.format.begin(), c.format.end());
         if (c.by_colour) i.insert(i.end(), {"-b", "0"});
         i.insert(i.end(), {out, again});
-        const Ran r = run(i);
+        const Ran r = executer(i);
         EXPECT_EQ(r.status, 0) << i[5];
         EXPECT_EQ(r.said, c.said) << i[5];
         const std::string back = lire(out);
@@ -255,7 +255,7 @@ TEST(TessilBitmaps, Refusals)
         std::vector<std::string> args = {"-i", "-t", "2"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         args.insert(args.end(), {rom, bmp});
-        const Ran r = run(args);
+        const Ran r = executer(args);
         EXPECT_EQ(r.status, 1) << c.said;
         EXPECT_EQ(r.said, c.said);
         EXPECT_EQ(lire(rom), original) << c.said;
@@ -277,7 +277,7 @@ TEST(TessilBitmaps, OnlyThePixelsOfTheTilesCount)
     m.at(5, 9) = 250;  // below the grid row
     ecrire(bmp, encode(m));
     ecrire(rom, "");
-    const Ran r = run({"-i", "-t", "2", "-m", "gb", "-P", "0,0x000010", rom, bmp});
+    const Ran r = executer({"-i", "-t", "2", "-m", "gb", "-P", "0,0x000010", rom, bmp});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.said, "");
     EXPECT_EQ(lire(rom), std::string(32, '\xFF'));
@@ -292,7 +292,7 @@ TEST(TessilBitmaps, ExtractedFiles)
     for (int r = 0; r < 8; ++r) tile += r % 2 ? '\xAA' : '\x55';
     for (int r = 0; r < 8; ++r) tile += r % 2 ? '\xCC' : '\x33';
     ecrire(rom, tile);
-    ASSERT_EQ(run({"-t", "1", "-c", "1", "-m", "nes", "-f", "0x0000FF", "-b", "0xFF0000", rom, bmp}).status, 0);
+    ASSERT_EQ(executer({"-t", "1", "-c", "1", "-m", "nes", "-f", "0x0000FF", "-b", "0xFF0000", rom, bmp}).status, 0);
     const std::string f = lire(bmp);
     ASSERT_EQ(f.size(), 70u + 32u);
     const std::string header("BM\x66\0\0\0\0\0\0\0\x46\0\0\0\x28\0\0\0\x08\0\0\0\x08\0\0\0\x01\0\x04\0"

@@ -16,10 +16,10 @@ using Bytes = std::vector<unsigned char>;
 
 const char* const all_formats[] = {"1bpp", "1bpp-row", "nes", "gb", "snes4", "gba4", "md4", "sms4", "8bpp"};
 
-Shape shape(const char* name, int w, int h)
+Forme shape(const char* name, int w, int h)
 {
-    Shape s;
-    EXPECT_TRUE(make_shape(*find_format(name), w, h, s)) << name << " " << w << "x" << h;
+    Forme s;
+    EXPECT_TRUE(faire_forme(*trouver_format(name), w, h, s)) << name << " " << w << "x" << h;
     return s;
 }
 
@@ -68,27 +68,27 @@ Bytes random_bytes(std::int64_t n, unsigned seed)
 // header describes it (40-byte header, bottom-up rows).
 int pixel_of_file(const Bytes& f, std::int64_t x, std::int64_t y)
 {
-    const auto get32 = [&](int at) {
+    const auto lire32 = [&](int at) {
         return static_cast<std::int64_t>(f[at] | f[at + 1] << 8 | f[at + 2] << 16 | std::uint32_t{f[at + 3]} << 24);
     };
-    const std::int64_t pixels = get32(10), width = get32(18), height = get32(22), bits = f[28];
+    const std::int64_t pixels = lire32(10), width = lire32(18), height = lire32(22), bits = f[28];
     const std::int64_t stride = (width * bits + 31) / 32 * 4;
     const std::int64_t at = pixels + (height - 1 - y) * stride;
     const std::int64_t b = x * bits;
     return (f[at + b / 8] >> (8 - bits - b % 8)) & ((1 << bits) - 1);
 }
 
-Bytes take_back(const Bytes& file, const Shape& s, std::int64_t count)
+Bytes take_back(const Bytes& file, const Forme& s, std::int64_t count)
 {
-    Bitmap_info b;
-    EXPECT_EQ(read_header(file.data(), file.size(), b), Header_fault::none);
-    Layout l;
-    EXPECT_TRUE(insertion_layout(b, count, l, s));
+    Infos_bitmap b;
+    EXPECT_EQ(lire_entete(file.data(), file.size(), b), Faute_entete::none);
+    Disposition l;
+    EXPECT_TRUE(disposition_insertion(b, count, l, s));
     Bytes tiles(static_cast<std::size_t>(count * s.bytes), 0);
     unsigned char map[256];
     for (int i = 0; i < 256; ++i) map[i] = static_cast<unsigned char>(i);
-    Pixel_fault fault;
-    EXPECT_TRUE(take_tiles(file.data() + b.pixels + block_start(b, l), l, b.top_down, map, tiles.data(), fault));
+    Faute_pixel fault;
+    EXPECT_TRUE(prendre_tuiles(file.data() + b.pixels + debut_bloc(b, l), l, b.top_down, map, tiles.data(), fault));
     return tiles;
 }
 
@@ -127,12 +127,12 @@ TEST(TessilFormats, HandWrittenTiles)
         {"8bpp", {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF, 0x10, 0x20}, {}},
     };
     for (const Case& c : cases) {
-        const Shape s = shape(c.format, 8, 8);
+        const Forme s = shape(c.format, 8, 8);
         Bytes tile = c.tile;
         tile.resize(static_cast<std::size_t>(s.bytes), 0);
         for (int y = 0; y < 8; ++y) {
             unsigned char px[8];
-            get_row(s, tile.data(), y, px);
+            lire_rangee(s, tile.data(), y, px);
             std::string got;
             for (unsigned char v : px) got += "0123456789ABCDEF"[v & 15];
             if (std::string(c.format) == "8bpp") {
@@ -165,14 +165,14 @@ TEST(TessilFormats, SizesAndBytes)
         {"8bpp", 256, 256, true, 65536}, {"8bpp", -8, 8, false, 0},
     };
     for (const Case& c : cases) {
-        Shape s;
-        ASSERT_EQ(make_shape(*find_format(c.format), c.w, c.h, s), c.ok) << c.format << " " << c.w << "x" << c.h;
+        Forme s;
+        ASSERT_EQ(faire_forme(*trouver_format(c.format), c.w, c.h, s), c.ok) << c.format << " " << c.w << "x" << c.h;
         if (c.ok) {
             EXPECT_EQ(s.bytes, c.bytes) << c.format << " " << c.w << "x" << c.h;
         }
     }
-    EXPECT_EQ(find_format("NES"), nullptr);
-    EXPECT_EQ(find_format("snes"), nullptr);
+    EXPECT_EQ(trouver_format("NES"), nullptr);
+    EXPECT_EQ(trouver_format("snes"), nullptr);
 }
 
 // Every format at several sizes, on seeded random tiles: each pixel of the
@@ -183,10 +183,10 @@ TEST(TessilFormats, EveryPixelAndTheRoundTrip)
     const int sizes[][2] = {{8, 8}, {16, 16}, {8, 16}, {16, 8}, {24, 8}, {12, 12}, {5, 3}, {1, 1}, {13, 20}};
     unsigned seed = 1;
     for (const char* name : all_formats) {
-        const Format& f = *find_format(name);
+        const Format& f = *trouver_format(name);
         for (const auto& wh : sizes) {
-            Shape s;
-            if (!make_shape(f, wh[0], wh[1], s)) continue;
+            Forme s;
+            if (!faire_forme(f, wh[0], wh[1], s)) continue;
             for (std::int64_t columns : {1, 3, 16}) {
                 const std::int64_t count = 7;
                 Bytes tiles = random_bytes(count * s.bytes, seed++);
@@ -195,10 +195,10 @@ TEST(TessilFormats, EveryPixelAndTheRoundTrip)
                 for (std::int64_t i = 0; i < count; ++i)
                     for (int y = 0; y < s.height; ++y) {
                         unsigned char px[256];
-                        get_row(s, tiles.data() + i * s.bytes, y, px);
-                        put_row(s, clean.data() + i * s.bytes, y, px);
+                        lire_rangee(s, tiles.data() + i * s.bytes, y, px);
+                        ecrire_rangee(s, clean.data() + i * s.bytes, y, px);
                     }
-                const Bytes file = make_bitmap(clean.data(), count, columns, s, palette_of(f.values(), 0xFFFFFF, 0));
+                const Bytes file = faire_bitmap(clean.data(), count, columns, s, palette_de(f.values(), 0xFFFFFF, 0));
                 const std::int64_t rows = (count + columns - 1) / columns;
                 for (std::int64_t y = 0; y < rows * s.height; ++y)
                     for (std::int64_t x = 0; x < columns * s.width; ++x) {
@@ -231,10 +231,10 @@ TEST(TessilFormats, HeaderOfDeeperBitmaps)
         {"1bpp-row", 1, 2, 62, 4}, {"nes", 4, 4, 70, 8}, {"snes4", 4, 16, 118, 8}, {"8bpp", 8, 256, 1078, 16},
     };
     for (const Case& c : cases) {
-        const Shape s = shape(c.format, 8, 8);
+        const Forme s = shape(c.format, 8, 8);
         const Format& f = *s.format;
         const Bytes tiles(static_cast<std::size_t>(3 * s.bytes), 0);
-        const Bytes file = make_bitmap(tiles.data(), 3, 2, s, palette_of(f.values(), 0xFFFFFF, 0));
+        const Bytes file = faire_bitmap(tiles.data(), 3, 2, s, palette_de(f.values(), 0xFFFFFF, 0));
         ASSERT_EQ(file.size(), static_cast<std::size_t>(c.header + 16 * c.stride)) << c.format;
         EXPECT_EQ(file[10], c.header & 0xFF) << c.format;
         EXPECT_EQ(file[11], c.header >> 8) << c.format;
@@ -245,8 +245,8 @@ TEST(TessilFormats, HeaderOfDeeperBitmaps)
         // The grey ramp: entry 1 of four colours is 0x55, of sixteen 0x11.
         const unsigned char second = c.entries == 2 ? 0xFF : c.entries == 4 ? 0x55 : c.entries == 16 ? 0x11 : 1;
         EXPECT_EQ(Bytes(file.begin() + 58, file.begin() + 62), (Bytes{second, second, second, 0})) << c.format;
-        Bitmap_info b;
-        ASSERT_EQ(read_header(file.data(), file.size(), b), Header_fault::none) << c.format;
+        Infos_bitmap b;
+        ASSERT_EQ(lire_entete(file.data(), file.size(), b), Faute_entete::none) << c.format;
         EXPECT_EQ(b.bits, c.bits);
         EXPECT_EQ(b.colours, c.entries);
     }
@@ -276,11 +276,11 @@ TEST(TessilPalette, BlendAndGivenColours)
         {4, 0xFFFFFF, 0x000000, {0x112233, 0, 0x445566}, {true, false, true}, {0x112233, 0x555555, 0x445566, 0xFFFFFF}},
         {2, 0xFFFFFF, 0x000000, {1, 2, 3}, {true, true, true}, {1, 2}},
     };
-    for (const Case& c : cases) EXPECT_EQ(palette_of(c.values, c.fg, c.bg, c.given, c.set), c.want) << c.values;
+    for (const Case& c : cases) EXPECT_EQ(palette_de(c.values, c.fg, c.bg, c.given, c.set), c.want) << c.values;
     const std::uint32_t a = 0xA0, b = 0x10;
     for (int v = 0; v < 256; ++v) {  // the blend against the plain formula
         const std::uint32_t want = static_cast<std::uint32_t>(b + (static_cast<double>(a) - b) * v / 255 + 0.5);
-        ASSERT_EQ(palette_of(256, a, b)[v], want) << v;
+        ASSERT_EQ(palette_de(256, a, b)[v], want) << v;
     }
 }
 
@@ -302,7 +302,7 @@ TEST(TessilPalette, ColourLists)
     for (const Case& c : cases) {
         std::vector<std::uint32_t> colours;
         std::vector<bool> set;
-        ASSERT_EQ(parse_colours(c.text, colours, set), c.ok) << c.text;
+        ASSERT_EQ(lire_couleurs(c.text, colours, set), c.ok) << c.text;
         EXPECT_EQ(colours, c.colours) << c.text;
         EXPECT_EQ(set, c.set) << c.text;
     }
@@ -310,30 +310,30 @@ TEST(TessilPalette, ColourLists)
     for (int i = 1; i < 256; ++i) many += ",0";
     std::vector<std::uint32_t> colours;
     std::vector<bool> set;
-    EXPECT_TRUE(parse_colours(many, colours, set));
-    EXPECT_FALSE(parse_colours(many + ",0", colours, set));
+    EXPECT_TRUE(lire_couleurs(many, colours, set));
+    EXPECT_FALSE(lire_couleurs(many + ",0", colours, set));
 }
 
 // Each entry of a bitmap's table takes the value of the nearest colour; a
 // used entry as near to two values cannot be read.
 TEST(TessilPalette, MappingByColour)
 {
-    const std::vector<std::uint32_t> grey = palette_of(4, 0xFFFFFF, 0);  // 00, 55, AA, FF
+    const std::vector<std::uint32_t> grey = palette_de(4, 0xFFFFFF, 0);  // 00, 55, AA, FF
     struct Case {
         std::vector<std::uint32_t> table;  // 0xRRGGBB
         std::vector<int> used;
-        Mapping_fault fault;
+        Faute_association fault;
         std::vector<int> map;  // of the first entries
     };
     const Case cases[] = {
-        {{0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF}, {0, 1, 2, 3}, Mapping_fault::none, {0, 1, 2, 3}},
+        {{0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF}, {0, 1, 2, 3}, Faute_association::none, {0, 1, 2, 3}},
         // Reordered, and near colours rather than equal ones.
-        {{0xFFFFFF, 0xA0A0A0, 0x000000, 0x505A50}, {0, 1, 2, 3}, Mapping_fault::none, {3, 2, 0, 1}},
+        {{0xFFFFFF, 0xA0A0A0, 0x000000, 0x505A50}, {0, 1, 2, 3}, Faute_association::none, {3, 2, 0, 1}},
         // Either side of halfway between 00 and 55, and between 55 and AA.
-        {{0x000000, 0x2A2A2A, 0x2B2B2B}, {0, 1}, Mapping_fault::none, {0, 0, 1}},
-        {{0x000000, 0x808080, 0xFFFFFF}, {0, 2}, Mapping_fault::none, {0, 2, 3}},
+        {{0x000000, 0x2A2A2A, 0x2B2B2B}, {0, 1}, Faute_association::none, {0, 0, 1}},
+        {{0x000000, 0x808080, 0xFFFFFF}, {0, 2}, Faute_association::none, {0, 2, 3}},
         // Distances sum the three channels: pure green is nearest 55.
-        {{0x7F7F7F, 0x00FF00}, {0}, Mapping_fault::none, {1, 1}},
+        {{0x7F7F7F, 0x00FF00}, {0}, Faute_association::none, {1, 1}},
     };
     for (const Case& c : cases) {
         Bytes table;
@@ -341,7 +341,7 @@ TEST(TessilPalette, MappingByColour)
         bool used[256] = {};
         for (int u : c.used) used[u] = true;
         unsigned char map[256];
-        ASSERT_EQ(map_by_colour(table.data(), static_cast<std::int64_t>(c.table.size()), 4, grey, used, map), c.fault);
+        ASSERT_EQ(associer_par_couleur(table.data(), static_cast<std::int64_t>(c.table.size()), 4, grey, used, map), c.fault);
         for (std::size_t i = 0; i < c.map.size(); ++i) EXPECT_EQ(map[i], c.map[i]) << i;
         EXPECT_EQ(map[200], 200);  // past the table: its own number
     }
@@ -350,11 +350,11 @@ TEST(TessilPalette, MappingByColour)
     const Bytes table = {1, 0, 0, 0, 0xFF, 0, 0, 0};
     unsigned char map[256];
     bool used[256] = {};
-    EXPECT_EQ(map_by_colour(table.data(), 2, 4, two, used, map), Mapping_fault::none);
+    EXPECT_EQ(associer_par_couleur(table.data(), 2, 4, two, used, map), Faute_association::none);
     used[0] = true;
-    EXPECT_EQ(map_by_colour(table.data(), 2, 4, two, used, map), Mapping_fault::unclear);
+    EXPECT_EQ(associer_par_couleur(table.data(), 2, 4, two, used, map), Faute_association::unclear);
     // Two values of one colour cannot be told apart either.
     const std::vector<std::uint32_t> same = {0x000000, 0xFFFFFF, 0xFFFFFF};
     const Bytes white = {0xFF, 0xFF, 0xFF, 0};
-    EXPECT_EQ(map_by_colour(white.data(), 1, 4, same, used, map), Mapping_fault::unclear);
+    EXPECT_EQ(associer_par_couleur(white.data(), 1, 4, same, used, map), Faute_association::unclear);
 }

@@ -10,14 +10,14 @@ TEST(TessilOptions, Numbers)
         {"16", 16}, {"0x10", 16}, {"0X1f", 31}, {"010", 8}, {"0", 0}, {"abc", 0},
         {"12abc", 12}, {"", 0}, {"-3", -3}, {"99999999999999999999", INT64_MAX},
     };
-    for (const auto& c : cases) EXPECT_EQ(parse_number(c.first), c.second) << c.first;
+    for (const auto& c : cases) EXPECT_EQ(lire_nombre(c.first), c.second) << c.first;
 }
 
-TEST(TessilOptions, Settings)
+TEST(TessilOptions, Reglages)
 {
-    Settings s;
+    Reglages s;
     std::string message;
-    ASSERT_TRUE(parse_arguments({"rom", "-c", "0", "-f", "0x123456", "-b", "-1", "-i", "-e",
+    ASSERT_TRUE(lire_arguments({"rom", "-c", "0", "-f", "0x123456", "-b", "-1", "-i", "-e",
                                  "-o", "0x20", "bmp", "-t", "0x10", "-n"},
                                 s, message))
         << message;
@@ -28,12 +28,12 @@ TEST(TessilOptions, Settings)
     EXPECT_EQ(s.columns, 16);
     EXPECT_EQ(s.fg, 0x123456u);
     EXPECT_EQ(s.bg, 0xFFFFFFu);
-    EXPECT_FALSE(s.insert);
+    EXPECT_FALSE(s.inserer);
     EXPECT_TRUE(s.create);
 
-    Settings d;
-    ASSERT_TRUE(parse_arguments({"-e", "-i", "-t", "3", "a", "b", "-c", "5"}, d, message));
-    EXPECT_TRUE(d.insert);
+    Reglages d;
+    ASSERT_TRUE(lire_arguments({"-e", "-i", "-t", "3", "a", "b", "-c", "5"}, d, message));
+    EXPECT_TRUE(d.inserer);
     EXPECT_EQ(d.columns, 5);
     EXPECT_EQ(d.offset, 0);
     EXPECT_EQ(d.fg, 0xFFFFFFu);
@@ -43,40 +43,40 @@ TEST(TessilOptions, Settings)
 
     // Either colour given alone says that insertion reads pixels by colour.
     for (const char* o : {"-f", "-b"}) {
-        Settings c;
-        ASSERT_TRUE(parse_arguments({"-i", "-t", "1", "a", "b", o, "0"}, c, message));
+        Reglages c;
+        ASSERT_TRUE(lire_arguments({"-i", "-t", "1", "a", "b", o, "0"}, c, message));
         EXPECT_TRUE(c.colours) << o;
     }
 }
 
 TEST(TessilOptions, TileSettings)
 {
-    Settings s;
+    Reglages s;
     std::string message;
-    ASSERT_TRUE(parse_arguments({"-t", "1", "a", "b"}, s, message));
+    ASSERT_TRUE(lire_arguments({"-t", "1", "a", "b"}, s, message));
     EXPECT_STREQ(s.format->name, "1bpp");
-    EXPECT_EQ(tile_width(s), 12);
-    EXPECT_EQ(tile_height(s), 12);
+    EXPECT_EQ(largeur_tuile(s), 12);
+    EXPECT_EQ(hauteur_tuile(s), 12);
     EXPECT_FALSE(s.colours);
 
-    Settings n;
-    ASSERT_TRUE(parse_arguments({"-m", "1bpp", "-t", "1", "-m", "snes4", "-H", "0x10", "a", "b"}, n, message));
+    Reglages n;
+    ASSERT_TRUE(lire_arguments({"-m", "1bpp", "-t", "1", "-m", "snes4", "-H", "0x10", "a", "b"}, n, message));
     EXPECT_STREQ(n.format->name, "snes4");  // the last one wins
-    EXPECT_EQ(tile_width(n), 8);
-    EXPECT_EQ(tile_height(n), 16);
+    EXPECT_EQ(largeur_tuile(n), 8);
+    EXPECT_EQ(hauteur_tuile(n), 16);
 
     // A palette says that insertion reads pixels by colour.
-    Settings p;
-    ASSERT_TRUE(parse_arguments({"-P", "0x10,,3", "-t", "1", "a", "b", "-W", "0"}, p, message));
+    Reglages p;
+    ASSERT_TRUE(lire_arguments({"-P", "0x10,,3", "-t", "1", "a", "b", "-W", "0"}, p, message));
     EXPECT_TRUE(p.colours);
     EXPECT_EQ(p.given, (std::vector<std::uint32_t>{0x10, 0, 3}));
     EXPECT_EQ(p.given_set, (std::vector<bool>{true, false, true}));
-    EXPECT_EQ(tile_width(p), 0);  // refused when the run starts
+    EXPECT_EQ(largeur_tuile(p), 0);  // refused when the run starts
 
     std::string many = "0";
     for (int i = 0; i < 256; ++i) many += ",0";
-    Settings m;
-    EXPECT_FALSE(parse_arguments({"-t", "1", "a", "b", "-P", many}, m, message));
+    Reglages m;
+    EXPECT_FALSE(lire_arguments({"-t", "1", "a", "b", "-P", many}, m, message));
     EXPECT_EQ(message, "invalid value for option -P: " + many + "\n");
 }
 
@@ -87,9 +87,9 @@ TEST(TessilOptions, Help)
     using Args = std::vector<std::string>;
     for (const Args& args : {Args{"-h"}, Args{"--help"}, Args{"-t", "1", "--help", "-x"},
                              Args{"a", "b", "c", "-h"}}) {
-        Settings s;
+        Reglages s;
         std::string message;
-        const bool ok = parse_arguments(args, s, message);
+        const bool ok = lire_arguments(args, s, message);
         if (args[0] == "a") {
             EXPECT_FALSE(ok);
             EXPECT_EQ(message, "invalid option: c\n");
@@ -99,10 +99,10 @@ TEST(TessilOptions, Help)
         EXPECT_TRUE(s.help) << args[0];
         EXPECT_EQ(message, "");
     }
-    Settings s;
+    Reglages s;
     std::string message;
     // The value of an option is not an option.
-    EXPECT_FALSE(parse_arguments({"-t", "-h", "a", "b"}, s, message));
+    EXPECT_FALSE(lire_arguments({"-t", "-h", "a", "b"}, s, message));
     EXPECT_FALSE(s.help);
 }
 
@@ -131,9 +131,9 @@ TEST(TessilOptions, Faults)
         {{"-t", "1", "rom", "bmp", "-P"}, "missing value for option -P\n"},
     };
     for (const auto& c : cases) {
-        Settings s;
+        Reglages s;
         std::string message;
-        EXPECT_FALSE(parse_arguments(c.first, s, message));
+        EXPECT_FALSE(lire_arguments(c.first, s, message));
         EXPECT_EQ(message, c.second);
     }
 }

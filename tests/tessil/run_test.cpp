@@ -44,7 +44,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void put32(std::string& f, std::size_t at, std::uint32_t v)
+void ecrire32(std::string& f, std::size_t at, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i));
 }
@@ -55,10 +55,10 @@ std::string bitmap(std::uint32_t width, std::uint32_t height, std::size_t rows)
     std::string f(62 + rows, '\0');
     f[0] = 'B';
     f[1] = 'M';
-    put32(f, 10, 62);
-    put32(f, 14, 40);
-    put32(f, 18, width);
-    put32(f, 22, height);
+    ecrire32(f, 10, 62);
+    ecrire32(f, 14, 40);
+    ecrire32(f, 18, width);
+    ecrire32(f, 22, height);
     f[26] = 1;
     f[28] = 1;
     return f;
@@ -101,7 +101,7 @@ TEST(TessilRun, AllocationFailures)
         std::FILE* out = std::tmpfile();
         ASSERT_NE(out, nullptr);
         fail_above = 1 << 20;
-        const int status = tessil::run(c.args, out);
+        const int status = tessil::executer(c.args, out);
         fail_above = static_cast<std::size_t>(-1);
         std::string said(200, '\0');
         std::rewind(out);

@@ -28,16 +28,16 @@ Bytes random_tiles(std::int64_t count, unsigned seed)
 // Reads tiles back from a whole bitmap file held in memory, as insertion does.
 Bytes take_from_file(const Bytes& file, std::int64_t count)
 {
-    Bitmap_info b;
-    EXPECT_EQ(read_header(file.data(), file.size(), b), Header_fault::none);
-    Layout l;
-    EXPECT_TRUE(insertion_layout(b, count, l));
+    Infos_bitmap b;
+    EXPECT_EQ(lire_entete(file.data(), file.size(), b), Faute_entete::none);
+    Disposition l;
+    EXPECT_TRUE(disposition_insertion(b, count, l));
     Bytes tiles(static_cast<std::size_t>(count * tile_bytes), 0);
-    take_tiles(file.data() + b.pixels + block_start(b, l), l, b.top_down, tiles.data());
+    prendre_tuiles(file.data() + b.pixels + debut_bloc(b, l), l, b.top_down, tiles.data());
     return tiles;
 }
 
-void put32(Bytes& f, std::size_t at, std::uint32_t v)
+void ecrire32(Bytes& f, std::size_t at, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i) f[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
@@ -56,8 +56,8 @@ TEST(TessilLayout, Extraction)
         {3, 8, 1, 96, 12, 12, 144},
     };
     for (const Case& c : cases) {
-        Layout l;
-        ASSERT_EQ(extraction_layout(c.count, c.columns, l), Size_fault::none) << c.count;
+        Disposition l;
+        ASSERT_EQ(disposition_extraction(c.count, c.columns, l), Faute_taille::none) << c.count;
         EXPECT_EQ(l.rows, c.rows) << c.count << " " << c.columns;
         EXPECT_EQ(l.width, c.width);
         EXPECT_EQ(l.height, c.height);
@@ -68,31 +68,31 @@ TEST(TessilLayout, Extraction)
 
 TEST(TessilLayout, SizesBeyondTheHeaderFields)
 {
-    struct Case { std::int64_t count, columns; Size_fault fault; };
+    struct Case { std::int64_t count, columns; Faute_taille fault; };
     const Case cases[] = {
         // Width 12 * columns must fit a signed 32-bit field.
-        {1, 178956970, Size_fault::none},
-        {1, 178956971, Size_fault::columns},
-        {1, INT64_MAX, Size_fault::columns},
+        {1, 178956970, Faute_taille::none},
+        {1, 178956971, Faute_taille::columns},
+        {1, INT64_MAX, Faute_taille::columns},
         // One grid row already too large: the columns are to blame.
-        {178956971, 178956970, Size_fault::count},
+        {178956971, 178956970, Faute_taille::count},
         // 62 + image size must fit the 32-bit file size field: 16 columns
         // make 288 bytes per grid row, so 14913080 rows fit and one more not.
-        {238609280, 16, Size_fault::none},
-        {238609281, 16, Size_fault::count},
-        {INT64_MAX, 16, Size_fault::count},
-        {INT64_MAX, 1, Size_fault::count},
+        {238609280, 16, Faute_taille::none},
+        {238609281, 16, Faute_taille::count},
+        {INT64_MAX, 16, Faute_taille::count},
+        {INT64_MAX, 1, Faute_taille::count},
     };
     for (const Case& c : cases) {
-        Layout l;
-        EXPECT_EQ(extraction_layout(c.count, c.columns, l), c.fault) << c.count << " " << c.columns;
+        Disposition l;
+        EXPECT_EQ(disposition_extraction(c.count, c.columns, l), c.fault) << c.count << " " << c.columns;
     }
 }
 
 TEST(TessilBitmap, HeaderBytes)
 {
     const Bytes tiles(20 * tile_bytes, 0);
-    const Bytes file = make_bitmap(tiles.data(), 20, 16, 0x123456, 0xABCDEF);
+    const Bytes file = faire_bitmap(tiles.data(), 20, 16, 0x123456, 0xABCDEF);
     ASSERT_EQ(file.size(), 638u);
     const unsigned char expected[62] = {
         'B', 'M', 0x7E, 0x02, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,     // file header
@@ -115,17 +115,17 @@ TEST(TessilBitmap, SingleTiles)
     Bytes shared(tile_bytes, 0);
     shared[1] = 0x3C;  // row 0 pixels 10, 11; row 1 pixels 0, 1
 
-    Bytes f = make_bitmap(full.data(), 1, 1, 0xFFFFFF, 0);
+    Bytes f = faire_bitmap(full.data(), 1, 1, 0xFFFFFF, 0);
     ASSERT_EQ(f.size(), 62u + 48u);
     for (int r = 0; r < 12; ++r)
         EXPECT_EQ(Bytes(f.begin() + 62 + 4 * r, f.begin() + 66 + 4 * r), (Bytes{0xFF, 0xF0, 0, 0})) << r;
 
-    Bytes c = make_bitmap(corner.data(), 1, 1, 0xFFFFFF, 0);
+    Bytes c = faire_bitmap(corner.data(), 1, 1, 0xFFFFFF, 0);
     Bytes rows(48, 0);
     rows[44] = 0x80;  // the top row is stored last
     EXPECT_EQ(Bytes(c.begin() + 62, c.end()), rows);
 
-    Bytes s = make_bitmap(shared.data(), 1, 1, 0xFFFFFF, 0);
+    Bytes s = faire_bitmap(shared.data(), 1, 1, 0xFFFFFF, 0);
     rows.assign(48, 0);
     rows[44 + 1] = 0x30;  // top row, pixels 10 and 11
     rows[40] = 0xC0;      // second row, pixels 0 and 1
@@ -136,7 +136,7 @@ TEST(TessilBitmap, OddColumnsStartInTheMiddleOfAByte)
 {
     Bytes tiles(3 * tile_bytes, 0);
     std::fill(tiles.begin() + tile_bytes, tiles.begin() + 2 * tile_bytes, 0xFF);  // tile 1 full
-    const Bytes f = make_bitmap(tiles.data(), 3, 3, 0xFFFFFF, 0);
+    const Bytes f = faire_bitmap(tiles.data(), 3, 3, 0xFFFFFF, 0);
     ASSERT_EQ(f.size(), 62u + 12u * 8u);  // 36 pixels: stride 8
     for (int r = 0; r < 12; ++r)
         EXPECT_EQ(Bytes(f.begin() + 62 + 8 * r, f.begin() + 70 + 8 * r),
@@ -153,9 +153,9 @@ TEST(TessilBitmap, EveryPixelFollowsTheGrid)
     for (std::int64_t n : counts)
         for (std::int64_t k : columns) {
             const Bytes tiles = random_tiles(n, seed++);
-            const Bytes f = make_bitmap(tiles.data(), n, k, 0xFFFFFF, 0);
-            Layout l;
-            extraction_layout(n, k, l);
+            const Bytes f = faire_bitmap(tiles.data(), n, k, 0xFFFFFF, 0);
+            Disposition l;
+            disposition_extraction(n, k, l);
             ASSERT_EQ(f.size(), static_cast<std::size_t>(62 + l.image));
             for (std::int64_t y = 0; y < l.height; ++y) {
                 const unsigned char* row = f.data() + 62 + (l.height - 1 - y) * l.stride;
@@ -176,14 +176,14 @@ TEST(TessilBitmap, RoundTripBottomUpAndTopDown)
     for (std::int64_t n : {1, 2, 15, 16, 17, 40})
         for (std::int64_t k : {1, 2, 7, 16, 64}) {
             const Bytes tiles = random_tiles(n, seed++);
-            Bytes f = make_bitmap(tiles.data(), n, k, 0xFFFFFF, 0);
+            Bytes f = faire_bitmap(tiles.data(), n, k, 0xFFFFFF, 0);
             EXPECT_EQ(take_from_file(f, n), tiles) << n << " " << k;
 
             // The same image stored top row first, with a negative height.
-            Layout l;
-            extraction_layout(n, k, l);
+            Disposition l;
+            disposition_extraction(n, k, l);
             Bytes t(f.begin(), f.begin() + 62);
-            put32(t, 22, static_cast<std::uint32_t>(-l.height));
+            ecrire32(t, 22, static_cast<std::uint32_t>(-l.height));
             for (std::int64_t s = l.height - 1; s >= 0; --s)
                 t.insert(t.end(), f.begin() + 62 + s * l.stride, f.begin() + 62 + (s + 1) * l.stride);
             EXPECT_EQ(take_from_file(t, n), tiles) << "top-down " << n << " " << k;
@@ -194,7 +194,7 @@ TEST(TessilBitmap, InsertionReadsFewerTilesThanTheGridHolds)
 {
     // Grid rows are counted from the top of the image, whatever its height.
     const Bytes tiles = random_tiles(40, 7);
-    const Bytes f = make_bitmap(tiles.data(), 40, 16, 0xFFFFFF, 0);
+    const Bytes f = faire_bitmap(tiles.data(), 40, 16, 0xFFFFFF, 0);
     for (std::int64_t n : {1, 16, 17, 32})
         EXPECT_EQ(take_from_file(f, n), Bytes(tiles.begin(), tiles.begin() + n * tile_bytes)) << n;
 }
@@ -207,8 +207,8 @@ Bytes header(std::uint32_t info, std::int32_t width, std::int32_t height, int bi
     Bytes h(62, 0);
     h[0] = 'B';
     h[1] = 'M';
-    put32(h, 10, 14 + info + 8);
-    put32(h, 14, info);
+    ecrire32(h, 10, 14 + info + 8);
+    ecrire32(h, 14, info);
     if (info == 12) {
         h[18] = static_cast<unsigned char>(width);
         h[19] = static_cast<unsigned char>(width >> 8);
@@ -217,8 +217,8 @@ Bytes header(std::uint32_t info, std::int32_t width, std::int32_t height, int bi
         h[22] = 1;
         h[24] = static_cast<unsigned char>(bits);
     } else {
-        put32(h, 18, static_cast<std::uint32_t>(width));
-        put32(h, 22, static_cast<std::uint32_t>(height));
+        ecrire32(h, 18, static_cast<std::uint32_t>(width));
+        ecrire32(h, 22, static_cast<std::uint32_t>(height));
         h[26] = 1;
         h[28] = static_cast<unsigned char>(bits);
     }
@@ -235,8 +235,8 @@ TEST(TessilHeader, Kinds)
         {40, INT32_MIN, 2147483648ll, true},
     };
     for (const Case& c : cases) {
-        Bitmap_info b;
-        ASSERT_EQ(read_header(header(c.info, 200, c.height).data(), 62, b), Header_fault::none) << c.info;
+        Infos_bitmap b;
+        ASSERT_EQ(lire_entete(header(c.info, 200, c.height).data(), 62, b), Faute_entete::none) << c.info;
         EXPECT_EQ(b.pixels, 14 + c.info + 8);
         EXPECT_EQ(b.width, 200);
         EXPECT_EQ(b.height, c.rows);
@@ -246,26 +246,26 @@ TEST(TessilHeader, Kinds)
 
 TEST(TessilHeader, Faults)
 {
-    Bitmap_info b;
+    Infos_bitmap b;
     Bytes h = header(40, 24, 24);
-    EXPECT_EQ(read_header(h.data(), 61, b), Header_fault::too_small);
+    EXPECT_EQ(lire_entete(h.data(), 61, b), Faute_entete::too_small);
     h[1] = 'N';
-    EXPECT_EQ(read_header(h.data(), 62, b), Header_fault::not_bitmap);
+    EXPECT_EQ(lire_entete(h.data(), 62, b), Faute_entete::not_bitmap);
     // Indexed bitmaps of 1, 4 and 8 bits are read; other depths are not.
     for (int bits : {2, 16, 24, 32}) {
-        EXPECT_EQ(read_header(header(40, 24, 24, bits).data(), 62, b), Header_fault::not_monochrome) << bits;
-        EXPECT_EQ(read_header(header(12, 24, 24, bits).data(), 62, b), Header_fault::not_monochrome) << bits;
+        EXPECT_EQ(lire_entete(header(40, 24, 24, bits).data(), 62, b), Faute_entete::not_monochrome) << bits;
+        EXPECT_EQ(lire_entete(header(12, 24, 24, bits).data(), 62, b), Faute_entete::not_monochrome) << bits;
     }
-    EXPECT_EQ(read_header(header(20, 24, 24).data(), 62, b), Header_fault::not_bitmap);
+    EXPECT_EQ(lire_entete(header(20, 24, 24).data(), 62, b), Faute_entete::not_bitmap);
     h = header(40, 24, 24);
     h[30] = 3;  // bit fields
-    EXPECT_EQ(read_header(h.data(), 62, b), Header_fault::compressed);
+    EXPECT_EQ(lire_entete(h.data(), 62, b), Faute_entete::compressed);
     h = header(124, 24, 24);
-    put32(h, 10, 62);  // pixel rows inside the 124-byte header
-    EXPECT_EQ(read_header(h.data(), 62, b), Header_fault::not_bitmap);
+    ecrire32(h, 10, 62);  // pixel rows inside the 124-byte header
+    EXPECT_EQ(lire_entete(h.data(), 62, b), Faute_entete::not_bitmap);
     h = header(0xFFFFFFFF, 24, 24);
-    put32(h, 10, 0xFFFFFFFF);
-    EXPECT_EQ(read_header(h.data(), 62, b), Header_fault::not_bitmap);
+    ecrire32(h, 10, 0xFFFFFFFF);
+    EXPECT_EQ(lire_entete(h.data(), 62, b), Faute_entete::not_bitmap);
 }
 
 TEST(TessilHeader, InsertionGrid)
@@ -292,16 +292,16 @@ TEST(TessilHeader, InsertionGrid)
     };
     for (const Case& c : cases) {
         Bytes h = header(40, c.width, c.height);
-        put32(h, 34, c.image);
-        Bitmap_info b;
-        ASSERT_EQ(read_header(h.data(), 62, b), Header_fault::none);
-        Layout l;
-        ASSERT_EQ(insertion_layout(b, c.count, l), c.ok) << c.width << "x" << c.height << " " << c.count;
+        ecrire32(h, 34, c.image);
+        Infos_bitmap b;
+        ASSERT_EQ(lire_entete(h.data(), 62, b), Faute_entete::none);
+        Disposition l;
+        ASSERT_EQ(disposition_insertion(b, c.count, l), c.ok) << c.width << "x" << c.height << " " << c.count;
         if (!c.ok) continue;
         EXPECT_EQ(l.columns, c.columns);
         EXPECT_EQ(l.stride, c.stride);
-        EXPECT_EQ(block_start(b, l), c.start);
-        EXPECT_EQ(block_size(l), 12 * l.rows * l.stride);
+        EXPECT_EQ(debut_bloc(b, l), c.start);
+        EXPECT_EQ(taille_bloc(l), 12 * l.rows * l.stride);
     }
 }
 
@@ -325,10 +325,10 @@ TEST(TessilHeader, PaletteWhereTheHeaderEnds)
     };
     for (const Case& c : cases) {
         Bytes h = header(c.info, 24, 24);
-        put32(h, 10, c.pixels);
-        if (c.info != 12) put32(h, 46, c.used);
-        Bitmap_info b;
-        ASSERT_EQ(read_header(h.data(), 62, b), Header_fault::none) << c.info;
+        ecrire32(h, 10, c.pixels);
+        if (c.info != 12) ecrire32(h, 46, c.used);
+        Infos_bitmap b;
+        ASSERT_EQ(lire_entete(h.data(), 62, b), Faute_entete::none) << c.info;
         EXPECT_EQ(b.palette, c.palette) << c.info;
         EXPECT_EQ(b.entry, c.entry) << c.info;
         EXPECT_EQ(b.colours, c.colours) << c.info << " " << c.used << " " << c.pixels;
@@ -343,42 +343,42 @@ TEST(TessilPalette, EntriesReadAsTheNearerColour)
     struct Case {
         std::uint32_t zero, one;  // the entries, 0xRRGGBB
         std::uint32_t fg, bg;
-        Palette_order order;
+        Ordre_palette order;
     };
     const Case cases[] = {
-        {0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000, Palette_order::direct},
-        {0xFFFFFF, 0x000000, 0x000000, 0xFFFFFF, Palette_order::direct},
+        {0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000, Ordre_palette::direct},
+        {0xFFFFFF, 0x000000, 0x000000, 0xFFFFFF, Ordre_palette::direct},
         // Black first, as image tools write a two-colour image: drawn black
         // on white, the indexes are swapped.
-        {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, Palette_order::reversed},
+        {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, Ordre_palette::reversed},
         // Colours drawn on, then reduced to black and white by a tool.
-        {0x000000, 0xFFFFFF, 0x102030, 0xA0B0C0, Palette_order::reversed},
-        {0xFFFFFF, 0x000000, 0x102030, 0xA0B0C0, Palette_order::direct},
+        {0x000000, 0xFFFFFF, 0x102030, 0xA0B0C0, Ordre_palette::reversed},
+        {0xFFFFFF, 0x000000, 0x102030, 0xA0B0C0, Ordre_palette::direct},
         // Near colours, not equal ones; the channels are read blue, green, red.
-        {0xFE0000, 0x0000FE, 0xFF0000, 0x0000FF, Palette_order::reversed},
-        {0x00FF01, 0x010100, 0x000000, 0x00FF00, Palette_order::direct},
+        {0xFE0000, 0x0000FE, 0xFF0000, 0x0000FF, Ordre_palette::reversed},
+        {0x00FF01, 0x010100, 0x000000, 0x00FF00, Ordre_palette::direct},
         // Both entries nearer the background, both the same, one halfway.
-        {0x000000, 0x101010, 0xFFFFFF, 0x000000, Palette_order::unclear},
-        {0x808080, 0x808080, 0xFFFFFF, 0x000000, Palette_order::unclear},
-        {0x000000, 0x800000, 0xFF0000, 0x010000, Palette_order::unclear},
-        {0x000000, 0xFFFFFF, 0xFF0000, 0x0000FF, Palette_order::unclear},
+        {0x000000, 0x101010, 0xFFFFFF, 0x000000, Ordre_palette::unclear},
+        {0x808080, 0x808080, 0xFFFFFF, 0x000000, Ordre_palette::unclear},
+        {0x000000, 0x800000, 0xFF0000, 0x010000, Ordre_palette::unclear},
+        {0x000000, 0xFFFFFF, 0xFF0000, 0x0000FF, Ordre_palette::unclear},
     };
     for (const Case& c : cases)
         for (int entry : {3, 4}) {
-            Bitmap_info b;
+            Infos_bitmap b;
             b.entry = entry;
             Bytes table(8, 0xEE);
             for (int i = 0; i < 3; ++i) {
                 table[i] = static_cast<unsigned char>(c.zero >> (8 * i));
                 table[entry + i] = static_cast<unsigned char>(c.one >> (8 * i));
             }
-            EXPECT_EQ(palette_order(table.data(), b, c.fg, c.bg), c.order)
+            EXPECT_EQ(ordre_palette(table.data(), b, c.fg, c.bg), c.order)
                 << std::hex << c.zero << " " << c.one << " fg " << c.fg << " bg " << c.bg << " entry "
                 << entry;
         }
     // A table of one colour cannot tell two apart.
-    Bitmap_info one;
+    Infos_bitmap one;
     one.colours = 1;
     const Bytes table = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
-    EXPECT_EQ(palette_order(table.data(), one, 0xFFFFFF, 0), Palette_order::unclear);
+    EXPECT_EQ(ordre_palette(table.data(), one, 0xFFFFFF, 0), Ordre_palette::unclear);
 }

@@ -7,7 +7,7 @@
 
 namespace tessil {
 
-enum class Packing {
+enum class Rangement {
     bits,       // one bit a pixel, rows packed with no gap
     bit_rows,   // one bit a pixel, each row on whole bytes
     nes,        // 8x8 cells: plane 0 for all rows, then plane 1
@@ -20,45 +20,45 @@ enum class Packing {
 
 struct Format {
     const char* name;
-    Packing packing;
+    Rangement packing;
     int bits;  // per pixel
-    bool cells() const { return packing != Packing::bits && packing != Packing::bit_rows; }
+    bool cells() const { return packing != Rangement::bits && packing != Rangement::bit_rows; }
     int values() const { return 1 << bits; }
     int side() const { return cells() ? 8 : 12; }  // default width and height
 };
 
 // The format of that name, nullptr when there is none.
-const Format* find_format(const std::string& name);
-const Format& default_format();
+const Format* trouver_format(const std::string& name);
+const Format& format_par_defaut();
 
 // A tile format at one size.
-struct Shape {
-    const Format* format = &default_format();
+struct Forme {
+    const Format* format = &format_par_defaut();
     int width = 12;
     int height = 12;
     std::int64_t bytes = 18;  // of one tile in the ROM
 };
 
 // Whether the format takes tiles of that size; sets `out` when it does.
-bool make_shape(const Format& f, std::int64_t width, std::int64_t height, Shape& out);
+bool faire_forme(const Format& f, std::int64_t width, std::int64_t height, Forme& out);
 
 // Row `y` of a tile into `px`, one value a byte (s.width of them).
-void get_row(const Shape& s, const unsigned char* tile, int y, unsigned char* px);
+void lire_rangee(const Forme& s, const unsigned char* tile, int y, unsigned char* px);
 
 // Row `y` of a tile from `px`, whose values are below the format's count;
 // the tile's bytes that hold other rows are kept.
-void put_row(const Shape& s, unsigned char* tile, int y, const unsigned char* px);
+void ecrire_rangee(const Forme& s, unsigned char* tile, int y, const unsigned char* px);
 
 // The same for the formats of 8x8 cells, straight between row `y` of `n`
 // tiles (one after another) and the bytes of an image row of 4 or 8 bits a
 // pixel where the first tile's pixels start, for the depths where
-// fits_image holds: the fast road of the bitmaps of the consoles' fonts.
-// take_cells stops at the first tile with a value the format cannot hold,
+// image_directe holds: the fast road of the bitmaps of the consoles' fonts.
+// prendre_cellules stops at the first tile with a value the format cannot hold,
 // its row then part written, and returns how many it took whole.
-bool fits_image(const Shape& s, int image_bits);
-void draw_cells(const Shape& s, const unsigned char* tiles, std::int64_t n, int y, int image_bits,
+bool image_directe(const Forme& s, int image_bits);
+void dessiner_cellules(const Forme& s, const unsigned char* tiles, std::int64_t n, int y, int image_bits,
                 unsigned char* out);
-std::int64_t take_cells(const Shape& s, unsigned char* tiles, std::int64_t n, int y, int image_bits,
+std::int64_t prendre_cellules(const Forme& s, unsigned char* tiles, std::int64_t n, int y, int image_bits,
                         const unsigned char* in);
 
 }  // namespace tessil

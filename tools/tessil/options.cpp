@@ -6,7 +6,7 @@
 
 namespace tessil {
 
-std::int64_t parse_number(const std::string& text)
+std::int64_t lire_nombre(const std::string& text)
 {
     // Out of range saturates, so a huge count stays huge and is refused later.
     return std::strtoll(text.c_str(), nullptr, 0);
@@ -14,7 +14,7 @@ std::int64_t parse_number(const std::string& text)
 
 namespace {
 
-bool takes_value(const std::string& a)
+bool prend_valeur(const std::string& a)
 {
     return a == "-t" || a == "-o" || a == "-c" || a == "-f" || a == "-b" || a == "-m" || a == "-W" ||
            a == "-H" || a == "-P";
@@ -22,27 +22,27 @@ bool takes_value(const std::string& a)
 
 // The options whose value is no number; false with the message when the
 // value cannot be used.
-bool take_text(char o, const std::string& text, Settings& s, std::string& message)
+bool prendre_texte(char o, const std::string& text, Reglages& s, std::string& message)
 {
     if (o == 'm') {
-        s.format = find_format(text);
+        s.format = trouver_format(text);
         if (!s.format) message = "unknown tile format: " + text + "\n";
         return s.format != nullptr;
     }
     s.colours = true;
-    if (parse_colours(text, s.given, s.given_set)) return true;
+    if (lire_couleurs(text, s.given, s.given_set)) return true;
     message = "invalid value for option -P: " + text + "\n";
     return false;
 }
 
 }  // namespace
 
-bool parse_arguments(const std::vector<std::string>& args, Settings& s, std::string& message)
+bool lire_arguments(const std::vector<std::string>& args, Reglages& s, std::string& message)
 {
     message.clear();
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (takes_value(a)) {
+        if (prend_valeur(a)) {
             if (i + 1 == args.size()) {
                 message = "missing value for option " + a + "\n";
                 return false;
@@ -50,10 +50,10 @@ bool parse_arguments(const std::vector<std::string>& args, Settings& s, std::str
             const std::string& text = args[++i];
             const char o = a[1];
             if (o == 'm' || o == 'P') {
-                if (!take_text(o, text, s, message)) return false;
+                if (!prendre_texte(o, text, s, message)) return false;
                 continue;
             }
-            const std::int64_t v = parse_number(text);
+            const std::int64_t v = lire_nombre(text);
             // Counts, offsets and columns below 0 mean nothing; colours keep
             // their low 24 bits like any 0xRRGGBB value.
             if (v < 0 && o != 'f' && o != 'b') {
@@ -74,9 +74,9 @@ bool parse_arguments(const std::vector<std::string>& args, Settings& s, std::str
             s.help = true;
             return true;
         } else if (a == "-e") {
-            s.insert = false;
+            s.inserer = false;
         } else if (a == "-i") {
-            s.insert = true;
+            s.inserer = true;
         } else if (a == "-n") {
             s.create = true;
         } else if (a.empty() || a[0] != '-') {
@@ -101,12 +101,12 @@ bool parse_arguments(const std::vector<std::string>& args, Settings& s, std::str
     return message.empty();
 }
 
-std::int64_t tile_width(const Settings& s)
+std::int64_t largeur_tuile(const Reglages& s)
 {
     return s.has_width ? s.width : s.format->side();
 }
 
-std::int64_t tile_height(const Settings& s)
+std::int64_t hauteur_tuile(const Reglages& s)
 {
     return s.has_height ? s.height : s.format->side();
 }

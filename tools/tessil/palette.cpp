@@ -8,7 +8,7 @@ namespace {
 
 // b + (f - b) * v / highest, rounded to the nearest integer; with an odd
 // highest (1, 3, 15, 255) no value falls halfway.
-std::uint32_t blend(std::uint32_t f, std::uint32_t b, int v, int highest)
+std::uint32_t melanger(std::uint32_t f, std::uint32_t b, int v, int highest)
 {
     const std::int64_t n = 2 * (std::int64_t{f} - b) * v + highest, d = 2 * std::int64_t{highest};
     const std::int64_t step = n >= 0 ? n / d : -((-n + d - 1) / d);  // the floor
@@ -17,7 +17,7 @@ std::uint32_t blend(std::uint32_t f, std::uint32_t b, int v, int highest)
 
 }  // namespace
 
-std::vector<std::uint32_t> palette_of(int values, std::uint32_t fg, std::uint32_t bg,
+std::vector<std::uint32_t> palette_de(int values, std::uint32_t fg, std::uint32_t bg,
                                       const std::vector<std::uint32_t>& given,
                                       const std::vector<bool>& set)
 {
@@ -26,7 +26,7 @@ std::vector<std::uint32_t> palette_of(int values, std::uint32_t fg, std::uint32_
     for (int v = 0; v < values; ++v) {
         std::uint32_t c = 0;
         for (int shift : {16, 8, 0})
-            c |= blend(fg >> shift & 0xFF, bg >> shift & 0xFF, v, highest) << shift;
+            c |= melanger(fg >> shift & 0xFF, bg >> shift & 0xFF, v, highest) << shift;
         p[v] = c;
     }
     for (std::size_t v = 0; v < given.size() && v < p.size(); ++v)
@@ -34,7 +34,7 @@ std::vector<std::uint32_t> palette_of(int values, std::uint32_t fg, std::uint32_
     return p;
 }
 
-bool parse_colours(const std::string& text, std::vector<std::uint32_t>& colours,
+bool lire_couleurs(const std::string& text, std::vector<std::uint32_t>& colours,
                    std::vector<bool>& set)
 {
     colours.clear();
@@ -44,7 +44,7 @@ bool parse_colours(const std::string& text, std::vector<std::uint32_t>& colours,
         const std::size_t comma = text.find(',', start);
         const std::string item = text.substr(start, comma == std::string::npos ? comma : comma - start);
         if (colours.size() == 256) return false;
-        colours.push_back(static_cast<std::uint32_t>(parse_number(item)) & 0xFFFFFF);
+        colours.push_back(static_cast<std::uint32_t>(lire_nombre(item)) & 0xFFFFFF);
         set.push_back(!item.empty());
         if (comma == std::string::npos) return true;
         start = comma + 1;
@@ -59,7 +59,7 @@ std::int64_t distance(const unsigned char* bgr, std::uint32_t rgb)
     return r * r + g * g + b * b;
 }
 
-Mapping_fault map_by_colour(const unsigned char* table, std::int64_t entries, int entry,
+Faute_association associer_par_couleur(const unsigned char* table, std::int64_t entries, int entry,
                             const std::vector<std::uint32_t>& palette, const bool* used,
                             unsigned char* map)
 {
@@ -79,9 +79,9 @@ Mapping_fault map_by_colour(const unsigned char* table, std::int64_t entries, in
                 tie = true;
             }
         }
-        if (tie && used[i]) return Mapping_fault::unclear;
+        if (tie && used[i]) return Faute_association::unclear;
     }
-    return Mapping_fault::none;
+    return Faute_association::none;
 }
 
 }  // namespace tessil

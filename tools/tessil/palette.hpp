@@ -13,17 +13,17 @@ namespace tessil {
 // rounded to the nearest integer; `given[v]` replaces value v's colour where
 // `set[v]` holds (the two are as long as each other, shorter than `values`
 // or not).
-std::vector<std::uint32_t> palette_of(int values, std::uint32_t fg, std::uint32_t bg,
+std::vector<std::uint32_t> palette_de(int values, std::uint32_t fg, std::uint32_t bg,
                                       const std::vector<std::uint32_t>& given = {},
                                       const std::vector<bool>& set = {});
 
 // Reads "0xRRGGBB,0xRRGGBB,...": an empty item leaves that value unset. False
 // when the list holds more than 256 items.
-bool parse_colours(const std::string& text, std::vector<std::uint32_t>& colours,
+bool lire_couleurs(const std::string& text, std::vector<std::uint32_t>& colours,
                    std::vector<bool>& set);
 
 // How the entries of a bitmap's colour table read as values.
-enum class Mapping_fault { none, unclear };
+enum class Faute_association { none, unclear };
 
 // `table` holds `entries` colours of `entry` bytes each (blue, green, red
 // first); `used[i]` says whether some pixel has index i. Each entry becomes
@@ -31,7 +31,7 @@ enum class Mapping_fault { none, unclear };
 // RGB, the lowest value on a tie; an entry that a pixel uses and that is as
 // near to two colours of different values makes the palette unclear.
 // Indexes past the table keep their own number. `map` gets 256 values.
-Mapping_fault map_by_colour(const unsigned char* table, std::int64_t entries, int entry,
+Faute_association associer_par_couleur(const unsigned char* table, std::int64_t entries, int entry,
                             const std::vector<std::uint32_t>& palette, const bool* used,
                             unsigned char* map);
 

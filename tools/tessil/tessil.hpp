@@ -9,6 +9,6 @@ namespace tessil {
 
 // Runs the program on `args` (without the program name), printing every
 // message on `out`; returns the exit status.
-int run(const std::vector<std::string>& args, std::FILE* out);
+int executer(const std::vector<std::string>& args, std::FILE* out);
 
 }  // namespace tessil
