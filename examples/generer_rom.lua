@@ -2,7 +2,7 @@
 -- the character table jeu.tbl. Nothing in it comes from a real game.
 --
 -- Map of the image (32 KiB; the offsets are also set as globals by
--- tavrel.lua). The game sees the image at 0x8000-0xFFFF: its address of an
+-- tavrel.lua). The game sees the image at 0x8000-0xFFFF: the address of an
 -- offset is 0x8000 + the offset. Every byte that the map gives nothing else
 -- belongs to the game's code (here stand-in bytes of a fixed sequence), but
 -- for the padding at the end:
