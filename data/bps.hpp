@@ -9,6 +9,7 @@
 // value (4 bytes each, little-endian).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,16 @@
 // (0 to start).
 std::uint32_t crc32(const std::uint8_t* d, std::size_t n, std::uint32_t crc = 0);
 
-// The patch that turns source into target; no metadata.
+class Avancement;
+
+// The patch that turns source into target; no metadata. The progress goes to
+// `avancement`, when given; `relacher`, when given, is told as the work goes
+// on that the target's bytes before a position are seldom read again (a
+// mapped file may give their pages back: they are read again from the file
+// when they are needed).
 std::vector<std::uint8_t> encoder_bps(const std::uint8_t* source, std::size_t ns, const std::uint8_t* cible,
-                                      std::size_t nc);
+                                      std::size_t nc, Avancement* avancement = nullptr,
+                                      const std::function<void(std::size_t)>& relacher = {});
 
 // The outcome of applying a patch to a file's bytes.
 struct Application_bps {

@@ -13,11 +13,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "data/avancement.hpp"
 #include "data/bps.hpp"
 #include "data/commun.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
 #include "data/remplacement.hpp"
+#include "data/zone.hpp"
 
 namespace {
 
@@ -186,9 +188,10 @@ private:
 
 // The whole patch is read and checked before the first byte of the target
 // changes: an incorrect one leaves the target exactly as it was.
-bool appliquer_ips(Fichier& cible, const std::vector<std::uint8_t>& p)
+bool appliquer_ips(Fichier& cible, const std::vector<std::uint8_t>& p, Avancement& avancement)
 {
-    const Lecture l = parcourir(p, [](const Record&) {});
+    std::size_t records = 0;
+    const Lecture l = parcourir(p, [&](const Record&) { ++records; });
     const std::size_t avant = static_cast<std::size_t>(std::max<std::int32_t>(cible.refresh_size(), 0));
     if (!l.correcte || (l.coupe && l.longueur > std::max(avant, l.portee))) {
         *sortie << incorrect;
@@ -197,8 +200,13 @@ bool appliquer_ips(Fichier& cible, const std::vector<std::uint8_t>& p)
     if (l.portee == 0 && !l.coupe) return true;
     Image image(cible);
     image.charger();
-    parcourir(p, [&](const Record& r) { image.appliquer(r); });
+    std::size_t fait = 0;
+    parcourir(p, [&](const Record& r) {
+        image.appliquer(r);
+        if (++fait % 4096 == 0) avancement.pourcentage(fait, records);
+    });
     bool ecrit = image.ecrire();
+    avancement.effacer();
     if (ecrit && l.coupe && l.longueur < image.taille())
         ecrit = ::ftruncate(::fileno(cible.flux()), static_cast<off_t>(l.longueur)) == 0;
     if (!ecrit) {
@@ -358,7 +366,7 @@ private:
 // compared while it is fresh in the cache; only the modified file is kept
 // whole, for the bytes of the records (the source's bytes past the modified
 // file's end are never needed).
-std::vector<std::uint8_t> construire(Fichier& source, Fichier& modifie)
+std::vector<std::uint8_t> construire(Fichier& source, Fichier& modifie, Avancement& avancement)
 {
     constexpr std::size_t bloc = 256 * 1024;
     std::size_t taille_s = static_cast<std::size_t>(std::max<std::int32_t>(source.refresh_size(), 0));
@@ -371,6 +379,7 @@ std::vector<std::uint8_t> construire(Fichier& source, Fichier& modifie)
     bool ouverte = false;  // a difference range runs on from the previous block
     std::size_t debut = 0;
     for (std::size_t pos = 0; pos < taille_d;) {
+        avancement.pourcentage(pos, taille_d);
         const std::size_t voulu = std::min(bloc, taille_d - pos);
         const std::size_t nd = modifie.read_raw(d.get() + pos, 1, voulu);
         std::size_t ns = 0;
@@ -465,6 +474,13 @@ public:
     Octets_fichier& operator=(const Octets_fichier&) = delete;
 
     const std::uint8_t* data() const { return carte_ ? static_cast<const std::uint8_t*>(carte_) : copie_.data(); }
+    // The pages of a mapped file before `jusqua` leave the process's memory;
+    // they are read again from the file if they are needed.
+    void relacher(std::size_t jusqua) const
+    {
+        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        if (carte_ && jusqua >= page) ::madvise(carte_, jusqua / page * page, MADV_DONTNEED);
+    }
     std::size_t size() const { return n_; }
 
 private:
@@ -480,8 +496,9 @@ private:
 class Cible_fichier : public Cible_bps {
 public:
     // For a target of `taille` bytes: a small one takes a window of its size.
-    Cible_fichier(Remplacement& f, std::size_t taille)
-        : f_(f), fenetre_(std::clamp<std::size_t>(taille, 1, fenetre_max)), w_(fenetre_), precedente_(fenetre_)
+    Cible_fichier(Remplacement& f, std::size_t taille, Avancement& avancement)
+        : f_(f), taille_(taille), fenetre_(std::clamp<std::size_t>(taille, 1, fenetre_max)), w_(fenetre_),
+          precedente_(fenetre_), avancement_(avancement)
     {
     }
 
@@ -543,23 +560,26 @@ private:
         crc_ = crc32(w_.data(), rempli_, crc_);
         f_.ecrire(w_.data(), rempli_);
         base_ += rempli_;
+        avancement_.pourcentage(base_, taille_);
         n_precedente_ = rempli_;
         rempli_ = 0;
         w_.swap(precedente_);
     }
 
     Remplacement& f_;
+    const std::size_t taille_;
     const std::size_t fenetre_;
     std::vector<std::uint8_t> w_, precedente_;
     std::size_t base_ = 0;          // the target's position of the window's first byte
     std::size_t rempli_ = 0;        // bytes in the window
     std::size_t n_precedente_ = 0;  // bytes of the window before, just below base_
     std::uint32_t crc_ = 0;
+    Avancement& avancement_;
 };
 
 // Applies a BPS patch: the result replaces the file only when every check
 // passed, so a refused patch leaves it as it was.
-bool patcher_bps(Fichier& cible, const std::vector<std::uint8_t>& p, const char* fichier)
+bool patcher_bps(Fichier& cible, const std::vector<std::uint8_t>& p, const char* fichier, Avancement& avancement)
 {
     const Octets_fichier source(cible);
     cible.close();
@@ -569,7 +589,7 @@ bool patcher_bps(Fichier& cible, const std::vector<std::uint8_t>& p, const char*
         if (a.issue == Application_bps::reussie) {
             Remplacement f;
             if (f.ouvrir_a_cote(fichier)) {
-                Cible_fichier c(f, a.taille_cible);
+                Cible_fichier c(f, a.taille_cible, avancement);
                 executer_bps(a, p, source.data(), source.size(), c);
                 if (a.issue == Application_bps::reussie) {
                     f.valider();
@@ -588,9 +608,11 @@ bool patcher_bps(Fichier& cible, const std::vector<std::uint8_t>& p, const char*
             }
         }
     } catch (const error& e) {
+        avancement.effacer();
         *sortie << e << '\n';
         return false;
     }
+    avancement.effacer();
     char texte[160];
     switch (a.issue) {
     case Application_bps::reussie: break;
@@ -610,23 +632,29 @@ bool patcher_bps(Fichier& cible, const std::vector<std::uint8_t>& p, const char*
     return false;
 }
 
-// Both files whole, the BPS patch between them, written.
-bool creer_bps(const char* source, const char* modifie, const char* patch)
+// The BPS patch between the two files, written. The source is read whole,
+// in memory that its suffix array reads at random places; the modified file
+// is mapped, and its pages are given back as the encoder leaves them behind.
+bool creer_bps(const char* source, const char* modifie, const char* patch, Avancement& avancement)
 {
     std::vector<std::uint8_t> octets;
-    {
-        std::vector<std::uint8_t> s, d;
-        try {
-            Fichier a(source, "rb");
-            s = charger(a);
-            Fichier b(modifie, "rb");
-            d = charger(b);
-        } catch (const fopen_error& e) {
-            *sortie << e << '\n';
-            return false;
-        }
-        octets = encoder_bps(s.data(), s.size(), d.data(), d.size());
+    try {
+        Fichier a(source, "rb");
+        Zone<std::uint8_t> s(static_cast<std::size_t>(std::max<std::int32_t>(a.refresh_size(), 0)));
+        a.seek(0, 0);
+        // A file cut shorter since it was opened ends where its bytes end.
+        const std::size_t ns = s.empty() ? 0 : a.read_raw(s.data(), 1, s.size());
+        a.close();
+        Fichier b(modifie, "rb");
+        const Octets_fichier d(b);
+        b.close();
+        octets = encoder_bps(s.data(), ns, d.data(), d.size(), &avancement,
+                             [&](std::size_t jusqua) { d.relacher(jusqua); });
+    } catch (const fopen_error& e) {
+        *sortie << e << '\n';
+        return false;
     }
+    avancement.effacer();
     return ecrire_patch(patch, octets);
 }
 
@@ -644,15 +672,17 @@ bool patcher(const char* fichier, const char* patch)
         *sortie << e << '\n';
         return false;
     }
-    if (p.size() >= 5 && std::memcmp(p.data(), "PATCH", 5) == 0) return appliquer_ips(cible, p);
-    if (p.size() >= 4 && std::memcmp(p.data(), "BPS1", 4) == 0) return patcher_bps(cible, p, fichier);
+    Avancement avancement("patcher");
+    if (p.size() >= 5 && std::memcmp(p.data(), "PATCH", 5) == 0) return appliquer_ips(cible, p, avancement);
+    if (p.size() >= 4 && std::memcmp(p.data(), "BPS1", 4) == 0) return patcher_bps(cible, p, fichier, avancement);
     *sortie << incorrect;
     return false;
 }
 
 bool creer_patch(const char* source, const char* modifie, const char* patch)
 {
-    if (nom_bps(patch)) return creer_bps(source, modifie, patch);
+    Avancement avancement("creer_patch");
+    if (nom_bps(patch)) return creer_bps(source, modifie, patch, avancement);
     std::vector<std::uint8_t> octets;
     std::size_t hors_portee = 0;
     {
@@ -665,10 +695,11 @@ bool creer_patch(const char* source, const char* modifie, const char* patch)
             return false;
         }
         try {
-            octets = construire(a, d);
+            octets = construire(a, d, avancement);
         } catch (const Hors_portee& h) {
             hors_portee = h.offset;
         }
+        avancement.effacer();
     }
     // Created only once both inputs are read. A patch that cannot be made
     // leaves no file of its name, so that an older patch cannot pass for it.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "data/avancement.hpp"
 #include "data/buffer.hpp"
 #include "data/error.hpp"
 #include "data/echec.hpp"
@@ -290,7 +291,8 @@ void retirer(std::string& t, const std::string& mot)
 }  // namespace
 
 Bilan_mte chercher_mte(std::string texte, std::int16_t k, std::int16_t m, std::int32_t b, std::int32_t r,
-                       const std::function<void(const Candidat&)>& prise)
+                       const std::function<void(const Candidat&)>& prise,
+                       const std::function<void(int, int)>& passe)
 {
     Bilan_mte bilan;
     compacter(texte);
@@ -300,7 +302,8 @@ Bilan_mte chercher_mte(std::string texte, std::int16_t k, std::int16_t m, std::i
     }
     std::int32_t u = 0;
     std::uint32_t total = 0;
-    while (k > 0 && u < b) {
+    for (int numero = 1; k > 0 && u < b; ++numero) {
+        if (passe) passe(numero, numero + k - 1);
         const std::vector<Candidat> choisis = liste_choisie(texte, k, m, r);
         if (choisis.empty()) break;
         for (const Candidat& c : choisis) {
@@ -494,7 +497,8 @@ std::vector<Candidat> liste_choisie_unites(const std::string& texte, const Table
 }  // namespace
 
 Bilan_mte chercher_mte_unites(std::string texte, const Table_ext_ins& table, std::int16_t k, std::int16_t m,
-                              std::int32_t b, std::int32_t r, const std::function<void(const Candidat&)>& prise)
+                              std::int32_t b, std::int32_t r, const std::function<void(const Candidat&)>& prise,
+                              const std::function<void(int, int)>& passe)
 {
     Bilan_mte bilan;
     masquer_balises(texte);
@@ -506,7 +510,8 @@ Bilan_mte chercher_mte_unites(std::string texte, const Table_ext_ins& table, std
     }
     std::int32_t u = 0;
     std::uint32_t total = 0;
-    while (k > 0 && u < b) {
+    for (int numero = 1; k > 0 && u < b; ++numero) {
+        if (passe) passe(numero, numero + k - 1);
         const std::vector<Candidat> choisis = liste_choisie_unites(texte, table, k, m, r);
         if (choisis.empty()) break;
         for (const Candidat& c : choisis) {
@@ -555,7 +560,12 @@ bool optimiser_mte(const char* source, const char* destination, std::int16_t k, 
         std::string texte = Fichier(source, "rb").load_text();
         // Replaced only by a finished run: a failure leaves the old file.
         Remplacement out(destination, "w");
+        Avancement avancement("optimiser_mte");
+        const auto passe = [&](int numero, int sur) {
+            avancement.montrer("passe " + std::to_string(numero) + " sur " + std::to_string(sur));
+        };
         const auto prise = [&](const Candidat& c) {
+            avancement.effacer();
             char debut[96];
             std::snprintf(debut, sizeof debut, "Taille : %8i  Apparitions : %8i  Score : %8i   \"",
                           static_cast<int>(c.texte.size()), static_cast<int>(c.apparitions),
@@ -564,8 +574,9 @@ bool optimiser_mte(const char* source, const char* destination, std::int16_t k, 
             const std::string ligne = c.texte + '\n';
             out.ecrire(ligne.data(), ligne.size());
         };
-        const Bilan_mte bilan = table ? chercher_mte_unites(std::move(texte), *table, k, m, b, r, prise)
-                                      : chercher_mte(std::move(texte), k, m, b, r, prise);
+        const Bilan_mte bilan = table ? chercher_mte_unites(std::move(texte), *table, k, m, b, r, prise, passe)
+                                      : chercher_mte(std::move(texte), k, m, b, r, prise, passe);
+        avancement.effacer();
         if (bilan.vide) {
             *sortie << "Le texte est vide\n";
             out.valider();

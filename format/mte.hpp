@@ -45,9 +45,12 @@ struct Bilan_mte {
 };
 
 // The whole search on a text read in memory (compacted here first); prise,
-// when given, is called for each string as it is taken.
+// when given, is called for each string as it is taken, and passe at the
+// start of each pass with its number and the most passes there can be (each
+// takes a string at least).
 Bilan_mte chercher_mte(std::string texte, std::int16_t k, std::int16_t m, std::int32_t b, std::int32_t r,
-                       const std::function<void(const Candidat&)>& prise = {});
+                       const std::function<void(const Candidat&)>& prise = {},
+                       const std::function<void(int, int)>& passe = {});
 
 class Table_ext_ins;
 
@@ -57,7 +60,8 @@ class Table_ext_ins;
 // on the units' boundaries; lengths and scores are in bytes, as without.
 Bilan_mte chercher_mte_unites(std::string texte, const Table_ext_ins& table, std::int16_t k, std::int16_t m,
                               std::int32_t b, std::int32_t r,
-                              const std::function<void(const Candidat&)>& prise = {});
+                              const std::function<void(const Candidat&)>& prise = {},
+                              const std::function<void(int, int)>& passe = {});
 
 // The whole run (its lines on sortie, the strings to destination). False
 // when it was refused (k, m) or a file cannot be opened. r is 1 or 2.

@@ -1,9 +1,11 @@
-// BPS patches on two seeded pairs of 16 MiB images and one of 64 MiB: the
-// patch's size beside the IPS patch's, the creation's time and peak memory,
-// and the application's time against a plain copy of the target and against
-// the same copy through the whole-file output that the application writes
-// with. Every creation, application and copy runs in a process of its own.
-//   bps_bench [directory for the temporary files, default /tmp]
+// BPS patches on seeded pairs of images of 16, 64 and 256 MiB: the patch's
+// size beside the IPS patch's; the creation's time against a plain read of
+// both files, its peak memory per byte of the modified file, and its growth
+// from 16 to 64 MiB on pairs of one kind; the application's time against cp
+// followed by sync of the target, against a plain copy, and against the same
+// copy through the whole-file output that the application writes with.
+// Every creation, application, read and copy runs in a process of its own.
+//   bps_bench [directory for the temporary files, default /tmp] [- to leave out 256 MiB]
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -116,6 +118,20 @@ void grand(Octets_bruts& a, Octets_bruts& d)
     changer(alea, d, 80000);
 }
 
+// The 64 MiB pair's kind at other sizes, for the growth of the creation's
+// time: a text area of a sixteenth of the image past its middle, and 1,250
+// changes per MiB.
+void mixte(std::size_t n, std::uint64_t graine, Octets_bruts& a, Octets_bruts& d)
+{
+    std::mt19937_64 alea(graine);
+    a = aleatoire(alea, n);
+    d = a;
+    texte_decale(alea, a, d, n / 2 + n / 8 + 12345, n / 16);
+    changer(alea, d, static_cast<int>(n / mio * 1250));
+}
+void mixte16(Octets_bruts& a, Octets_bruts& d) { mixte(16 * mio, 1604, a, d); }
+void mixte256(Octets_bruts& a, Octets_bruts& d) { mixte(256 * mio, 1605, a, d); }
+
 // What a child process reports: the time of its work and its peak memory.
 struct Mesure {
     double secondes;
@@ -166,9 +182,11 @@ long pic_memoire()
 }
 
 // The work of a child process: "--creer source modifie patch" (an empty
-// source only starts and stops), "--patcher fichier patch", "--copier de
+// source only starts and stops), "--lire source modifie" (both read whole,
+// the least a creation must do), "--patcher fichier patch", "--copier de
 // vers" (read whole, written whole with stdio, as a simple copy program
-// does) and "--remplacer de vers" (the same copy through the whole-file
+// does), "--copier-sync de vers" (the same, then fsync: cp followed by sync)
+// and "--remplacer de vers" (the same copy through the whole-file
 // output, which puts the file on the disk before it takes the old one's
 // place). Prints the seconds of the work and the peak memory.
 int enfant(int argc, char** argv)
@@ -180,10 +198,13 @@ int enfant(int argc, char** argv)
         ok = !*argv[2] || creer_patch(argv[2], argv[3], argv[4]);
     } else if (quoi == "--patcher" && argc == 4) {
         ok = patcher(argv[2], argv[3]);
-    } else if (quoi == "--copier" && argc == 4) {
+    } else if (quoi == "--lire" && argc == 4) {
+        ok = !lire(argv[2]).empty() && !lire(argv[3]).empty();
+    } else if ((quoi == "--copier" || quoi == "--copier-sync") && argc == 4) {
         const Octets_bruts t = lire(argv[2]);
         std::FILE* f = std::fopen(argv[3], "wb");
         ok = f && std::fwrite(t.data(), 1, t.size(), f) == t.size();
+        if (quoi == "--copier-sync") ok = f && std::fflush(f) == 0 && fsync(fileno(f)) == 0 && ok;
         ok = f && std::fclose(f) == 0 && ok;
     } else if (quoi == "--remplacer" && argc == 4) {
         const Octets_bruts t = lire(argv[2]);
@@ -198,7 +219,9 @@ int enfant(int argc, char** argv)
     return ok ? 0 : 1;
 }
 
-void paire(const char* soi, const std::string& dir, const char* nom, void (*faire)(Octets_bruts&, Octets_bruts&), int creations)
+// Returns the creation's time.
+double paire(const char* soi, const std::string& dir, const char* nom, void (*faire)(Octets_bruts&, Octets_bruts&),
+             int creations, int applications = 7)
 {
     const std::string source = dir + "source.bin", modifie = dir + "modifie.bin", bps = dir + "patch.bps",
                       ips = dir + "patch.ips", cible = dir + "cible.bin", copie = dir + "copie.bin";
@@ -214,11 +237,12 @@ void paire(const char* soi, const std::string& dir, const char* nom, void (*fair
 
     // The child's baseline: the program started, nothing done.
     const Mesure vide = a_part(soi, {"--creer", "", "", ""});
-    Mesure m{1e30, 0};
+    Mesure m{1e30, 0}, lecture{1e30, 0};
     for (int k = 0; k < creations; ++k) {
         const Mesure x = a_part(soi, {"--creer", source, modifie, bps});
         m.secondes = std::min(m.secondes, x.secondes);
         m.kio = std::max(m.kio, x.kio);
+        lecture.secondes = std::min(lecture.secondes, a_part(soi, {"--lire", source, modifie}).secondes);
     }
     const std::size_t taille_bps = lire(bps).size();
     std::size_t taille_ips = 0;
@@ -235,16 +259,18 @@ void paire(const char* soi, const std::string& dir, const char* nom, void (*fair
     // the next: the application and the copies alternate, each on a file
     // just put on the disk, and the best of each is kept.
     const Octets_bruts original = lire(source), patch = lire(bps);
-    Mesure application{1e30, 0}, simple{1e30, 0}, remplacee{1e30, 0};
+    Mesure application{1e30, 0}, simple{1e30, 0}, synchronisee{1e30, 0}, remplacee{1e30, 0};
     auto garder = [](Mesure& best, const Mesure& x) {
         best.secondes = std::min(best.secondes, x.secondes);
         best.kio = std::max(best.kio, x.kio);
     };
-    for (int k = 0; k < 7; ++k) {
+    for (int k = 0; k < applications; ++k) {
         ecrire(cible, original, true);
         garder(application, a_part(soi, {"--patcher", cible, bps}));
         ecrire(copie, original, true);
         garder(simple, a_part(soi, {"--copier", cible, copie}));
+        ecrire(copie, original, true);
+        garder(synchronisee, a_part(soi, {"--copier-sync", cible, copie}));
         ecrire(copie, original, true);
         garder(remplacee, a_part(soi, {"--remplacer", cible, copie}));
     }
@@ -264,10 +290,14 @@ void paire(const char* soi, const std::string& dir, const char* nom, void (*fair
                     double(taille_bps) / taille_ips);
     else
         std::printf("  BPS patch   %9zu bytes   (no IPS patch past 16 MiB)\n", taille_bps);
-    std::printf("  creation    %9.2f s       peak memory %.1f MB (program alone %.1f MB)\n", m.secondes,
-                m.kio / 1024.0, vide.kio / 1024.0);
+    std::printf("  creation    %9.2f s       %.2fx a plain read of both files (%.2f ms)\n", m.secondes,
+                m.secondes / lecture.secondes, lecture.secondes * 1e3);
+    std::printf("                            peak memory %.1f MB, %.2f bytes per byte of the modified file (program alone %.1f MB)\n",
+                m.kio / 1024.0, m.kio * 1024.0 / double(d.size()), vide.kio / 1024.0);
     std::printf("  application %9.2f ms      peak memory %.1f MB, the result identical to the modified file\n",
                 application.secondes * 1e3, application.kio / 1024.0);
+    std::printf("                            %.2fx cp + sync of the target (read whole, written, fsync: %.2f ms)\n",
+                application.secondes / synchronisee.secondes, synchronisee.secondes * 1e3);
     std::printf("                            %.2fx a plain copy of the target (read whole, written, no fsync: %.2f ms)\n",
                 application.secondes / simple.secondes, simple.secondes * 1e3);
     std::printf("                            %.2fx the same copy through the whole-file output (fsync, rename: %.2f ms)\n",
@@ -276,6 +306,7 @@ void paire(const char* soi, const std::string& dir, const char* nom, void (*fair
                 memoire * 1e3, copie_memoire * 1e3);
     if (!std::getenv("GARDER"))
         for (const std::string& f : {source, modifie, bps, ips, cible, copie}) std::remove(f.c_str());
+    return m.secondes;
 }
 
 }  // namespace
@@ -287,6 +318,12 @@ int main(int argc, char** argv)
     const char* soi = "/proc/self/exe";
     paire(soi, dir, "Scattered changes (20,000 of 1 to 40 bytes):", disperses, 3);
     paire(soi, dir, "Shifted strings (a 4 MiB text area, each string 1 to 3 bytes longer):", decales, 3);
-    paire(soi, dir, "64 MiB (80,000 scattered changes, and a 4 MiB text area of grown strings past 40 MiB):", grand, 1);
+    const double t64 = paire(soi, dir, "64 MiB (80,000 scattered changes, and a 4 MiB text area of grown strings past 40 MiB):", grand, 2);
+    const double t16 = paire(soi, dir, "16 MiB of the same kind (20,000 changes, a 1 MiB text area):", mixte16, 3);
+    std::printf("\nCreation from 16 MiB to 64 MiB: x%.2f the time for x4 the bytes\n", t64 / t16);
+    // Pass "-" after the folder to leave out the pair of 256 MiB (a few
+    // minutes and about 1.3 GB of memory).
+    if (!(argc > 2 && std::strcmp(argv[2], "-") == 0))
+        paire(soi, dir, "256 MiB of the same kind (320,000 changes, a 16 MiB text area):", mixte256, 1, 2);
     return 0;
 }

@@ -114,6 +114,12 @@ int main(int argc, char** argv)
         std::fclose(f);
     });
 
+    // What an application that puts the whole target on the disk must do
+    // anyway: cp of the target followed by sync of the copy.
+    const double cp_sync = meilleur([&] {
+        const Octets_bruts t = lire(cible);
+        ecrire(copie, t, true);
+    });
     std::printf("IPS, two files of %zu bytes; patch of %zu bytes, %zu records carrying %zu bytes\n", taille,
                 p.size(), rs.size(), octets_records);
     std::printf("creation    %8.2f ms   %5.2fx reading both files (%.2f ms)\n", creation * 1e3,
@@ -122,6 +128,8 @@ int main(int argc, char** argv)
                 application * 1e3, application / entree_sortie, entree_sortie * 1e3);
     std::printf("                         %5.2fx reading the patch and writing the records' bytes (%.2f ms)\n",
                 application / minimum, minimum * 1e3);
+    std::printf("                         %5.2fx cp + sync of the target (%.2f ms)\n", application / cp_sync,
+                cp_sync * 1e3);
     if (!std::getenv("GARDER")) for (const std::string& f : {source, modifie, patch, cible, copie}) std::remove(f.c_str());
     return 0;
 }

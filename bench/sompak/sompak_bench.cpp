@@ -1,8 +1,9 @@
-// Prints, for 1 MiB of each kind of data and of a mix of them, how much
-// faster the indexed match search compresses than the literal one (same
-// bytes checked) and how fast the stream decodes; then the program's
-// decompression of 1 and 16 MiB as a whole process against a copy of its
-// output by cp, with the peak memory of both.
+// Prints, for 1 MiB of each kind of data and of a mix of them, and for
+// 16 MiB of zeros, how much faster the indexed match search compresses than
+// the literal one (same bytes checked) and how fast the stream decodes; then
+// the program's decompression of 1 and 16 MiB as a whole process against a
+// copy of its output by cp followed by sync of the copy, with the peak
+// memory of both.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -140,15 +141,17 @@ bool wholeProcess(const std::string& folder, const char* name, samples::Kind kin
     if (!writeFile(romFile, rom)) return false;
     const std::vector<std::string> decompress = {SOMPAK_PROGRAM, "-d", "-o", "64", "-s",
                                                  std::to_string(size), romFile, out};
-    const std::vector<std::string> cp = {"cp", out, copy};
+    // What a copy that must be on the disk costs: cp, then sync of the copy
+    // (the program syncs its output before it takes the old file's place).
+    const std::vector<std::string> cp = {"cp", out, copy}, sync = {"sync", copy};
     std::vector<double> ours, theirs;
     long ourPeak = 0, theirPeak = 0;
     bool ok = spawn(decompress).ok && readFile(out) == data;
     for (int round = 0; round < 11 && ok; ++round) {
-        const Run a = spawn(decompress), b = spawn(cp);
-        ok = a.ok && b.ok;
+        const Run a = spawn(decompress), b = spawn(cp), c = spawn(sync);
+        ok = a.ok && b.ok && c.ok;
         ours.push_back(a.seconds);
-        theirs.push_back(b.seconds);
+        theirs.push_back(b.seconds + c.seconds);
         ourPeak = std::max(ourPeak, a.peakKiB);
         theirPeak = std::max(theirPeak, b.peakKiB);
     }
@@ -195,6 +198,20 @@ int main(int argc, char** argv)
                     slowTime / fastTime, fast.size());
         if (k.kind == samples::Kind::mixed) mixedStream = fast;
     }
+    {
+        // A large block of zeros, the case where the literal search is at its
+        // fastest (its first candidate always matches whole).
+        const samples::Bytes in(16 << 20, 0);
+        samples::Bytes slow, fast;
+        const double slowTime = timed([&] { slow = literal::compress(in.data(), in.size()); }, 0.0);
+        const double fastTime = timed([&] { sompak::compressData(in.data(), fast, in.size()); });
+        if (slow != fast) {
+            std::printf("zeros 16 MiB: the streams differ\n");
+            same = false;
+        }
+        std::printf("%-8s %12.4f %12.4f %9.1fx %12zu   (16 MiB)\n", "zeros", slowTime, fastTime, slowTime / fastTime,
+                    fast.size());
+    }
 
     // Decoding the mixed stream, against copying its decoded bytes.
     samples::Bytes out(size), copy(size);
@@ -218,10 +235,10 @@ int main(int argc, char** argv)
         return 1;
     }
     resultFile = std::string(folder) + "/run.txt";
-    std::printf("\nsompak -d as a whole process against cp of its output (best of 11 pairs for\n"
-                "each side, and the ratio of the medians); peak memory of sompak as a multiple\n"
-                "of the output, and of cp in KiB\n");
-    std::printf("%-8s %9s %10s %10s %9s %9s %9s %9s %8s\n", "data", "size", "sompak s", "cp s", "ratio",
+    std::printf("\nsompak -d as a whole process against cp of its output followed by sync of\n"
+                "the copy (best of 11 pairs for each side, and the ratio of the medians); peak\n"
+                "memory of sompak as a multiple of the output, and of cp in KiB\n");
+    std::printf("%-8s %9s %10s %10s %9s %9s %9s %9s %8s\n", "data", "size", "sompak s", "cp+sync s", "ratio",
                 "median", "MiB/s", "memory", "cp KiB");
     const struct {
         const char* name;

@@ -11,6 +11,7 @@
 
 #include "data/bps.hpp"
 #include "data/ips.hpp"
+#include "tests/data/bps_reference.hpp"
 #include "tests/support.hpp"
 
 namespace {
@@ -233,6 +234,56 @@ TEST(Bps, Crc32AsTheBitwiseDefinition)
     }
 }
 
+// A modified version of s, of the kind given by `forme` (0 to 5): scattered
+// changes, grown strings, bytes taken out, growth with repeats, a shrink,
+// blocks moved about.
+Octets_bruts modifier(std::mt19937& alea, const Octets_bruts& s, int forme, int alphabet)
+{
+    Octets_bruts t = s;
+    switch (forme % 6) {
+    case 0:  // scattered changes
+        for (int k = alea() % 20; k > 0 && !t.empty(); --k) {
+            const std::size_t at = alea() % t.size();
+            for (std::size_t i = at; i < std::min(t.size(), at + 1 + alea() % 40); ++i)
+                t[i] = static_cast<std::uint8_t>(alea());
+        }
+        break;
+    case 1:  // strings grown, everything after them shifted
+        for (int k = alea() % 30; k > 0; --k) {
+            const std::size_t at = t.empty() ? 0 : alea() % t.size();
+            const Octets_bruts ajout = aleatoire(alea, 1 + alea() % 3, alphabet);
+            t.insert(t.begin() + static_cast<long>(at), ajout.begin(), ajout.end());
+        }
+        break;
+    case 2:  // bytes taken out
+        for (int k = alea() % 10; k > 0 && t.size() > 10; --k) {
+            const std::size_t at = alea() % (t.size() - 10);
+            t.erase(t.begin() + static_cast<long>(at), t.begin() + static_cast<long>(at + 1 + alea() % 10));
+        }
+        break;
+    case 3: {  // growth, with repeats of what was just written
+        const Octets_bruts ajout = aleatoire(alea, 1 + alea() % 300);
+        for (int k = 1 + alea() % 5; k > 0; --k) t.insert(t.end(), ajout.begin(), ajout.end());
+        t.resize(t.size() + alea() % 500, static_cast<std::uint8_t>(alea()));
+        break;
+    }
+    case 4:  // shrink
+        t.resize(t.size() / (2 + alea() % 3));
+        break;
+    default: {  // blocks moved about
+        if (t.size() > 100) {
+            const std::size_t a = alea() % (t.size() / 2), n = 1 + alea() % (t.size() / 2);
+            Octets_bruts bloc(t.begin() + static_cast<long>(a), t.begin() + static_cast<long>(a + n));
+            t.erase(t.begin() + static_cast<long>(a), t.begin() + static_cast<long>(a + n));
+            const std::size_t b = alea() % (t.size() + 1);
+            t.insert(t.begin() + static_cast<long>(b), bloc.begin(), bloc.end());
+        }
+        break;
+    }
+    }
+    return t;
+}
+
 // Seeded pairs of every kind, read back by the model and by ours.
 TEST(Bps, RoundTripsOnRandomPairs)
 {
@@ -241,54 +292,53 @@ TEST(Bps, RoundTripsOnRandomPairs)
         SCOPED_TRACE(essai);
         const int alphabet = essai % 3 == 0 ? 4 : essai % 3 == 1 ? 26 : 256;
         const Octets_bruts s = aleatoire(alea, alea() % 5000, alphabet);
-        Octets_bruts t = s;
-        switch (essai % 6) {
-        case 0:  // scattered changes
-            for (int k = alea() % 20; k > 0 && !t.empty(); --k) {
-                const std::size_t at = alea() % t.size();
-                for (std::size_t i = at; i < std::min(t.size(), at + 1 + alea() % 40); ++i)
-                    t[i] = static_cast<std::uint8_t>(alea());
-            }
-            break;
-        case 1:  // strings grown, everything after them shifted
-            for (int k = alea() % 30; k > 0; --k) {
-                const std::size_t at = t.empty() ? 0 : alea() % t.size();
-                const Octets_bruts ajout = aleatoire(alea, 1 + alea() % 3, alphabet);
-                t.insert(t.begin() + static_cast<long>(at), ajout.begin(), ajout.end());
-            }
-            break;
-        case 2:  // bytes taken out
-            for (int k = alea() % 10; k > 0 && t.size() > 10; --k) {
-                const std::size_t at = alea() % (t.size() - 10);
-                t.erase(t.begin() + static_cast<long>(at), t.begin() + static_cast<long>(at + 1 + alea() % 10));
-            }
-            break;
-        case 3: {  // growth, with repeats of what was just written
-            const Octets_bruts ajout = aleatoire(alea, 1 + alea() % 300);
-            for (int k = 1 + alea() % 5; k > 0; --k) t.insert(t.end(), ajout.begin(), ajout.end());
-            t.resize(t.size() + alea() % 500, static_cast<std::uint8_t>(alea()));
-            break;
-        }
-        case 4:  // shrink
-            t.resize(t.size() / (2 + alea() % 3));
-            break;
-        default: {  // blocks moved about
-            if (t.size() > 100) {
-                const std::size_t a = alea() % (t.size() / 2), n = 1 + alea() % (t.size() / 2);
-                Octets_bruts bloc(t.begin() + static_cast<long>(a), t.begin() + static_cast<long>(a + n));
-                t.erase(t.begin() + static_cast<long>(a), t.begin() + static_cast<long>(a + n));
-                const std::size_t b = alea() % (t.size() + 1);
-                t.insert(t.begin() + static_cast<long>(b), bloc.begin(), bloc.end());
-            }
-            break;
-        }
-        }
+        const Octets_bruts t = modifier(alea, s, essai, alphabet);
         aller_retour(s, t);
         if (HasFailure()) break;
     }
     for (const auto& [s, t] : std::vector<std::pair<Octets_bruts, Octets_bruts>>{
              {{}, {}}, {{}, {1, 2, 3}}, {{1, 2, 3}, {}}, {{7}, {7}}, {Octets_bruts(1000, 0), Octets_bruts(3000, 0)}}) {
         aller_retour(s, t);
+    }
+}
+
+// The encoder gives the patch of the plain one, byte for byte: the same
+// matches, the same ties. Sizes run past the first sizes of the target's
+// hash table, and sources repeat themselves, so that many suffixes tie.
+TEST(Bps, SamePatchAsThePlainEncoder)
+{
+    std::mt19937 alea(2626);
+    for (int essai = 0; essai < 90; ++essai) {
+        SCOPED_TRACE(essai);
+        const int alphabet = essai % 4 == 0 ? 2 : essai % 4 == 1 ? 4 : essai % 4 == 2 ? 26 : 256;
+        const std::size_t n = essai % 10 == 9 ? 200000 + alea() % 200000 : alea() % 20000;
+        Octets_bruts s = aleatoire(alea, n, alphabet);
+        if (essai % 5 == 4 && n > 0)  // a source made of one block again and again
+            for (std::size_t i = std::min<std::size_t>(n, 1 + alea() % 700); i < n; ++i) s[i] = s[i % 700];
+        Octets_bruts t = modifier(alea, s, essai / 4, alphabet);
+        t = modifier(alea, t, essai / 4 + 1, alphabet);
+        EXPECT_EQ(encoder_bps(s.data(), s.size(), t.data(), t.size()),
+                  reference_bps::encoder(s.data(), s.size(), t.data(), t.size()));
+        if (HasFailure()) break;
+    }
+    // Sources large enough for the searches to start from a finer table
+    // than the first two bytes: random bytes, and four letters, whose many
+    // suffixes match whole what is looked for; targets of blocks taken from
+    // anywhere in the source, each found by a search.
+    for (int alphabet : {256, 4}) {
+        SCOPED_TRACE(alphabet);
+        const Octets_bruts s = aleatoire(alea, (std::size_t(9) << 20) + alea() % 1000, alphabet);
+        Octets_bruts t = modifier(alea, s, 0, alphabet);
+        t = modifier(alea, t, 1, alphabet);
+        Octets_bruts blocs;
+        for (int k = 0; k < 400; ++k) {
+            const std::size_t n = 8 + alea() % 300, at = alea() % (s.size() - n);
+            blocs.insert(blocs.end(), s.begin() + static_cast<long>(at), s.begin() + static_cast<long>(at + n));
+            if (k % 3 == 0) blocs.push_back(static_cast<std::uint8_t>(alea()));
+        }
+        t.insert(t.begin() + 5000, blocs.begin(), blocs.end());
+        EXPECT_EQ(encoder_bps(s.data(), s.size(), t.data(), t.size()),
+                  reference_bps::encoder(s.data(), s.size(), t.data(), t.size()));
     }
 }
 

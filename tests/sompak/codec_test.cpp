@@ -271,6 +271,31 @@ TEST(Compress, SameBytesOnShortPatterns)
     }
 }
 
+// Runs of one value of every length around the items' 17 bytes and the
+// ring's 256, after nothing, after other bytes and after a run of another
+// value, up to the end of the input or followed by more bytes.
+TEST(Compress, SameBytesOnRunsOfEveryLength)
+{
+    std::mt19937 rng(2626);
+    for (std::size_t run : {1, 2, 16, 17, 18, 33, 34, 35, 52, 238, 239, 255, 256, 257, 272, 273, 290, 1000, 4099}) {
+        for (int before = 0; before < 4; ++before) {
+            for (int after = 0; after < 3; ++after) {
+                Bytes in;
+                if (before == 1) samples::alphabet(rng, in, 5, 256 - 'a');
+                if (before == 2) samples::alphabet(rng, in, 300, 256 - 'a');
+                if (before == 3) in.assign(40 + rng() % 300, 0x5A);
+                const std::uint8_t v = before == 0 || rng() % 2 ? 0 : std::uint8_t(rng());
+                in.insert(in.end(), run, v);
+                if (after == 1) in.push_back(std::uint8_t(v + 1));
+                if (after == 2)
+                    for (int k = 0; k < 20; ++k) in.push_back(std::uint8_t(rng()));
+                checkBoth(in, "run " + std::to_string(run) + " before " + std::to_string(before) + " after " +
+                                  std::to_string(after));
+            }
+        }
+    }
+}
+
 TEST(Compress, EndOfInputSeesTheStaleRing)
 {
     // Past the last byte loaded, the look-ahead still holds what the ring held

@@ -128,6 +128,21 @@ inline int fullAtPeriod(const Ring& ring, int position, int period, int& source)
     return maxCopy;
 }
 
+// Inside a run of one value: when the ring holds it from the byte before
+// `position` through the whole look-ahead, every item is a full copy from
+// that byte for as long as the input ahead goes on with the value. The
+// number of such items whose loads stay inside the input and the run; 0
+// when the ring does not hold a run there.
+std::size_t runItems(const Ring& ring, int position, const std::uint8_t* input, std::size_t next, std::size_t size)
+{
+    const std::uint8_t* bytes = ring.mirrored() + ((position - 1) & 0xFF);
+    const std::uint8_t v = bytes[0];
+    if (bytes[1] != v || matchLength(bytes, bytes + 1) < maxCopy) return 0;
+    std::size_t end = next;
+    while (end < size && input[end] == v) ++end;
+    return (end - next) / maxCopy;
+}
+
 }  // namespace
 
 int findSequence(const Ring& ring, int position, int& source)
@@ -189,6 +204,38 @@ std::size_t compressData(const std::uint8_t* input, std::vector<std::uint8_t>& o
             control = output.size();
             output.push_back(0);
             items = 0;
+        }
+        if (const std::size_t k = runItems(ring, position, input, next, size)) {
+            // Each item of the run is a copy of 17 bytes from the byte just
+            // before it, as a search would find; the bytes it loads into the
+            // ring are the run's value again.
+            for (std::size_t j = 0; j < k; ++j) {
+                if (items == 8) {
+                    control = output.size();
+                    output.push_back(0);
+                    items = 0;
+                }
+                output.push_back(std::uint8_t(position - 1));
+                if (pairOpen) {
+                    output[lengthByte] |= std::uint8_t(maxCopy - minCopy);
+                } else {
+                    lengthByte = output.size();
+                    output.push_back(std::uint8_t((maxCopy - minCopy) << 4));
+                }
+                pairOpen = !pairOpen;
+                ++items;
+                position = (position + maxCopy) & 0xFF;
+            }
+            const std::size_t load = k * maxCopy;
+            if (load >= std::size_t(ringSize))
+                ring.load(0, input + next + load - ringSize, ringSize);
+            else
+                ring.load(refill, input + next, load);
+            done += load;
+            next += load;
+            refill = int((refill + load) & 0xFF);
+            period = 1;
+            continue;
         }
         int source = 0;
         int length = fullAtPeriod(ring, position, period, source);
@@ -370,7 +417,13 @@ std::size_t decompressStream(std::size_t size, const ReadStream& read, const Wri
             }
         }
         if (end - i >= groupStream && limit - o >= groupOutput) {
-            decodeWholeGroup(in.data(), i, out.data(), o, shift, pending);
+            // Group after group while the stream at hand, the room before
+            // the limit and the block allow: the checks above would let
+            // each of them through.
+            const std::size_t stop = std::min(limit - groupOutput, history + block - 1);
+            do {
+                decodeWholeGroup(in.data(), i, out.data(), o, shift, pending);
+            } while (end - i >= groupStream && o <= stop);
         } else if (end - i >= groupStream) {
             decodeGroup<false>(in.data(), i, end, out.data(), o, limit, shift, pending);
         } else if (!decodeGroup<true>(in.data(), i, end, out.data(), o, limit, shift, pending)) {
