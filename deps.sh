@@ -4,7 +4,7 @@
 # deps.log; one line is printed per package installed.
 set -eu
 cd "$(dirname "$0")"
-packages="cmake make g++ pkg-config liblua5.1-0-dev libgtest-dev libedit-dev libdivsufsort-dev diffutils mandoc dpkg-dev file $*"
+packages="cmake make g++ pkg-config liblua5.1-0-dev libgtest-dev libedit-dev libdivsufsort-dev libpng-dev diffutils mandoc dpkg-dev file $*"
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=""
 for p in $packages; do

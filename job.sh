@@ -4,7 +4,7 @@ set -eu
 cd "$(dirname "$0")"
 bash deps.sh
 bash build.sh build
-bash examples/run.sh build/bin
+bash examples/run.sh build/bin examples/work
 echo
 echo "Les programmes sont dans $PWD/build/bin. Pour les avoir sous la main :"
 echo "  export PATH=\"$PWD/build/bin:\$PATH\""

@@ -243,6 +243,18 @@ void Fichier::fermer_sans_erreur()
     }
 }
 
+void Fichier::detacher()
+{
+    plein_ = 0;
+    perdu_ = false;
+    desinscrire();
+    file = nullptr;
+    fd_ = -1;
+    ecrit_ = false;
+    etat_ = Etat::libre;
+    path.clear();
+}
+
 void Fichier::exiger_ouvert() const
 {
     if (!file) throw error(pas_ouvert);

@@ -87,6 +87,9 @@ protected:
     // Takes an open stream, shown under the given name in messages.
     void adopter(std::FILE* f, const std::string& nom);
     void fermer_sans_erreur();
+    // Forgets the stream without closing it, for a caller that owns it;
+    // bytes still held are dropped (vider() first to keep them).
+    void detacher();
 
 private:
     friend void vider_fichiers();

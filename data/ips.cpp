@@ -104,8 +104,7 @@ Lecture parcourir(const std::vector<std::uint8_t>& p, F&& record)
 
 // The part of the target that records can reach (an offset of three bytes
 // plus a block of 65535), held in memory: records become memory copies, and
-// the file is written once at the end in a few zones, instead of one seek
-// and one small write per record.
+// the new file is written once at the end.
 class Image {
 public:
     explicit Image(Fichier& f) : f_(f) {}
@@ -125,70 +124,42 @@ public:
     void appliquer(const Record& r)
     {
         // A record past the end grows the file with zero bytes up to it.
-        if (r.offset > taille_) {
-            std::memset(octets_.get() + taille_, 0, r.offset - taille_);
-            marquer(taille_, r.offset);
-        }
-        if (r.taille == 0) return;
+        if (r.offset > taille_) std::memset(octets_.get() + taille_, 0, r.offset - taille_);
         if (r.donnees)
             std::memcpy(octets_.get() + r.offset, r.donnees, r.taille);
         else
             std::memset(octets_.get() + r.offset, r.valeur, r.taille);
-        marquer(r.offset, r.offset + r.taille);
+        taille_ = std::max(taille_, r.offset + r.taille);
     }
 
-    // Writes every zone that records touched, in increasing order.
-    bool ecrire()
+    // Writes the new file's first `fin` bytes: those held, then the old
+    // file's own beyond the records' reach.
+    void ecrire(Fichier& sortie, std::size_t fin)
     {
-        fusionner();
-        for (const auto& zone : zones_) {
-            // Spans start in order and the file only grows from its end, so
-            // each one starts within the file as already written.
-            f_.seek(static_cast<std::int32_t>(zone.first), 0);
-            const std::size_t n = zone.second - zone.first;
-            if (f_.write_raw(octets_.get() + zone.first, 1, n) != n) return false;
+        sortie.ecrire(octets_.get(), std::min(fin, portee));
+        std::vector<std::uint8_t> bloc;
+        for (std::size_t p = portee; p < fin;) {
+            bloc.resize(std::min<std::size_t>(fin - p, 1 << 20));
+            f_.seek(static_cast<std::int32_t>(p), 0);
+            const std::size_t n = f_.read_raw(bloc.data(), 1, bloc.size());
+            if (n == 0) break;  // cut shorter since it was measured
+            sortie.ecrire(bloc.data(), n);
+            p += n;
         }
-        return true;
     }
 
     static constexpr std::size_t portee = offset_max + 1 + bloc_max;
 
 private:
-    void marquer(std::size_t debut, std::size_t fin)
-    {
-        zones_.push_back({debut, fin});
-        taille_ = std::max(taille_, fin);
-        // A patch of very many records keeps a bounded list.
-        if (zones_.size() >= 1 << 16) fusionner();
-    }
-
-    // Sorts the zones and joins those closer than `ecart`, which then go as
-    // one write: the bytes between them are the file's own (read, or written
-    // by an earlier record), and one write costs less than two system calls.
-    void fusionner()
-    {
-        std::sort(zones_.begin(), zones_.end());
-        std::size_t j = 0;
-        for (std::size_t i = 1; i < zones_.size(); ++i) {
-            if (zones_[i].first <= zones_[j].second + ecart)
-                zones_[j].second = std::max(zones_[j].second, zones_[i].second);
-            else
-                zones_[++j] = zones_[i];
-        }
-        if (!zones_.empty()) zones_.resize(j + 1);
-    }
-
-    static constexpr std::size_t ecart = 32 * 1024;
-
     Fichier& f_;
     std::unique_ptr<std::uint8_t[]> octets_;
     std::size_t taille_ = 0;
-    std::vector<std::pair<std::size_t, std::size_t>> zones_;
 };
 
-// The whole patch is read and checked before the first byte of the target
-// changes: an incorrect one leaves the target exactly as it was.
-bool appliquer_ips(Fichier& cible, const std::vector<std::uint8_t>& p, Avancement& avancement)
+// The whole patch is read and checked before the new file is made, and the
+// new file replaces the target only once it is whole: an incorrect patch, a
+// full disk or a killed run leave the target exactly as it was.
+bool appliquer_ips(Fichier& cible, const std::vector<std::uint8_t>& p, const char* fichier, Avancement& avancement)
 {
     std::size_t records = 0;
     const Lecture l = parcourir(p, [&](const Record&) { ++records; });
@@ -205,12 +176,15 @@ bool appliquer_ips(Fichier& cible, const std::vector<std::uint8_t>& p, Avancemen
         image.appliquer(r);
         if (++fait % 4096 == 0) avancement.pourcentage(fait, records);
     });
-    bool ecrit = image.ecrire();
-    avancement.effacer();
-    if (ecrit && l.coupe && l.longueur < image.taille())
-        ecrit = ::ftruncate(::fileno(cible.flux()), static_cast<off_t>(l.longueur)) == 0;
-    if (!ecrit) {
-        *sortie << fwrite_error::pour(cible.chemin()) << '\n';
+    const std::size_t fin = l.coupe ? std::min(l.longueur, image.taille()) : image.taille();
+    try {
+        Remplacement f(fichier);
+        image.ecrire(f, fin);
+        avancement.effacer();
+        f.valider();
+    } catch (const error& e) {
+        avancement.effacer();
+        *sortie << e << '\n';
         return false;
     }
     return true;
@@ -413,8 +387,8 @@ std::vector<std::uint8_t> construire(Fichier& source, Fichier& modifie, Avanceme
     return redacteur.fin(taille_d < taille_s, taille_d);
 }
 
-// Writes the patch file whole. One that could not be written leaves no file
-// of its name: an older patch is removed rather than kept.
+// Writes the patch file whole; one that could not be written leaves an
+// older patch as it was (the failure is reported and fails the run).
 bool ecrire_patch(const char* patch, const std::vector<std::uint8_t>& octets)
 {
     try {
@@ -422,11 +396,7 @@ bool ecrire_patch(const char* patch, const std::vector<std::uint8_t>& octets)
         f.ecrire(octets.data(), octets.size());
         f.valider();
         return true;
-    } catch (const fopen_error& e) {
-        *sortie << e << '\n';
-        return false;
-    } catch (const fwrite_error& e) {
-        effacer_fichier(patch);
+    } catch (const error& e) {
         *sortie << e << '\n';
         return false;
     }
@@ -587,8 +557,8 @@ bool patcher_bps(Fichier& cible, const std::vector<std::uint8_t>& p, const char*
     try {
         a = verifier_bps(p, source.data(), source.size());
         if (a.issue == Application_bps::reussie) {
-            Remplacement f;
-            if (f.ouvrir_a_cote(fichier)) {
+            Remplacement f(fichier);
+            if (!f.en_place()) {
                 Cible_fichier c(f, a.taille_cible, avancement);
                 executer_bps(a, p, source.data(), source.size(), c);
                 if (a.issue == Application_bps::reussie) {
@@ -596,11 +566,10 @@ bool patcher_bps(Fichier& cible, const std::vector<std::uint8_t>& p, const char*
                     return true;
                 }
             } else {
-                // Written in place (a device, no room beside the file): the
-                // whole result first, and only then the file opened.
+                // A device cannot be read back while it is written: the
+                // whole result first.
                 a = appliquer_bps(p, source.data(), source.size());
                 if (a.issue == Application_bps::reussie) {
-                    f.ouvrir(fichier);
                     f.ecrire(a.resultat.data(), a.resultat.size());
                     f.valider();
                     return true;
@@ -665,6 +634,8 @@ bool patcher(const char* fichier, const char* patch)
     Fichier cible;
     std::vector<std::uint8_t> p;
     try {
+        // Opened for writing so that a file that may not be written is
+        // refused at once; it is only read: its new version is a whole file.
         cible.open(fichier, "rb+");
         Fichier f(patch, "rb");
         p = charger(f);
@@ -673,7 +644,7 @@ bool patcher(const char* fichier, const char* patch)
         return false;
     }
     Avancement avancement("patcher");
-    if (p.size() >= 5 && std::memcmp(p.data(), "PATCH", 5) == 0) return appliquer_ips(cible, p, avancement);
+    if (p.size() >= 5 && std::memcmp(p.data(), "PATCH", 5) == 0) return appliquer_ips(cible, p, fichier, avancement);
     if (p.size() >= 4 && std::memcmp(p.data(), "BPS1", 4) == 0) return patcher_bps(cible, p, fichier, avancement);
     *sortie << incorrect;
     return false;
@@ -681,6 +652,11 @@ bool patcher(const char* fichier, const char* patch)
 
 bool creer_patch(const char* source, const char* modifie, const char* patch)
 {
+    // Written over one of its inputs, the patch would replace it.
+    if (meme_fichier(patch, source) || meme_fichier(patch, modifie)) {
+        *sortie << "Erreur, le fichier \"" << patch << "\" serait à la fois lu et écrit\n";
+        return false;
+    }
     Avancement avancement("creer_patch");
     if (nom_bps(patch)) return creer_bps(source, modifie, patch, avancement);
     std::vector<std::uint8_t> octets;
@@ -701,10 +677,9 @@ bool creer_patch(const char* source, const char* modifie, const char* patch)
         }
         avancement.effacer();
     }
-    // Created only once both inputs are read. A patch that cannot be made
-    // leaves no file of its name, so that an older patch cannot pass for it.
+    // Created only once both inputs are read; a patch that cannot be made
+    // leaves an older one as it was, and the run's status tells the failure.
     if (hors_portee) {
-        effacer_fichier(patch);
         char position[32];
         std::snprintf(position, sizeof position, "0x%zX", hors_portee);
         *sortie << "Le patch ne peut pas être créé : les fichiers diffèrent au-delà de 16 Mio (position "

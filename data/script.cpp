@@ -67,9 +67,11 @@ int l_buffer_push(lua_State* L)
     Buffer* b = tobuffer(L, 1);
     if (lua_gettop(L) < 2) return luaL_error(L, "Argument manquant");
     if (lua_type(L, 2) == LUA_TSTRING && !lua_isnumber(L, 2)) {
-        const char* s = lua_tostring(L, 2);
+        // Every byte, zero bytes included: binary data built in a script.
+        std::size_t n = 0;
+        const char* s = lua_tolstring(L, 2, &n);
         return guard(L, [&] {
-            b->push(reinterpret_cast<const std::uint8_t*>(s), std::strlen(s));
+            b->push(reinterpret_cast<const std::uint8_t*>(s), n);
             return 0;
         });
     }
@@ -252,8 +254,10 @@ int l_output_print(lua_State* L)
     }
     Output* o = tooutput(L, 1);
     if (lua_type(L, 2) == LUA_TSTRING) {
-        const char* s = lua_tostring(L, 2);
-        return guard(L, [&] { *o << s; return 0; });
+        // A buffer sink takes every byte; the console and a file stop at a zero byte.
+        std::size_t n = 0;
+        const char* s = lua_tolstring(L, 2, &n);
+        return guard(L, [&] { *o << std::string(s, n); return 0; });
     }
     if (lua_isuserdata(L, 2)) {
         Buffer* b = tobuffer(L, 2);

@@ -1,14 +1,30 @@
 #!/usr/bin/env bash
-# The sample translation, step by step, with the programs of BIN (default
-# build/bin). It works in WORK (default examples/work/), made anew on each run,
-# so nothing of examples/ changes. Each step is one block below: later steps
-# are appended the same way.
+# The sample translation, step by step: bash run.sh [BIN [WORK]]. It runs
+# the programs of the folder BIN (by default those on the PATH) and works in
+# WORK (by default tavrel-exemple/ under the current folder), made anew on
+# each run, so nothing beside this script changes and it runs the same from
+# the source tree, from a copy or from where it is installed. Each step is
+# one block below: later steps are appended the same way.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-bin=$(cd "${1:-$here/../build/bin}" && pwd)
-work=${2:-$here/work}
+if [ -n "${1:-}" ]; then
+  bin=$(cd "$1" && pwd)
+elif programme=$(command -v tavrel); then
+  bin=$(cd "$(dirname "$programme")" && pwd)
+else
+  echo "tavrel n'est pas sur le PATH : donnez le dossier des programmes (bash run.sh DOSSIER)" >&2
+  exit 1
+fi
+work=${2:-$PWD/tavrel-exemple}
+# Only a folder of an earlier run (it holds the scripts copied below) or an
+# empty one is made anew: never a file or a folder of the user's.
+if [ -e "$work" ] && { [ ! -d "$work" ] || { [ ! -e "$work/generer_rom.lua" ] && [ -n "$(ls -A "$work")" ]; }; }; then
+  echo "$work existe déjà et n'est pas un dossier de travail de run.sh : donnez-en un autre (bash run.sh PROGRAMMES DOSSIER)" >&2
+  exit 1
+fi
 rm -rf "$work"; mkdir -p "$work"
 cd "$work"
+echo "Dossier de travail : $work"
 
 # What a translator keeps in one folder: the startup script (the map of the
 # image), the character table, the scripts and the translated files.

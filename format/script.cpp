@@ -12,6 +12,7 @@
 #include "data/echec.hpp"
 #include "data/error.hpp"
 #include "data/fichier.hpp"
+#include "format/boites.hpp"
 #include "format/dte.hpp"
 #include "format/formateur.hpp"
 #include "format/mte.hpp"
@@ -118,6 +119,64 @@ int l_mettre_en_forme(lua_State* L)
     });
 }
 
+// Option nom of the table at index t: absent (nil), or a number read as
+// arg_entier reads one, which must lie in [bas, haut].
+bool option_entiere(lua_State* L, int t, const char* nom, std::int64_t bas, std::int64_t haut, std::int64_t& v)
+{
+    lua_getfield(L, t, nom);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    if (!lua_isnumber(L, -1)) luaL_error(L, "dessiner_boites : l'option '%s' doit être un nombre", nom);
+    v = vers_entier(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    if (v < bas || v > haut)
+        luaL_error(L, "dessiner_boites : l'option '%s' doit être comprise entre %f et %f", nom,
+                   static_cast<lua_Number>(bas), static_cast<lua_Number>(haut));
+    return true;
+}
+
+// texte, table (chemin ou Table_ext_ins), table de format, police, image, options
+int l_dessiner_boites(lua_State* L)
+{
+    const char* texte = luaL_checkstring(L, 1);
+    const bool table_objet = lua_isuserdata(L, 2);
+    const char* chemin_table = table_objet ? nullptr : luaL_checkstring(L, 2);
+    const char* format = luaL_checkstring(L, 3);
+    const char* police = luaL_checkstring(L, 4);
+    const char* image = luaL_checkstring(L, 5);
+    luaL_checktype(L, 6, LUA_TTABLE);
+    Options_boites o;
+    std::int64_t v = 0;
+    const std::int64_t grand = 0x7FFFFFFF;
+    if (!option_entiere(L, 6, "largeur", 1, grand, v)) luaL_error(L, "dessiner_boites : l'option 'largeur' est requise");
+    o.largeur = static_cast<std::int32_t>(v);
+    if (!option_entiere(L, 6, "lignes", 1, grand, v)) luaL_error(L, "dessiner_boites : l'option 'lignes' est requise");
+    o.lignes = static_cast<std::int32_t>(v);
+    if (option_entiere(L, 6, "interligne", 1, 4096, v)) o.interligne = static_cast<std::int32_t>(v);
+    if (option_entiere(L, 6, "largeur_glyphe", 1, 256, v)) o.largeur_glyphe = static_cast<std::int32_t>(v);
+    if (option_entiere(L, 6, "hauteur_glyphe", 1, 256, v)) o.hauteur_glyphe = static_cast<std::int32_t>(v);
+    if (option_entiere(L, 6, "echelle", 1, 8, v)) o.echelle = static_cast<std::int32_t>(v);
+    const std::int64_t tout = 0x80000000ll;
+    // Codes are unsigned: a negative number counts modulo 2^32, as the
+    // script library's integers do.
+    if (option_entiere(L, 6, "premier", -tout, tout, v)) o.premier = static_cast<std::uint32_t>(v);
+    if (option_entiere(L, 6, "dernier", -tout, tout, v)) {
+        o.dernier = static_cast<std::uint32_t>(v);
+        o.dernier_donne = true;
+    }
+    if (option_entiere(L, 6, "de", -tout, tout, v)) o.de = v;
+    if (option_entiere(L, 6, "a", -tout, tout, v)) o.a = v;
+    const Table_ext_ins* table =
+        table_objet ? arg_objet<Table_ext_ins>(L, 2, table_ext_ins_mt) : nullptr;
+    return guard(L, [&] {
+        vider_fichiers();
+        dessiner_boites(texte, table, chemin_table, format, police, image, o);
+        return 0;
+    });
+}
+
 }  // namespace
 
 void enregistrer_format(lua_State* L)
@@ -125,4 +184,9 @@ void enregistrer_format(lua_State* L)
     lua_register(L, "optimiser_dte", l_optimiser_dte);
     lua_register(L, "optimiser_mte", l_optimiser_mte);
     lua_register(L, "mettre_en_forme", l_mettre_en_forme);
+}
+
+void enregistrer_format_ajouts(lua_State* L)
+{
+    lua_register(L, "dessiner_boites", l_dessiner_boites);
 }

@@ -1,5 +1,7 @@
 // The fixed-length tools and word removal on files made of the input: a
 // ROM, a word list and a text; counts and sizes small enough to stay quick.
+#include <algorithm>
+
 #include "data/echec.hpp"
 #include "fuzz/fuzz.hpp"
 #include "text/fixe.hpp"
@@ -35,9 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
     if (echec_signale() && fuzz::lire(x) != ancien) std::abort();
     if (fuzz::lire(r) != rom) std::abort();
     fuzz::ecrire(x, texte);
-    effacer_echec();
     inserer_fixe(r.c_str(), t.c_str(), x.c_str(), offset, nombre, taille);
-    if (echec_signale() && fuzz::lire(r) != rom) std::abort();
+    // The ROM is never grown nor cut, and nothing before the offset changes
+    // (a refused run leaves all of it, lost text fails the run but writes).
+    const std::string apres = fuzz::lire(r);
+    const std::size_t avant = static_cast<std::size_t>(std::max(offset, 0));
+    if (apres.size() != rom.size() || apres.compare(0, avant, rom, 0, avant) != 0) std::abort();
     fuzz::ecrire(mots, texte);
     fuzz::ecrire(x, rom);
     supprimer_mots(x.c_str(), sortie.c_str(), mots.c_str());

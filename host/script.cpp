@@ -61,4 +61,5 @@ void enregistrer_bibliotheque(lua_State* L)
     enregistrer_format(L);
     // The names added since, in a group of their own.
     enregistrer_text_ajouts(L);
+    enregistrer_format_ajouts(L);
 }

@@ -213,9 +213,10 @@ void Table_pointeurs::plage(std::int32_t premier, std::int32_t dernier, std::siz
     fin = std::max(debut, static_cast<std::size_t>(dernier) + 1);
 }
 
-void Table_pointeurs::calculer(std::string_view formule, std::int32_t premier, std::int32_t dernier,
-                               Output& messages)
+std::size_t Table_pointeurs::calculer(std::string_view formule, std::int32_t premier, std::int32_t dernier,
+                                      Output& messages)
 {
+    std::size_t refus = 0;
     std::size_t debut, fin;
     plage(premier, dernier, debut, fin);
     for (std::size_t p = debut; p < fin; ++p) {
@@ -225,12 +226,14 @@ void Table_pointeurs::calculer(std::string_view formule, std::int32_t premier, s
         } catch (const math_error& e) {
             messages << "Pointeur " << std::to_string(pt.numero) << " (indice " << std::to_string(p)
                      << ") : " << e << "\n";
+            ++refus;
         }
     }
     for (Pointeur& pt : pointeurs_) {
         pt.valeur = couper(pt.valeur, taille_pt_);
         pt.taille = taille_pt_;
     }
+    return refus;
 }
 
 void Table_pointeurs::inverser(std::int32_t premier, std::int32_t dernier)

@@ -68,7 +68,8 @@ public:
     // Each value of the range becomes evaluer(formule, value); a math_error
     // leaves that value and prints "Pointeur n (indice p) : message" on
     // messages. Then every pointer is cut to taille_pt and given that size.
-    void calculer(std::string_view formule, std::int32_t premier = -1, std::int32_t dernier = -1,
+    // Returns the number of values refused so.
+    std::size_t calculer(std::string_view formule, std::int32_t premier = -1, std::int32_t dernier = -1,
                   Output& messages = *sortie);
     // Reverses the byte order within each pointer's own size (2, 3 or 4).
     void inverser(std::int32_t premier = -1, std::int32_t dernier = -1);

@@ -181,7 +181,11 @@ int l_table_pointeurs_calculer(lua_State* L)
         formule = luaL_checkstring(L, 2);
         arg_plage(L, 3, premier, dernier);
     });
-    return guard(L, [&] { t->calculer(formule, premier, dernier); return 0; });
+    return guard(L, [&] {
+        // A refused formula loses a pointer: the batch run fails, at its end.
+        if (t->calculer(formule, premier, dernier) > 0) signaler_echec();
+        return 0;
+    });
 }
 
 int l_table_pointeurs_inverser(lua_State* L)
@@ -548,6 +552,92 @@ int l_table_ext_ins_ecrire_dictionnaire(lua_State* L)
     return pousser_buffer(L);
 }
 
+// Field nom of the table at n, pushed, read without metamethods: what is
+// checked is what is then read.
+void champ(lua_State* L, int n, const char* nom)
+{
+    lua_pushstring(L, nom);
+    lua_rawget(L, n);
+}
+
+// The finding of a search at n ({genre, codes, taille, ordre}), checked
+// whole before anything is made.
+void verifier_trouvaille(lua_State* L, int n)
+{
+    luaL_checktype(L, n, LUA_TTABLE);
+    champ(L, n, "genre");
+    const char* genre = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+    if (std::strcmp(genre, "relatif") != 0 && std::strcmp(genre, "motif") != 0)
+        luaL_error(L, "Le résultat doit avoir un genre \"relatif\" ou \"motif\"");
+    lua_pop(L, 1);
+    champ(L, n, "taille");
+    if (!lua_isnil(L, -1) && lua_type(L, -1) != LUA_TNUMBER) luaL_error(L, "La taille du résultat doit être un nombre");
+    lua_pop(L, 1);
+    champ(L, n, "ordre");
+    const char* ordre = lua_isnil(L, -1) ? "be" : lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+    if (std::strcmp(ordre, "be") != 0 && std::strcmp(ordre, "le") != 0)
+        luaL_error(L, "L'ordre du résultat doit être \"be\" ou \"le\"");
+    lua_pop(L, 1);
+    champ(L, n, "codes");
+    if (!lua_istable(L, -1)) luaL_error(L, "Le résultat n'a pas de table codes");
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        if (lua_type(L, -2) != LUA_TSTRING) luaL_error(L, "Les clés de codes doivent être des lettres");
+        if (lua_type(L, -1) != LUA_TNUMBER || lua_tonumber(L, -1) < 0)
+            luaL_error(L, "Le code de %s doit être un nombre positif", lua_tostring(L, -2));
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
+// The finding at n, checked before by verifier_trouvaille.
+Codes_trouves lire_trouvaille(lua_State* L, int n)
+{
+    Codes_trouves t;
+    champ(L, n, "genre");
+    t.relatif = std::strcmp(lua_tostring(L, -1), "relatif") == 0;
+    champ(L, n, "ordre");
+    t.petit_boutiste = lua_type(L, -1) == LUA_TSTRING && std::strcmp(lua_tostring(L, -1), "le") == 0;
+    champ(L, n, "taille");
+    const bool taille_donnee = !lua_isnil(L, -1);
+    t.taille = taille_donnee ? vers_entier(lua_tonumber(L, -1)) : 1;
+    lua_pop(L, 3);
+    champ(L, n, "codes");
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        std::size_t longueur = 0;
+        const char* lettre = lua_tolstring(L, -2, &longueur);
+        const std::uint32_t code = static_cast<std::uint32_t>(vers_entier(lua_tonumber(L, -1)));
+        t.codes.push_back({std::string(lettre, longueur), code});
+        // Without a size, codes of more than one byte are of two.
+        if (!taille_donnee && code > 0xFF) t.taille = 2;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return t;
+}
+
+int l_table_ext_ins_completer(lua_State* L)
+{
+    Table_ext_ins* t = toext_ins(L, 1);
+    verifier_trouvaille(L, 2);
+    return guard(L, [&] {
+        t->completer(lire_trouvaille(L, 2));
+        return 0;
+    });
+}
+
+int l_table_ext_ins_ecrire(lua_State* L)
+{
+    const char* chemin = nullptr;
+    Table_ext_ins* t = arg_objet_apres<Table_ext_ins>(L, 1, table_ext_ins_mt, [&] { chemin = luaL_checkstring(L, 2); });
+    return guard(L, [&] {
+        vider_fichiers();
+        t->ecrire(chemin);
+        return 0;
+    });
+}
+
 const luaL_Reg pointeur_methodes[] = {
     {"__gc", l_pointeur_gc},         {"numero", l_pointeur_numero}, {"valeur", l_pointeur_valeur},
     {"taille", l_pointeur_taille},   {"ecrire", l_pointeur_ecrire}, {nullptr, nullptr}};
@@ -576,7 +666,9 @@ const luaL_Reg table_ext_ins_methodes[] = {
     {"decoder", l_table_ext_ins_decoder},   {"code", l_table_ext_ins_code},
     {"texte", l_table_ext_ins_texte},       {"entrees", l_table_ext_ins_entrees},
     {"retirer", l_table_ext_ins_retirer},   {"lire_dictionnaire", l_table_ext_ins_lire_dictionnaire},
-    {"ecrire_dictionnaire", l_table_ext_ins_ecrire_dictionnaire},   {nullptr, nullptr}};
+    {"ecrire_dictionnaire", l_table_ext_ins_ecrire_dictionnaire},
+    {"completer", l_table_ext_ins_completer}, {"ecrire", l_table_ext_ins_ecrire},
+    {nullptr, nullptr}};
 
 const luaL_Reg pointeur_new_reg[] = {{"new", l_pointeur_new}, {nullptr, nullptr}};
 const luaL_Reg table_pointeurs_new_reg[] = {{"new", l_table_pointeurs_new}, {nullptr, nullptr}};

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/output.hpp"
@@ -35,6 +36,17 @@ struct Entree_table {
     Octets code;
     std::string texte;
     std::int16_t parametres = -1;
+};
+
+// Codes that a search found for letters, to complete a table with: the code
+// of each letter, a value of `taille` bytes (1 to 4) stored most significant
+// byte first unless `petit_boutiste`. In a relative match the letters "A",
+// "a" and "0" also stand for the whole run that begins with them.
+struct Codes_trouves {
+    bool relatif = false;
+    int taille = 1;
+    bool petit_boutiste = false;
+    std::vector<std::pair<std::string, std::uint32_t>> codes;
 };
 
 class Table_ext_ins {
@@ -59,6 +71,16 @@ public:
     // The same on the text of a file already loaded (line ends made line
     // feeds); returns the number of entries read, conflicts included.
     std::size_t charger(std::string_view contenu, int mode = deux_sens, Output& messages = *sortie);
+    // Adds the entries the codes give, under mode 0 with its messages: every
+    // letter, and for a relative match every letter of each run. Throws
+    // error, adding nothing, for a code that does not fit its size.
+    void completer(const Codes_trouves& trouves, Output& messages = *sortie);
+    // Writes the extraction side as a table file that ouvrir reads back to
+    // the same entries (control codes as "$XX=TEXT,N"), replacing the file
+    // only once it is whole. A text that the file form cannot hold is
+    // refused before anything is written; that and a file that cannot be
+    // written are reported on messages and recorded as a failure (false).
+    bool ecrire(const char* chemin, Output& messages = *sortie) const;
     // Empties both sides, the raw-byte entries included; both maxima become 0.
     void fermer();
     // Removes the extraction entry of the code and the insertion entry that

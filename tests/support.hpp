@@ -4,6 +4,7 @@
 // console.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -130,6 +131,28 @@ std::string texte_de(const Octets& o)
 {
     return std::string(reinterpret_cast<const char*>(o.data()), static_cast<std::size_t>(o.size()));
 }
+
+// While it lives, the process may open no new file: what a full inode
+// table or a folder closed to writing does to a temporary file, simulated
+// for root too (the limit binds every user).
+class Sans_descripteur {
+public:
+    Sans_descripteur()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &avant_);
+        const int libre = ::dup(0);
+        if (libre >= 0) ::close(libre);
+        rlimit r = avant_;
+        r.rlim_cur = static_cast<rlim_t>(libre < 0 ? 0 : libre);
+        ::setrlimit(RLIMIT_NOFILE, &r);
+    }
+    ~Sans_descripteur() { ::setrlimit(RLIMIT_NOFILE, &avant_); }
+    Sans_descripteur(const Sans_descripteur&) = delete;
+    Sans_descripteur& operator=(const Sans_descripteur&) = delete;
+
+private:
+    rlimit avant_{};
+};
 
 // ---- Exceptions ----
 

@@ -74,7 +74,8 @@ const Buffer& a_lire(const Buffer& entree, bool ecrit, Buffer& copie)
 
 }  // namespace
 
-void Ext_ins::extraire(const Buffer& entree, const Table_ext_ins& table, Output& o, Table_pointeurs& pointeurs)
+std::size_t Ext_ins::extraire(const Buffer& entree, const Table_ext_ins& table, Output& o, Table_pointeurs& pointeurs,
+                             Output& messages)
 {
     Buffer copie;
     const Buffer& octets = a_lire(entree, ecrit_dans(o, entree), copie);
@@ -98,10 +99,23 @@ void Ext_ins::extraire(const Buffer& entree, const Table_ext_ins& table, Output&
         p += extraire_element(table, d + p, taille - p, lot);
     }
     lot.vider();
+
+    // A pointer past the block has no place for its marker: said once each,
+    // by value and then number.
+    std::vector<Pointeur> dehors;
+    for (std::size_t j = 0; j < nb; ++j)
+        if (pointeurs.pointeur(j).valeur >= taille) dehors.push_back(pointeurs.pointeur(j));
+    std::sort(dehors.begin(), dehors.end(), [](const Pointeur& a, const Pointeur& b) {
+        return a.valeur != b.valeur ? a.valeur < b.valeur : a.numero < b.numero;
+    });
+    for (const Pointeur& pt : dehors)
+        messages << "Le pointeur " << std::to_string(pt.numero) << " (valeur " << std::to_string(pt.valeur)
+                 << ") est au-delà du bloc de " << std::to_string(taille) << " octets : il n'a pas de repère\n";
+    return dehors.size();
 }
 
-void Ext_ins::inserer(const Buffer& entree, const Table_ext_ins& table, Output& o, Table_pointeurs& pointeurs,
-                      Output& messages)
+std::size_t Ext_ins::inserer(const Buffer& entree, const Table_ext_ins& table, Output& o, Table_pointeurs& pointeurs,
+                             Output& messages)
 {
     Buffer copie;
     const Buffer& texte = a_lire(entree, ecrit_dans(o, entree) || ecrit_dans(messages, entree), copie);
@@ -112,6 +126,7 @@ void Ext_ins::inserer(const Buffer& entree, const Table_ext_ins& table, Output& 
     const char* t = reinterpret_cast<const char*>(texte.data());
     const std::size_t taille = texte.bytes().size();
     std::uint32_t B = 0;
+    std::size_t sautes = 0;
     Lot lot(o);
 
     for (std::size_t p = 0; p < taille;) {
@@ -137,15 +152,20 @@ void Ext_ins::inserer(const Buffer& entree, const Table_ext_ins& table, Output& 
             B += code->taille();
             p += k;
         } else {
+            // A UTF-8 character is reported and skipped whole, its window
+            // never cut inside one.
+            const std::size_t c = longueur_utf8(t + p, taille - p);
             std::string message = "Le caractère \"";
-            message += coder_sauts(std::string_view(t + p, 1));
+            message += coder_sauts(std::string_view(t + p, c));
             message += "\" est inconnu (\"";
-            message.append(t + p, n);
+            message.append(t + p, fenetre_utf8(t + p, n, taille - p));
             message += "\")...\n";
             lot.vider();
             ecrire_tel_quel(messages, message);
-            p += 1;
+            p += c;
+            ++sautes;
         }
     }
     lot.vider();
+    return sautes;
 }

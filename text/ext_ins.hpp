@@ -15,14 +15,18 @@ namespace Ext_ins {
 
 // Writes the extracted text of the whole buffer to o. The pointer table is
 // left sorted by value. Both walks read the bytes their buffer held at the
-// call, also when o writes into that same buffer.
-void extraire(const Buffer& octets, const Table_ext_ins& table, Output& o, Table_pointeurs& pointeurs);
+// call, also when o writes into that same buffer. A pointer at or past the
+// buffer's end gets no marker: each is reported on messages afterwards, and
+// their number returned.
+std::size_t extraire(const Buffer& octets, const Table_ext_ins& table, Output& o, Table_pointeurs& pointeurs,
+                     Output& messages = *sortie);
 
 // Writes the bytes of the text to o and appends to pointeurs one pointer per
 // marker, whose value is the number of bytes written by this call before it.
-// Characters the table lacks are reported on messages and skipped.
-void inserer(const Buffer& texte, const Table_ext_ins& table, Output& o, Table_pointeurs& pointeurs,
-             Output& messages = *sortie);
+// Characters the table lacks (a whole UTF-8 character, or one byte) are
+// reported on messages and skipped; returns how many.
+std::size_t inserer(const Buffer& texte, const Table_ext_ins& table, Output& o, Table_pointeurs& pointeurs,
+                    Output& messages = *sortie);
 
 }  // namespace Ext_ins
 

@@ -163,10 +163,10 @@ private:
                 p += k;
                 p = parametres(*code, p);
             } else {
-                inconnu(p, n);
-                // The word keeps its size in the ROM: a filler unit stands in.
+                // A whole UTF-8 character is one unit; the word keeps its
+                // size in the ROM: a filler unit stands in.
+                p += inconnu(p, n);
                 bourrer();
-                p += 1;
             }
             ++u;
         }
@@ -185,6 +185,7 @@ private:
             if (p >= texte_.size()) return p;
             if (texte_[p] == '\n') return p + 1;
             *sortie << "Le mot " << mot << " est trop long\n";
+            signaler_echec();  // the end of the word is lost
             const std::size_t saut = texte_.find('\n', p);
             return saut == std::string_view::npos ? texte_.size() : saut + 1;
         }
@@ -228,14 +229,20 @@ private:
         }
     }
 
-    void inconnu(std::size_t p, std::size_t n)
+    // Reports the character at p, window n, as missing; returns its length.
+    std::size_t inconnu(std::size_t p, std::size_t n)
     {
+        const char* t = texte_.data() + p;
+        const std::size_t reste = texte_.size() - p;
+        const std::size_t c = longueur_utf8(t, reste);
         std::string message = "Le caractère \"";
-        message += coder_sauts(texte_.substr(p, 1));
+        message += coder_sauts(texte_.substr(p, c));
         message += "\" est inconnu (\"";
-        message += coder_sauts(texte_.substr(p, n));
+        message += coder_sauts(texte_.substr(p, fenetre_utf8(t, n, reste)));
         message += "\")...\n";
         ecrire_tel_quel(*sortie, message);
+        signaler_echec();
+        return c;
     }
 
     const Table_ext_ins& table_;
@@ -257,20 +264,30 @@ void inserer_fixe(const char* rom, const char* table, const char* texte, std::in
         Table_ext_ins t;
         t.ouvrir(table, Table_ext_ins::insertion_seule);
         Fichier source(texte, "rb");
+        // Opened for writing so that a ROM which may not be written is
+        // refused at once; the new ROM is a whole file, made beside it.
         Fichier cible(rom, "rb+");
 
         if (hors_de_la_rom(cible, offset)) {
             refuser(hors_rom);
         } else {
             const std::string mots = source.load_text();
-            // The whole block is encoded before the ROM changes, so that a
-            // refused one leaves it as it was.
-            Insertion_fixe insertion(t, mots, static_cast<std::size_t>(cible.taille_enregistree()));
+            // The whole block is encoded before the ROM changes, and may not
+            // run past its end, so that a refused one leaves it as it was.
+            const std::size_t place = static_cast<std::size_t>(cible.taille_enregistree() - offset);
+            Insertion_fixe insertion(t, mots, place);
             try {
                 const std::string& bloc = insertion.inserer(nombre, taille);
-                cible.seek(offset, 0);
-                cible.ecrire(bloc.data(), bloc.size());
+                std::vector<std::uint8_t> octets(static_cast<std::size_t>(cible.taille_enregistree()));
+                cible.seek(0, 0);
+                octets.resize(cible.read_raw(octets.data(), 1, octets.size()));
+                const std::size_t debut = static_cast<std::size_t>(offset);
+                if (octets.size() < debut + bloc.size()) octets.resize(debut + bloc.size());
+                std::copy(bloc.begin(), bloc.end(), octets.begin() + static_cast<std::ptrdiff_t>(debut));
                 cible.close();
+                Remplacement nouvelle(rom);
+                nouvelle.ecrire(octets.data(), octets.size());
+                nouvelle.valider();
             } catch (const Bloc_trop_grand& d) {
                 *sortie << "Erreur, le bloc inséré dépasse la taille de la rom au mot " << d.mot << "\n";
                 signaler_echec();

@@ -1,5 +1,23 @@
--- Small helpers the recipes share: files written and read whole, and a
--- character table of the letters, the space, a line break and an end code.
+-- Small helpers the recipes share: a work folder, files written and read
+-- whole, and a character table of the letters, the space, a line break and
+-- an end code.
+
+-- A recipe works in a folder named after it, under the current folder (made
+-- when missing), and never beside itself, so that it runs the same from the
+-- source tree, from a copy or from where it is installed: the paths of the
+-- names given, in that folder.
+function dossier_de_travail(...)
+  -- The global arg: in a function with "...", Lua 5.1 has a local of that name.
+  local dossier = _G.arg[0]:match("([%w_%-]+)%.lua$") or "recette"
+  if os.execute("mkdir -p '" .. dossier .. "'") ~= 0 then
+    error("Impossible de créer le dossier de travail '" .. dossier .. "' : lancez la recette depuis un dossier où vous pouvez écrire", 0)
+  end
+  print("Dossier de travail : " .. dossier .. "/")
+  local chemins = {}
+  for i, nom in ipairs({...}) do chemins[i] = dossier .. "/" .. nom end
+  return unpack(chemins)
+end
+
 function ecrire_fichier(nom, octets)
   local f = assert(io.open(nom, "wb"))
   f:write(octets)

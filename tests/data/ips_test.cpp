@@ -425,8 +425,9 @@ TEST(Ips, DifferencesBeyond16MiBAreRefused)
     Octets_bruts loin = source;
     loin[0x10] = 1;
     loin[seize] = 1;
-    // An old patch at the same path must not survive as if it were the new one.
-    ecrire(chemin_test("patch.ips"), debut + literal(0, {1}) + eof);
+    // An old patch at the same path is left as it was: the failure is told.
+    const Octets_bruts ancien = debut + literal(0, {1}) + eof;
+    ecrire(chemin_test("patch.ips"), ancien);
     ecrire(chemin_test("source"), source);
     ecrire(chemin_test("modifie"), loin);
     EXPECT_EQ(console_de([&] {
@@ -434,7 +435,7 @@ TEST(Ips, DifferencesBeyond16MiBAreRefused)
                                            chemin_test("patch.ips").c_str()));
               }),
               refus("0x1000000"));
-    EXPECT_FALSE(existe(chemin_test("patch.ips")));
+    EXPECT_EQ(lire_octets(chemin_test("patch.ips")), ancien);
 
     // Octets_bruts appended past 16 MiB are as far.
     const Creation ajout = creer(repete(seize + 2, 0), repete(seize + 3, 0) + Octets_bruts{1});

@@ -102,28 +102,29 @@ TEST_F(Remplacer, AFailedRunLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(lire(c), "second");
 }
 
-TEST_F(Remplacer, AnOutputNotMadeCanRemoveTheOlderFile)
+TEST_F(Remplacer, NoRoomBesideAFileRefusesTheRunAndKeepsTheFile)
 {
+    // An output that is not made leaves the older file as it was.
     const std::string c = chemin_test("ancien.ips");
     ecrire(c, "PATCH...EOF");
     {
         Remplacement r(c.c_str());
         ecrire_texte(r, "PAT");
-        r.effacer();
     }
-    EXPECT_EQ(::access(c.c_str(), F_OK), -1);
-    EXPECT_TRUE(noms_dans(dossier).empty());
-    // A name that was no file yet, and a device, are left alone.
+    EXPECT_EQ(lire(c), "PATCH...EOF");
+    // No temporary file can be made: never written in place. A name not
+    // taken yet keeps the open error.
+    const std::string neuf = chemin_test("neuf.ips");
+    std::string refus, absent;
     {
-        Remplacement r(c.c_str());
-        r.effacer();
+        Sans_descripteur plein;
+        refus = texte_exception<error>([&] { Remplacement r(c.c_str()); });
+        absent = texte_exception<error>([&] { Output_remplacement o(neuf.c_str(), "w"); });
     }
-    EXPECT_TRUE(noms_dans(dossier).empty());
-    {
-        Remplacement r("/dev/null");
-        r.effacer();
-    }
-    EXPECT_EQ(::access("/dev/null", F_OK), 0);
+    EXPECT_EQ(refus, "Impossible de créer un fichier temporaire à côté de \"" + c + "\"");
+    EXPECT_EQ(absent, "fopen_error : Impossible d'ouvrir le fichier \"" + neuf + "\"");
+    EXPECT_EQ(lire(c), "PATCH...EOF");
+    EXPECT_EQ(noms_dans(dossier), std::vector<std::string>{"ancien.ips"});
 }
 
 TEST_F(Remplacer, ALinkIsFollowedToItsFile)

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "modele_evaluateur.hpp"
 #include "tables/evaluateur.hpp"
+#include "tests/support.hpp"
 
 namespace {
 
@@ -227,6 +229,113 @@ TEST(Evaluer, ContreLeModele)
                                  &modele::imbrication, &modele::operande, &modele::operateur})
         EXPECT_GT(vus[*s], 200) << *s;
     EXPECT_GT(vus["valeur"], 10000);
+}
+
+// A formula read once gives what evaluer gives, for one X and, by pieces,
+// over whole stretches of X.
+TEST(Formule, ContreLeModele)
+{
+    Generateur g(20251221);
+    std::mt19937 alea(5);
+    int lues = 0, morceaux_comptes = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string f = g.formule();
+        std::unique_ptr<Formule> formule;
+        try {
+            formule = std::make_unique<Formule>(f);
+        } catch (const math_error& e) {
+            ASSERT_FALSE(modele::evaluer(f, 0).ok) << f;
+            continue;
+        }
+        ++lues;
+        const std::int32_t x = g.x();
+        const modele::Resultat m = modele::evaluer(f, x);
+        std::int32_t v = 0;
+        ASSERT_EQ(formule->valeur(x, v), m.ok) << f << " x=" << x;
+        if (m.ok) {
+            ASSERT_EQ(v, m.valeur) << f << " x=" << x;
+        }
+
+        // A stretch near 0, near a bank boundary or anywhere below 2^31.
+        const std::uint32_t longueur = std::uniform_int_distribution<std::uint32_t>(0, 600)(alea);
+        const std::uint32_t debuts[] = {0, 0x7FF0, 0x7FFFFFFFu - longueur,
+                                        std::uniform_int_distribution<std::uint32_t>(0, 0x7FFFFFFFu - longueur)(alea)};
+        const std::uint32_t debut = debuts[i % 4];
+        const std::vector<Morceau> pieces = formule->morceaux(debut, debut + longueur, 1u << 20);
+        std::uint32_t attendu = debut;
+        for (const Morceau& p : pieces) {
+            ASSERT_EQ(p.debut, attendu) << f;
+            ASSERT_GT(p.longueur, 0u) << f;
+            for (std::uint32_t t = 0; t < p.longueur; ++t) {
+                const std::int32_t y = static_cast<std::int32_t>(p.debut + t);
+                const modele::Resultat r = modele::evaluer(f, y);
+                ASSERT_EQ(p.valide, r.ok) << f << " x=" << y;
+                if (r.ok) {
+                    ASSERT_EQ(p.base + p.pente * t, static_cast<std::uint32_t>(r.valeur)) << f << " x=" << y;
+                }
+            }
+            attendu += p.longueur;
+        }
+        ASSERT_EQ(attendu, debut + longueur) << f;
+        morceaux_comptes += static_cast<int>(pieces.size());
+    }
+    EXPECT_GT(lues, 1000);
+    EXPECT_GT(morceaux_comptes, 1000);
+}
+
+// Formulas longer and deeper than a small fixed stack holds.
+TEST(Formule, GrandesFormules)
+{
+    std::string somme = "X", groupes = "X";
+    for (int i = 0; i < 300; ++i) somme += "+" + std::to_string(i) + "*2";
+    for (int i = 0; i < 300; ++i) groupes = "(" + groupes + "+1)";
+    for (const std::string& f : {somme, groupes, "(" + somme + ")-(" + groupes + ")"}) {
+        const Formule formule(f);
+        std::int32_t v = 0;
+        ASSERT_TRUE(formule.valeur(1000, v));
+        EXPECT_EQ(v, evaluer(f, 1000));
+        const std::vector<Morceau> pieces = formule.morceaux(0, 5000, 100);
+        ASSERT_FALSE(pieces.empty());
+        EXPECT_EQ(pieces[0].base + pieces[0].pente * 1000, static_cast<std::uint32_t>(evaluer(f, 1000)));
+    }
+}
+
+// The usual console formulas come out as a few pieces over a whole ROM.
+TEST(Formule, MorceauxDesFormulesUsuelles)
+{
+    struct Cas {
+        const char* formule;
+        std::size_t morceaux;
+    } cas[] = {
+        {"X+$7FF0", 1}, {"X", 1}, {"X+$8000000", 1}, {"X%$8000+$8000", 64}, {"X/$8000*$10000+X%$8000+$8000", 64},
+        {"(X-$10)%$4000+$8000", 129}, {"X-$10+$8000", 2}, {"X*2", 1},
+    };
+    for (const Cas& c : cas) EXPECT_EQ(Formule(c.formule).morceaux(0, 0x200000, 1u << 20).size(), c.morceaux) << c.formule;
+    EXPECT_EQ(texte_exception<error>([] { Formule("X/2").morceaux(0, 1000, 100); }),
+              "La formule ne se laisse pas calculer par morceaux sur cette zone : donnez une zone plus petite");
+}
+
+TEST(Formule, VerificationStricte)
+{
+    struct Cas {
+        const char* formule;
+        const char* message;
+    } cas[] = {
+        {"X+$7FF0", ""},
+        {"X + 5", ""},
+        {"(X-$10)*2+0x8000", ""},
+        {"5 + X", "math_error : Erreur, le nombre \"5 \" ne peut pas être lu"},
+        {"X+$", "math_error : Erreur, le nombre \"$\" ne peut pas être lu"},
+        {"X+$7FG0", "math_error : Erreur, le nombre \"$7FG0\" ne peut pas être lu"},
+        {"x+1", "math_error : Erreur, le caractère 'x' est inconnu dans une formule"},
+        {"X+(2", "math_error : Erreur, il y a une erreur dans les paranthèses"},
+        {"X++2", "math_error : Erreur, il manque un opérande dans la formule"},
+        {"", "math_error : Erreur, il manque un opérande dans la formule"},
+    };
+    for (const Cas& c : cas) {
+        const std::string r = texte_exception<math_error>([&] { verifier_formule(c.formule); });
+        EXPECT_EQ(r, *c.message ? c.message : pas_d_exception) << c.formule;
+    }
 }
 
 }  // namespace

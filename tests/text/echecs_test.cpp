@@ -125,9 +125,10 @@ TEST_F(Echecs, InsertedBlockLargerThanTheRomIsRefused)
         // A huge word size fills a short word with filler units.
         {"A\n", 0, 1, 2147483647, "..........", "Le mot 1 est trop court\nErreur, le bloc inséré dépasse la taille de la rom au mot 1\n"},
         {"AAAA\nAAAA\nAAAA\n", 0, 3, 4, "..........", "Erreur, le bloc inséré dépasse la taille de la rom au mot 3\n"},
-        // As large as the ROM: accepted, also at its very end.
+        // As large as the ROM: accepted; past its end, never grown.
         {"AAAAA\nAAAAA\n", 0, 2, 5, "AAAAAAAAAA", ""},
-        {"AAAAA\nAAAAA\n", 10, 2, 5, "..........AAAAAAAAAA", ""},
+        {"AAAAA\nAAAAA\n", 5, 2, 5, "..........", "Erreur, le bloc inséré dépasse la taille de la rom au mot 2\n"},
+        {"AAAAA\nAAAAA\n", 10, 2, 5, "..........", "Erreur, le bloc inséré dépasse la taille de la rom au mot 1\n"},
     };
     for (const Cas& c : cas) {
         ecrire(rom, "..........");
@@ -157,17 +158,19 @@ TEST_F(Echecs, AFullDiskIsReported)
     EXPECT_NE(console.find(plein + fin_extraction), std::string::npos) << console;
     EXPECT_TRUE(echec_signale());
 
-    // A ROM that cannot grow: the bytes beyond the limit are refused.
+    // A new ROM that cannot be written whole leaves the old one.
     ecrire(rom, std::string(3000, '.'));
     ecrire(texte, std::string(2000, 'A'));
     effacer_echec();
     {
-        Limite_taille limite(4096);
-        console = lancer(inserer_fixe, rom, table, texte, 3000, 1, 2000);
+        Limite_taille limite(2048);
+        console = lancer(inserer_fixe, rom, table, texte, 0, 1, 2000);
     }
     EXPECT_NE(console.find("Impossible d'écrire dans le fichier \"" + rom + "\"\n" + fin_insertion), std::string::npos)
         << console;
     EXPECT_TRUE(echec_signale());
+    EXPECT_EQ(lire(rom), std::string(3000, '.'));
+    EXPECT_EQ(temporaires(), 0u);
 
     // A text that cannot be written whole leaves the old one.
     ecrire(rom, std::string(9000, 'A'));

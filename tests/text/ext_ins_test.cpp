@@ -131,6 +131,26 @@ struct Resultat_insertion {
     std::vector<std::array<std::uint32_t, 3>> pointeurs;  // numero, valeur, taille
 };
 
+// The length of the character at p when it is well-formed UTF-8 of two to
+// four bytes, else 1: decoded to its value, which must need that many bytes
+// and be neither a surrogate nor past U+10FFFF.
+std::size_t utf8_modele(const std::string& t, std::size_t p)
+{
+    const auto b = static_cast<unsigned char>(t[p]);
+    if (b < 0xC0 || b >= 0xF8) return 1;
+    const std::size_t l = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    if (p + l > t.size()) return 1;
+    std::uint32_t v = b & (0x7F >> l);
+    for (std::size_t i = 1; i < l; ++i) {
+        const auto c = static_cast<unsigned char>(t[p + i]);
+        if ((c & 0xC0) != 0x80) return 1;
+        v = v << 6 | (c & 0x3F);
+    }
+    const std::uint32_t plus_petit[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (v < plus_petit[l] || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) return 1;
+    return l;
+}
+
 Resultat_insertion inserer_modele(const Modele& m, const std::string& t, const std::string& format, int taille)
 {
     Resultat_insertion r;
@@ -154,9 +174,13 @@ Resultat_insertion inserer_modele(const Modele& m, const std::string& t, const s
             }
         }
         if (!fait) {
-            std::string car = t[p] == '\n' ? "\\n" : std::string(1, t[p]);
-            r.messages += "Le caractère \"" + car + "\" est inconnu (\"" + t.substr(p, n) + "\")...\n";
-            ++p;
+            // A whole UTF-8 character; the window stretched to the end of one it cuts.
+            const std::size_t c = utf8_modele(t, p);
+            std::size_t fin = p;
+            while (fin < p + n) fin += utf8_modele(t, fin);
+            std::string car = t[p] == '\n' ? "\\n" : t.substr(p, c);
+            r.messages += "Le caractère \"" + car + "\" est inconnu (\"" + t.substr(p, fin - p) + "\")...\n";
+            p += c;
         }
     }
     return r;
@@ -216,7 +240,9 @@ TEST(Inserer, MatchesModelOnRandomTablesAndTexts)
     std::mt19937 rng(4202);
     const std::string formats[] = {"<PT%d>\n", "[%d]", "%d:", "<PT%d>", "", "sans"};
     const std::string pieces[] = {"<PT", "0", "12", ">", "\n", "a", "b", "<0A>", "<0a>", "T", " ", "=",
-                                  "%", "P", "<FF>", "9", std::string(1, '\0'), "[", "]", ":"};
+                                  "%", "P", "<FF>", "9", std::string(1, '\0'), "[", "]", ":",
+                                  // Whole, cut and false UTF-8 characters.
+                                  "é", "€", "😀", "\xC3", "\xE9", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE0\x80"};
     for (int essai = 0; essai < 400; ++essai) {
         const Modele m = modele_aleatoire(rng, rng() % 20);
         Table table(m.lignes());
@@ -414,6 +440,26 @@ TEST(Extraire, Cases)
     }
 }
 
+TEST(Extraire, PointersPastTheBlockAreToldAfterTheText)
+{
+    Table table("41=A\n");
+    Table_pointeurs pts;
+    // By value, then by number; one inside a code and one inside the block stay silent.
+    for (const auto& [n, v] : std::vector<std::array<std::uint32_t, 2>>{{9, 7}, {2, 3}, {5, 3}, {1, 0}, {4, 2}})
+        pts.ajouter(Pointeur(n, v, 4));
+    Output_buffer o, messages;
+    EXPECT_EQ(Ext_ins::extraire(tampon("AA\x01"), table.t, o, pts, messages), 3u);
+    EXPECT_EQ(texte_de(o), "<PT0001>\nAA<PT0004>\n<01>");
+    EXPECT_EQ(texte_de(messages), "Le pointeur 2 (valeur 3) est au-delà du bloc de 3 octets : il n'a pas de repère\n"
+                                  "Le pointeur 5 (valeur 3) est au-delà du bloc de 3 octets : il n'a pas de repère\n"
+                                  "Le pointeur 9 (valeur 7) est au-delà du bloc de 3 octets : il n'a pas de repère\n");
+    Output_buffer rien;
+    Table_pointeurs dedans;
+    dedans.ajouter(Pointeur(1, 2, 4));
+    EXPECT_EQ(Ext_ins::extraire(tampon("AAA"), table.t, o, dedans, rien), 0u);
+    EXPECT_EQ(texte_de(rien), "");
+}
+
 TEST(Extraire, EmptiedTableWritesRawTagsAndSortsPointers)
 {
     Table table("41=A\n");
@@ -501,6 +547,30 @@ TEST(Inserer, Cases)
         {"number past 2^31", "41=ABCDEFGHIJKLMNOP\n", "<PT%d>\n", "<PT2147483648>\n", 4, "", "", {{2147483648u, 0}}},
         {"zero byte is a character", "41=A\n", "<PT%d>\n", std::string("A\0A", 3), 4, "AA",
          "Le caractère \"" + std::string(1, '\0') + "\" est inconnu (\"" + std::string(1, '\0') + "A\")...\n", {}},
+        // A UTF-8 character is reported and skipped whole; a window is never
+        // cut inside one; bytes that are no UTF-8 go one by one.
+        {"two-byte letter", "41=A\n", "<PT%d>\n", "AéA", 4, "AA", "Le caractère \"é\" est inconnu (\"éA\")...\n", {}},
+        {"three and four bytes", "41=A\n", "<PT%d>\n", "€😀A", 4, "A",
+         "Le caractère \"€\" est inconnu (\"€😀A\")...\nLe caractère \"😀\" est inconnu (\"😀A\")...\n", {}},
+        {"window stretched", "41=A\n", "<PT%d>\n", "zAAAAAAAA😀", 4, "AAAAAAAA",
+         "Le caractère \"z\" est inconnu (\"zAAAAAAAA😀\")...\n"
+         "Le caractère \"😀\" est inconnu (\"😀\")...\n", {}},
+        {"Latin-1 byte", "41=A\n", "<PT%d>\n", "\xE9" "A", 4, "A", "Le caractère \"\xE9\" est inconnu (\"\xE9" "A\")...\n", {}},
+        {"Latin-1 window kept", "41=A\n", "<PT%d>\n", "zAAAAAAAA\xE9\xE9", 4, "AAAAAAAA",
+         "Le caractère \"z\" est inconnu (\"zAAAAAAAA\xE9\")...\n"
+         "Le caractère \"\xE9\" est inconnu (\"\xE9\xE9\")...\n"
+         "Le caractère \"\xE9\" est inconnu (\"\xE9\")...\n", {}},
+        {"overlong, surrogate, cut", "", "<PT%d>\n", "\xC0\x80\xED\xA0\x80\xF4\x90\x80\x80\xC3", 4, "",
+         "Le caractère \"\xC0\" est inconnu (\"\xC0\x80\xED\xA0\x80\xF4\x90\x80\x80\xC3\")...\n"
+         "Le caractère \"\x80\" est inconnu (\"\x80\xED\xA0\x80\xF4\x90\x80\x80\xC3\")...\n"
+         "Le caractère \"\xED\" est inconnu (\"\xED\xA0\x80\xF4\x90\x80\x80\xC3\")...\n"
+         "Le caractère \"\xA0\" est inconnu (\"\xA0\x80\xF4\x90\x80\x80\xC3\")...\n"
+         "Le caractère \"\x80\" est inconnu (\"\x80\xF4\x90\x80\x80\xC3\")...\n"
+         "Le caractère \"\xF4\" est inconnu (\"\xF4\x90\x80\x80\xC3\")...\n"
+         "Le caractère \"\x90\" est inconnu (\"\x90\x80\x80\xC3\")...\n"
+         "Le caractère \"\x80\" est inconnu (\"\x80\x80\xC3\")...\n"
+         "Le caractère \"\x80\" est inconnu (\"\x80\xC3\")...\n"
+         "Le caractère \"\xC3\" est inconnu (\"\xC3\")...\n", {}},
     };
     for (const Cas& c : cas) {
         Table table(c.table);
@@ -508,9 +578,12 @@ TEST(Inserer, Cases)
         pts.fixer_taille_pt(c.taille);
         pts.fixer_format(c.format);
         Output_buffer o, messages;
-        Ext_ins::inserer(tampon(c.texte), table.t, o, pts, messages);
+        const std::size_t sautes = Ext_ins::inserer(tampon(c.texte), table.t, o, pts, messages);
         EXPECT_EQ(texte_de(o), c.octets) << c.nom;
         EXPECT_EQ(texte_de(messages), c.messages) << c.nom;
+        std::size_t lignes = 0;
+        for (std::size_t i = 0; (i = c.messages.find(" est inconnu (", i)) != std::string::npos; ++i) ++lignes;
+        EXPECT_EQ(sautes, lignes) << c.nom;
         ASSERT_EQ(pts.nb_pt(), c.pointeurs.size()) << c.nom;
         for (std::size_t i = 0; i < pts.nb_pt(); ++i) {
             EXPECT_EQ(pts.pointeur(i).numero, c.pointeurs[i][0]) << c.nom;

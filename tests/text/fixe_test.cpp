@@ -120,7 +120,19 @@ TEST(InsererFixe, Cases)
          "Le caractère \"z\" est inconnu (\"z\\n\")...\nLe caractère '_' n'est pas défini dans la table...\n"},
         {"zero byte is a character", "41=A\n5F=_\n", std::string("A\0A\n", 4), 0, 1, 3, "A_A.......",
          "Le caractère \"" + std::string(1, '\0') + "\" est inconnu (\"" + std::string(1, '\0') + "A\\n\")...\n"},
-        {"writes past the end", "41=A\n", "AAA\n", 8, 1, 3, "........AAA", ""},
+        // A whole UTF-8 character is one unit, with one filler unit; the
+        // window shown is stretched to the end of a character it cuts.
+        {"two-byte letter", "41=A\n5F=_\n", "AéA\n", 0, 1, 3, "A_A.......",
+         "Le caractère \"é\" est inconnu (\"éA\\n\")...\n"},
+        {"four-byte character", "41=A\n5F=_\n", "😀A\n", 0, 1, 2, "_A........",
+         "Le caractère \"😀\" est inconnu (\"😀\")...\n"},
+        {"window stretched", "41=A\n5F=_\n", "zéé\n", 0, 1, 3, "___.......",
+         "Le caractère \"z\" est inconnu (\"zéé\")...\nLe caractère \"é\" est inconnu (\"éé\")...\n"
+         "Le caractère \"é\" est inconnu (\"é\\n\")...\n"},
+        {"Latin-1 bytes", "41=A\n5F=_\n", "A\xE9\xE9\n", 0, 1, 3, "A__.......",
+         "Le caractère \"\xE9\" est inconnu (\"\xE9\xE9\\n\")...\nLe caractère \"\xE9\" est inconnu (\"\xE9\\n\")...\n"},
+        {"never past the end", "41=A\n", "AAA\n", 8, 1, 3, "..........",
+         "Erreur, le bloc inséré dépasse la taille de la rom au mot 1\n"},
     };
     for (const Cas& c : cas) {
         const Fichiers f("inserer_fixe");

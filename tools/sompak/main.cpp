@@ -20,7 +20,7 @@
 using sompak::compressData;
 using sompak::myFileSize;
 using sompak::OutputFile;
-using sompak::sameFile;
+using sompak::sayUnopened;
 
 namespace {
 
@@ -88,14 +88,14 @@ int decompress(const Settings& s)
         std::printf("unable to open rom file %s for reading\n", s.rom.c_str());
         return 1;
     }
-    if (sameFile(s.data, rom.get())) {
+    if (meme_fichier(s.data.c_str(), fileno(rom.get()))) {
         std::printf("%s is both read and written\n", s.data.c_str());
         return 1;
     }
     // Replaced only once the whole data is decoded and written.
     OutputFile data;
-    if (!data.open(s.data)) {
-        std::printf("unable to open data file %s for writing\n", s.data.c_str());
+    if (const auto why = data.open(s.data); why != Fichier_entier::ouverte) {
+        sayUnopened(why, "data", s.data);
         return 1;
     }
     const long n = s.size;
@@ -138,46 +138,57 @@ int decompress(const Settings& s)
     return 0;
 }
 
-// The ROM of a compression: with -n a new file, replaced only at the end of
-// a run that worked; otherwise the existing file, changed in place.
+// The ROM of a compression, new (-n) or not, replaced only at the end of a
+// run that worked: an existing one is copied around the new block.
 class RomOutput {
 public:
-    bool open(const Settings& s)
+    Fichier_entier::Ouverture open(const Settings& s)
     {
         create_ = s.create;
-        if (create_) return file_.open(s.rom);
-        rom_.reset(std::fopen(s.rom.c_str(), "rb+"));
-        return rom_ != nullptr;
+        if (!create_) {
+            old_.reset(std::fopen(s.rom.c_str(), "rb"));
+            if (old_ && !readable(old_.get())) old_.reset();
+            if (!old_) return Fichier_entier::impossible;
+        }
+        return file_.open(s.rom);
     }
     bool seek(long offset)
     {
-        return create_ ? file_.seek(offset) : std::fseek(rom_.get(), offset, SEEK_SET) == 0;
+        offset_ = offset;
+        return file_.seek(offset) && (!old_ || std::fseek(old_.get(), offset, SEEK_SET) == 0);
     }
     // The size of an existing regular ROM; -1 for a new one, a device...
     long size() const
     {
         struct stat st;
-        if (create_ || fstat(fileno(rom_.get()), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+        if (create_ || fstat(fileno(old_.get()), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
         return static_cast<long>(st.st_size);
     }
     bool write(const std::uint8_t* bytes, std::size_t count)
     {
-        if (create_) return file_.write(bytes, count) && file_.commit();
-        const bool written = std::fwrite(bytes, 1, count, rom_.get()) == count;
-        return std::fclose(rom_.release()) == 0 && written;
+        if (create_ || file_.direct()) return file_.write(bytes, count) && file_.commit();
+        return file_.seek(0) && copy(offset_, 0) && file_.write(bytes, count) &&
+               copy(-1, offset_ + static_cast<long>(count)) && file_.commit();
     }
 
 private:
+    // The old ROM's bytes from `from` on, n of them (all for n < 0).
+    bool copy(long n, long from)
+    {
+        return std::fseek(old_.get(), from, SEEK_SET) == 0 && file_.copyFrom(old_.get(), n);
+    }
+
     bool create_ = false;
+    long offset_ = 0;
     OutputFile file_;
-    File rom_;
+    File old_;
 };
 
 int compress(const Settings& s)
 {
     RomOutput rom;
-    if (!rom.open(s)) {
-        std::printf("unable to open rom file %s for writing\n", s.rom.c_str());
+    if (const auto why = rom.open(s); why != Fichier_entier::ouverte) {
+        sayUnopened(why, "rom", s.rom);
         return 1;
     }
     File data(std::fopen(s.data.c_str(), "rb"));

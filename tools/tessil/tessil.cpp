@@ -1,9 +1,9 @@
 #include "tools/tessil/tessil.hpp"
 
+#include "fichier_entier/fichier_entier.hpp"
 #include "tools/tessil/options.hpp"
 #include "tools/tessil/palette.hpp"
 #include "tools/tessil/tiles.hpp"
-#include "tools/tessil/whole_file.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -74,6 +74,21 @@ void say(std::FILE* out, const char* format, std::int64_t n)
     std::fprintf(out, format, static_cast<long long>(n));
 }
 
+// Opens the file a run writes (`what`: "bitmap" or "rom"); false once the
+// message that says why not is printed.
+bool open_output(Fichier_entier& file, const std::string& name, const char* what, std::FILE* out)
+{
+    switch (file.ouvrir(name)) {
+    case Fichier_entier::ouverte: return true;
+    case Fichier_entier::sans_temporaire:
+        say(out, "unable to create a temporary file beside %s\n", name);
+        return false;
+    case Fichier_entier::impossible: break;
+    }
+    std::fprintf(out, "unable to open %s file %s for writing\n", what, name.c_str());
+    return false;
+}
+
 // What a run works with, besides its settings: the tiles' shape and the
 // colours of their values.
 struct Work {
@@ -91,16 +106,13 @@ int extract(const Settings& s, const Work& w, std::FILE* out)
         say(out, "unable to open rom file %s for reading\n", s.rom);
         return 1;
     }
-    if (same_file(s.bitmap, rom.get())) {
+    if (meme_fichier(s.bitmap.c_str(), fileno(rom.get()))) {
         say(out, "%s is both read and written\n", s.bitmap);
         return 1;
     }
-    Whole_file bitmap(s.bitmap);
-    std::FILE* f = bitmap.open();
-    if (!f) {
-        say(out, "unable to open bitmap file %s for writing\n", s.bitmap);
-        return 1;
-    }
+    Fichier_entier bitmap(".tessil.");
+    if (!open_output(bitmap, s.bitmap, "bitmap", out)) return 1;
+    std::FILE* f = bitmap.flux();
     Layout l;
     const Size_fault fault = extraction_layout(s.count, s.columns, l, w.shape);
     if (fault != Size_fault::none) {
@@ -144,7 +156,7 @@ int extract(const Settings& s, const Work& w, std::FILE* out)
         draw_row(tiles.data(), l, y, row.data());
         ok = write_all(f, row.data(), l.stride);
     }
-    if (!bitmap.commit(ok)) {
+    if (!ok || !bitmap.valider()) {
         say(out, "unable to write bitmap file %s\n", s.bitmap);
         return 1;
     }
@@ -279,7 +291,7 @@ bool open_bitmap(const Settings& s, const Work& w, Source& src, std::FILE* out)
         say(out, "unable to open bitmap file %s for reading\n", s.bitmap);
         return false;
     }
-    if (same_file(s.rom, src.bmp.get())) {
+    if (meme_fichier(s.rom.c_str(), fileno(src.bmp.get()))) {
         say(out, "%s is both read and written\n", s.rom);
         return false;
     }
@@ -378,22 +390,27 @@ int insert(const Settings& s, const Work& w, std::FILE* out)
         std::fputs("foreground and background colours are the same\n", out);
         return 1;
     }
-    // A new ROM replaces the file of that name only once the tiles are
-    // written; an existing one is written in place, after every check.
-    Whole_file fresh(s.rom);
-    File rom(s.create ? nullptr : std::fopen(s.rom.c_str(), "rb+"));
-    std::FILE* f = s.create ? fresh.open() : rom.get();
-    if (!f) {
-        say(out, "unable to open rom file %s for writing\n", s.rom);
-        return 1;
+    // The ROM, new or not, replaces the file of that name only once the
+    // tiles are written: an existing one is copied around them.
+    File rom;
+    if (!s.create) {
+        rom.reset(std::fopen(s.rom.c_str(), "rb"));
+        if (rom && !readable(rom.get())) rom.reset();
+        if (!rom) {
+            say(out, "unable to open rom file %s for writing\n", s.rom);
+            return 1;
+        }
     }
-    if (!s.create && ends_before(f, s.offset)) {
+    Fichier_entier output(".tessil.");
+    if (!open_output(output, s.rom, "rom", out)) return 1;
+    std::FILE* f = output.flux();
+    if (!s.create && ends_before(rom.get(), s.offset)) {
         std::fprintf(out, "offset 0x%08llX is past the end of rom file %s\n",
                      static_cast<unsigned long long>(s.offset), s.rom.c_str());
         return 1;
     }
     std::vector<unsigned char> tiles;
-    std::FILE* old = !s.create && has_padding(w.shape) ? f : nullptr;
+    std::FILE* old = !s.create && has_padding(w.shape) ? rom.get() : nullptr;
     if (!read_bitmap(s, w, old, tiles, out)) return 1;
 
     // A last byte past the largest file offset would leave part of the
@@ -403,9 +420,15 @@ int insert(const Settings& s, const Work& w, std::FILE* out)
         say(out, "unable to write rom file %s\n", s.rom);
         return 1;
     }
-    bool ok = (s.offset == 0 || seek(f, s.offset)) && write_all(f, tiles.data(), size);
-    ok = s.create ? fresh.commit(ok) : std::fclose(rom.release()) == 0 && ok;
-    if (!ok) {
+    bool ok;
+    if (s.create || output.direct()) {
+        // A new ROM starts with zeros before the offset; a device takes the tiles where they go.
+        ok = (s.offset == 0 || seek(f, s.offset)) && write_all(f, tiles.data(), size);
+    } else {
+        ok = seek(rom.get(), 0) && output.recopier(rom.get(), s.offset) && write_all(f, tiles.data(), size) &&
+             seek(rom.get(), s.offset + size) && output.recopier(rom.get(), -1);
+    }
+    if (!ok || !output.valider()) {
         say(out, "unable to write rom file %s\n", s.rom);
         return 1;
     }

@@ -36,11 +36,11 @@ ecrire("copie.bin", source)
 patcher("copie.bin", "court.ips")
 print(lire("copie.bin") == "\0\0AB")
 
--- differences past 16 MiB: refused, and an older patch of that name removed
+-- differences past 16 MiB: refused, and an older patch of that name left as it was
 ecrire("grand.ips", "PATCHEOF")
 local grand = string.rep("\0", 16777226)
 ecrire("grand.bin", grand)
 ecrire("grand_mod.bin", grand:sub(1, 16777217) .. "\1" .. grand:sub(16777219))
 creer_patch("grand.bin", "grand_mod.bin", "grand.ips")
-print(io.open("grand.ips", "rb"))
+print(lire("grand.ips"))
 os.remove("grand.bin") os.remove("grand_mod.bin")

@@ -23,9 +23,9 @@ extraire_fixe("jeu.rom", "jeu.tbl", "remplace.txt", 0, 2, 2)
 montrer("stat -c '%a %n' remplace.txt")
 fichiers()
 
--- A block larger than the ROM is refused before the ROM changes.
+-- A block that runs past the ROM's end is refused before the ROM changes,
+-- at the first word that passes it (an offset at the end takes no word).
 inserer_fixe("jeu.rom", "jeu.tbl", "noms.txt", 1, 5, 3)
 inserer_fixe("jeu.rom", "jeu.tbl", "noms.txt", 0, 1, 2147483647)
--- An offset equal to the ROM's size still grows it at its end.
 inserer_fixe("jeu.rom", "jeu.tbl", "noms.txt", 12, 1, 1)
 fichiers()
