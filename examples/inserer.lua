@@ -1,5 +1,5 @@
--- Insertion: the French dialogue, rewrapped and compressed with a French DTE
--- dictionary, placed in the image's free space with its new pointers, and
+-- Insertion: the French dialogue as mise_en_forme.lua rewrapped it
+-- (texte_fr_boites.txt), compressed with a French DTE dictionary, placed in the image's free space with its new pointers, and
 -- the French item names, into jeu_fr.rom, a copy of jeu.rom.
 local SOURCE, CIBLE = "jeu.rom", "jeu_fr.rom"
 
@@ -11,10 +11,6 @@ rom:read(image, ROM_TAILLE)
 rom:open(CIBLE, "wb")
 rom:write(image)
 rom:close()
-
--- The translation rewrapped to the game's boxes with the font's widths
--- (jeu.fmt, which largeurs.lua writes), then encoded; one new pointer per marker.
-mettre_en_forme("texte_fr.txt", "texte_fr_boites.txt", "jeu.fmt", BOITE_LARGEUR, BOITE_LIGNES)
 
 -- The French dictionary. The game's DTE codes (DICO_ENTREES from
 -- DICO_PREMIER) each stand for two codes; optimiser_dte chooses the pairs of

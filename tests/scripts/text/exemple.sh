@@ -19,6 +19,11 @@ tavrel -e verifier_boites.lua texte_en.txt texte_fr_boites.txt
 tavrel -e verifier_boites.lua texte_fr.txt
 echo "status $?"
 grep -c "est trop court" ../journal.txt
+# The boxes drawn with the font before the insertion: the listing names no
+# overflow and no missing character; the picture's width and height (PNG header).
+cat boites_fr.png.txt
+grep "^Dessin terminé\|^boites_fr.png :" ../journal.txt
+od -An -tu1 -j16 -N8 boites_fr.png
 # The French text, longer than the old block, took both that block and the
 # free area at the end of the image: the new pointers (least significant
 # byte first) point into both; the end of the old block, emptied, and the
