@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "bench/mesure.hpp"
 #include "data/buffer.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
@@ -41,12 +42,7 @@ double meilleur(F&& f)
     return t;
 }
 
-void ecrire_fichier(const std::string& nom, const std::string& contenu)
-{
-    std::FILE* f = std::fopen(nom.c_str(), "wb");
-    std::fwrite(contenu.data(), 1, contenu.size(), f);
-    std::fclose(f);
-}
+using bench::ecrire_fichier;
 
 std::size_t taille(const std::string& nom)
 {

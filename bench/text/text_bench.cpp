@@ -10,32 +10,21 @@
 
 #include <unistd.h>
 
+#include "bench/mesure.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
 #include "text/ext_ins.hpp"
 
 namespace {
 
-using horloge = std::chrono::steady_clock;
-
+// The best of 3 runs.
 template <class F>
 double meilleur(F&& f)
 {
-    double t = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        const auto debut = horloge::now();
-        f();
-        t = std::min(t, std::chrono::duration<double>(horloge::now() - debut).count());
-    }
-    return t;
+    return bench::meilleur(3, f);
 }
 
-void ecrire_fichier(const std::string& nom, const std::string& contenu)
-{
-    std::FILE* f = std::fopen(nom.c_str(), "wb");
-    std::fwrite(contenu.data(), 1, contenu.size(), f);
-    std::fclose(f);
-}
+using bench::ecrire_fichier;
 
 // Plain I/O: the input file read whole, the same number of bytes written out.
 double reference(const std::string& entree, std::size_t sortie_octets, const std::string& sortie_nom)
