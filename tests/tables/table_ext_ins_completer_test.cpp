@@ -117,8 +117,7 @@ TEST(TableExtIns, EcrireRefuseUnTexteQuIlNePeutPasEcrire)
 {
     const std::string chemin = chemin_test("table.tbl");
     const struct {
-        const char* texte;
-        const char* message;
+        const char *texte, *message;
     } cas[] = {
         {"a\\nb", "Le texte du code 05 contient une barre oblique inverse suivie de n : la table ne peut pas l'écrire\n"},
         {"a\rb", "Le texte du code 05 contient un retour chariot : la table ne peut pas l'écrire\n"},

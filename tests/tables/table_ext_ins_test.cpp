@@ -190,8 +190,7 @@ TEST(TableExtIns, TableAvecCommentaires)
 TEST(TableExtIns, UnSautFinalNeFaitPasDeLigne)
 {
     struct Cas {
-        const char* contenu;
-        const char* messages;
+        const char *contenu, *messages;
     } cas[] = {
         {"41=A\n", ""},
         {"41=A", ""},
