@@ -29,16 +29,7 @@ using bench::ecrire_fichier;
 // Plain I/O: the input file read whole, the same number of bytes written out.
 double reference(const std::string& entree, std::size_t sortie_octets, const std::string& sortie_nom)
 {
-    return meilleur([&] {
-        std::FILE* f = std::fopen(entree.c_str(), "rb");
-        std::vector<char> v(1 << 26);
-        const std::size_t n = std::fread(v.data(), 1, v.size(), f);
-        std::fclose(f);
-        v.resize(std::max(n, sortie_octets));
-        std::FILE* g = std::fopen(sortie_nom.c_str(), "wb");
-        std::fwrite(v.data(), 1, sortie_octets, g);
-        std::fclose(g);
-    });
+    return meilleur([&] { bench::lire_puis_ecrire(entree, 1 << 26, sortie_octets, sortie_nom); });
 }
 
 std::size_t taille_fichier(const std::string& nom)
