@@ -15,6 +15,14 @@ inline std::string charger(Table_ext_ins& t, const std::string& contenu, int mod
     return texte_de(o);
 }
 
+// One line alone in a closed table (without the raw-byte entries), and the
+// loader's messages.
+inline std::string charger_seule(Table_ext_ins& t, const std::string& ligne)
+{
+    t.fermer();
+    return charger(t, ligne + "\n");
+}
+
 inline std::string liste(const Table_ext_ins& t)
 {
     Output_buffer o;

@@ -38,8 +38,7 @@ TEST(TableExtIns, LignesDeControle)
     };
     for (const Cas& c : cas) {
         Table_ext_ins t;
-        t.fermer();
-        EXPECT_EQ(charger(t, c.ligne + "\n"), c.messages) << c.ligne;
+        EXPECT_EQ(charger_seule(t, c.ligne), c.messages) << c.ligne;
         if (c.code.empty()) {
             EXPECT_TRUE(t.extraction().empty()) << c.ligne;
             continue;
