@@ -30,16 +30,16 @@ inline void ecrire_fichier(const std::string& nom, const std::string& contenu)
 }
 
 // Plain I/O: the file entree read whole (up to capacite bytes) and `octets`
-// bytes written out to sortie.
+// bytes written out to destination.
 inline void lire_puis_ecrire(const std::string& entree, std::size_t capacite, std::size_t octets,
-                             const std::string& sortie)
+                             const std::string& destination)
 {
     std::FILE* f = std::fopen(entree.c_str(), "rb");
     std::vector<char> v(capacite);
     const std::size_t n = std::fread(v.data(), 1, v.size(), f);
     std::fclose(f);
     v.resize(std::max(n, octets));
-    std::FILE* g = std::fopen(sortie.c_str(), "wb");
+    std::FILE* g = std::fopen(destination.c_str(), "wb");
     std::fwrite(v.data(), 1, octets, g);
     std::fclose(g);
 }
