@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "data/echec.hpp"
 #include "data/error.hpp"
 
 namespace {
@@ -384,7 +383,6 @@ bool Espace_libre::placer(const Buffer& texte, Table_pointeurs& pointeurs, Fichi
         messages << "La table de pointeurs de " + std::to_string(plus_petite) +
                         " octets ne peut pas désigner un texte de " + std::to_string(n) +
                         " octets : insérez avec des pointeurs de 4 octets\n";
-        signaler_echec();
         return false;
     }
     for (const Pointeur& p : pts)
@@ -421,7 +419,6 @@ bool Espace_libre::placer(const Buffer& texte, Table_pointeurs& pointeurs, Fichi
         messages << "Le texte ne tient pas dans l'espace libre : " + std::to_string(reste) +
                         " octets de chaînes n'ont pas trouvé de place (la plus grande fait " +
                         std::to_string(plus_grande) + " octets)\n";
-        signaler_echec();
         return false;
     }
 
