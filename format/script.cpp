@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "bind/bind.hpp"
+#include "bind/outil.hpp"
 #include "data/echec.hpp"
 #include "data/error.hpp"
 #include "data/fichier.hpp"
@@ -46,7 +47,7 @@ const Table_ext_ins* table_de(const Table_argument& a, std::unique_ptr<Table_ext
     if (a.objet || !a.chemin) return a.objet;
     chargee = std::make_unique<Table_ext_ins>();
     try {
-        chargee->ouvrir(a.chemin, Table_ext_ins::insertion_seule);
+        chargee->ouvrir(a.chemin, Table_ext_ins::insertion_seule, console());
     } catch (const fopen_error& e) {
         signaler_echec(e);
         refusee = true;

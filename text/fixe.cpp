@@ -77,7 +77,7 @@ bool extraire_fixe(const char* rom, const char* table, const char* texte, std::i
 {
     try {
         Table_ext_ins t;
-        t.ouvrir(table, Table_ext_ins::extraction_seule);
+        t.ouvrir(table, Table_ext_ins::extraction_seule, messages);
         Fichier source(rom, "rb");
         // Written over its own input, the text would replace it.
         if (meme_fichier(texte, rom) || meme_fichier(texte, table))
@@ -268,7 +268,7 @@ bool inserer_fixe(const char* rom, const char* table, const char* texte, std::in
 {
     try {
         Table_ext_ins t;
-        t.ouvrir(table, Table_ext_ins::insertion_seule);
+        t.ouvrir(table, Table_ext_ins::insertion_seule, messages);
         Fichier source(texte, "rb");
         // Opened for writing so that a ROM which may not be written is
         // refused at once; the new ROM is a whole file, made beside it.
