@@ -14,7 +14,6 @@
 #include "data/avancement.hpp"
 #include "data/buffer.hpp"
 #include "data/error.hpp"
-#include "data/echec.hpp"
 #include "data/fichier.hpp"
 #include "data/remplacement.hpp"
 #include "data/output.hpp"
@@ -535,23 +534,24 @@ Bilan_mte chercher_mte_unites(std::string texte, const Table_ext_ins& table, std
     return bilan;
 }
 
-bool optimiser_mte(const char* source, const char* destination, std::int16_t k, std::int16_t m,
-                   std::int32_t b, std::int32_t r, const Table_ext_ins* table)
+bool taille_mte_valide(std::int32_t r, Output& messages)
 {
-    if (r != 1 && r != 2) {
-        std::printf("Erreur, la taille de la mte dans la rom doit être 1 ou 2\n");
-        signaler_echec();
-        return false;
-    }
-    *sortie << "Taille mte : " << r << '\n';
+    if (r == 1 || r == 2) return true;
+    messages << "Erreur, la taille de la mte dans la rom doit être 1 ou 2\n";
+    return false;
+}
+
+bool optimiser_mte(const char* source, const char* destination, std::int16_t k, std::int16_t m,
+                   std::int32_t b, std::int32_t r, const Table_ext_ins* table, Output& messages)
+{
+    if (!taille_mte_valide(r, messages)) return false;
+    messages << "Taille mte : " << r << '\n';
     if (k < 1) {
-        *sortie << "Erreur, le nombre de MTE indiqué est incorrect\n";
-        signaler_echec();
+        messages << "Erreur, le nombre de MTE indiqué est incorrect\n";
         return false;
     }
     if (m <= r) {
-        *sortie << "Erreur, la taille maximale d'une MTE doit être supérieure à " << r << '\n';
-        signaler_echec();
+        messages << "Erreur, la taille maximale d'une MTE doit être supérieure à " << r << '\n';
         return false;
     }
     try {
@@ -570,7 +570,7 @@ bool optimiser_mte(const char* source, const char* destination, std::int16_t k, 
             std::snprintf(debut, sizeof debut, "Taille : %8i  Apparitions : %8i  Score : %8i   \"",
                           static_cast<int>(c.texte.size()), static_cast<int>(c.apparitions),
                           static_cast<int>(c.score));
-            *sortie << debut << c.texte << "\"\n";
+            messages << debut << c.texte << "\"\n";
             const std::string ligne = c.texte + '\n';
             out.ecrire(ligne.data(), ligne.size());
         };
@@ -578,19 +578,19 @@ bool optimiser_mte(const char* source, const char* destination, std::int16_t k, 
                                       : chercher_mte(std::move(texte), k, m, b, r, prise, passe);
         avancement.effacer();
         if (bilan.vide) {
-            *sortie << "Le texte est vide\n";
+            messages << "Le texte est vide\n";
             out.valider();
             return true;
         }
-        *sortie << "Score total : " << bilan.score_total << '\n';
-        *sortie << "Taille bibliothèque : " << bilan.bibliotheque << '\n';
+        messages << "Score total : " << bilan.score_total << '\n';
+        messages << "Taille bibliothèque : " << bilan.bibliotheque << '\n';
         out.valider();
         return true;
     } catch (const fopen_error& e) {
-        signaler_echec(e);
+        messages << e << '\n';
         return false;
     } catch (const fwrite_error& e) {
-        signaler_echec(e);
+        messages << e << '\n';
         return false;
     }
 }
