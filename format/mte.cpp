@@ -3,7 +3,6 @@
 #include <divsufsort.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -566,11 +565,9 @@ bool optimiser_mte(const char* source, const char* destination, std::int16_t k, 
         };
         const auto prise = [&](const Candidat& c) {
             avancement.effacer();
-            char debut[96];
-            std::snprintf(debut, sizeof debut, "Taille : %8i  Apparitions : %8i  Score : %8i   \"",
-                          static_cast<int>(c.texte.size()), static_cast<int>(c.apparitions),
-                          static_cast<int>(c.score));
-            messages << debut << c.texte << "\"\n";
+            messages << "Taille : " << en_decimal(static_cast<int>(c.texte.size()), 8)
+                     << "  Apparitions : " << en_decimal(c.apparitions, 8) << "  Score : " << en_decimal(c.score, 8)
+                     << "   \"" << c.texte << "\"\n";
             const std::string ligne = c.texte + '\n';
             out.ecrire(ligne.data(), ligne.size());
         };

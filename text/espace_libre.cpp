@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "data/error.hpp"
+#include "tables/texte.hpp"
 
 namespace {
 
@@ -16,9 +16,7 @@ std::int64_t aligner(std::int64_t x, std::int64_t a) { return a == 1 ? x : (x + 
 
 std::string hexa(std::int64_t v)
 {
-    char t[32];
-    std::snprintf(t, sizeof t, "$%llX", static_cast<unsigned long long>(v));
-    return t;
+    return "$" + en_hexadecimal(static_cast<std::uint64_t>(v));
 }
 
 // Offsets and counts within the text: a text never reaches 2^32 bytes (a

@@ -1,7 +1,6 @@
 #include "text/fixe.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -57,11 +56,8 @@ void extraire_mots(const std::vector<std::uint8_t>& bloc, const Table_ext_ins& t
         for (std::int32_t u = 0; u < taille; ++u) {
             if (q >= bloc.size()) {
                 if (u > 0) resultat.ajouter('\n');
-                char message[128];
-                std::snprintf(message, sizeof message,
-                              "Attention, le bloc est épuisé au mot %d : les unités suivantes ne sont pas extraites\n",
-                              mot);
-                messages << static_cast<const char*>(message);
+                messages << "Attention, le bloc est épuisé au mot " << mot
+                         << " : les unités suivantes ne sont pas extraites\n";
                 return;
             }
             q += extraire_element(table, bloc.data() + q, bloc.size() - q, resultat);
@@ -92,11 +88,8 @@ bool extraire_fixe(const char* rom, const char* table, const char* texte, std::i
             const long long voulu = static_cast<long long>(nombre) * taille;
             const long long present = source.taille_enregistree() - static_cast<long long>(offset);
             if (voulu > present) {
-                char message[160];
-                std::snprintf(message, sizeof message,
-                              "Attention, le bloc dépasse la fin de la rom : %lld octets lus au lieu de %lld\n",
-                              present, voulu);
-                messages << static_cast<const char*>(message);
+                messages << "Attention, le bloc dépasse la fin de la rom : " << std::to_string(present)
+                         << " octets lus au lieu de " << std::to_string(voulu) << "\n";
             }
             std::vector<std::uint8_t> bloc(static_cast<std::size_t>(std::min(voulu, present)));
             source.seek(offset, 0);

@@ -1,6 +1,5 @@
 #include "text/supprimer_mots.hpp"
 
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -79,10 +78,8 @@ void afficher_mot(const std::string& mot, std::size_t apparitions, Output& messa
     std::string ligne = "Mot : ";
     if (mot.size() < 10) ligne.append(10 - mot.size(), ' ');
     messages << ligne << mot;
-    char reste[64];
-    std::snprintf(reste, sizeof reste, "   Taille : %2d   Apparitions : %d\n", static_cast<int>(mot.size()),
-                  static_cast<int>(apparitions));
-    messages << reste;
+    messages << "   Taille : " << en_decimal(static_cast<int>(mot.size()), 2) << "   Apparitions : "
+             << static_cast<std::int32_t>(apparitions) << "\n";
 }
 
 }  // namespace
