@@ -547,6 +547,14 @@ TEST(TableExtIns, EncoderDecoder)
         {"A?B", "AB", "Le caractère \"?\" est inconnu (\"?B\")...\n"},
         {"A\nB", "AB", "Le caractère \"\\n\" est inconnu (\"\nB\")...\n"},
         {"<FIN>\n", "\xFF", ""},
+        // A UTF-8 character is missing whole, its window never cut inside one;
+        // bytes that are not one (Latin-1 here) one at a time.
+        {"A\xC3\xA9" "B", "AB", "Le caractère \"\xC3\xA9\" est inconnu (\"\xC3\xA9" "B\")...\n"},
+        {"\xF0\x9F\x98\x80", "", "Le caractère \"\xF0\x9F\x98\x80\" est inconnu (\"\xF0\x9F\x98\x80\")...\n"},
+        {"\xE9" "A", "A", "Le caractère \"\xE9\" est inconnu (\"\xE9" "A\")...\n"},
+        {"?AAAAAAAA\xC3\xA9", "AAAAAAAA",  // the window of 10 bytes would cut the é
+         "Le caractère \"?\" est inconnu (\"?AAAAAAAA\xC3\xA9\")...\n"
+         "Le caractère \"\xC3\xA9\" est inconnu (\"\xC3\xA9\")...\n"},
     };
     for (const Cas& c : encodages) {
         std::string octets;
