@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "data/echec.hpp"
+#include "bench/mesure.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
 #include "format/boites.hpp"
@@ -24,26 +24,9 @@
 
 namespace {
 
-using horloge = std::chrono::steady_clock;
+using bench::meilleur;
 
-template <class F>
-double meilleur(int fois, F&& f)
-{
-    double t = 1e30;
-    for (int i = 0; i < fois; ++i) {
-        const auto debut = horloge::now();
-        f();
-        t = std::min(t, std::chrono::duration<double>(horloge::now() - debut).count());
-    }
-    return t;
-}
-
-void ecrire_fichier(const std::string& nom, const std::string& contenu)
-{
-    std::FILE* f = std::fopen(nom.c_str(), "wb");
-    std::fwrite(contenu.data(), 1, contenu.size(), f);
-    std::fclose(f);
-}
+using bench::ecrire_fichier;
 
 // A one-bit font of 128 glyphs of 12 x 12, 16 to a row, as tessil writes it.
 std::string police()
@@ -108,12 +91,13 @@ int main()
     o.lignes = 3;
     o.echelle = 1;
     Output_buffer messages;
+    bool dessine = true;
     const double tout = meilleur(3, [&] {
-        effacer_echec();
-        dessiner_boites(texte.c_str(), nullptr, table.c_str(), format.c_str(), fonte.c_str(), image.c_str(), o,
-                        messages);
+        dessine = dessiner_boites(texte.c_str(), nullptr, table.c_str(), format.c_str(), fonte.c_str(), image.c_str(),
+                                  o, messages) &&
+                  dessine;
     });
-    if (echec_signale()) {
+    if (!dessine) {
         std::printf("échec : %s\n", std::string(reinterpret_cast<const char*>(messages.data()), messages.size()).c_str());
         return 1;
     }
