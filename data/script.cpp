@@ -8,7 +8,7 @@
 #include "data/buffer.hpp"
 #include "data/echec.hpp"
 #include "data/fichier.hpp"
-#include "data/ips.hpp"
+#include "data/patchs.hpp"
 #include "data/output.hpp"
 #include "data/registre.hpp"
 
@@ -291,7 +291,7 @@ int l_output_get_fichier(lua_State* L)
     return vue<Output_fichier, Fichier>(L, fichier_mt, "get_fichier : cette sortie n'est pas de type 'Fichier'");
 }
 
-// ---- IPS patches ----
+// ---- Patches ----
 // Each tool first sends what Fichier objects still hold to their files, so
 // that it reads them as the script left them.
 
@@ -302,7 +302,7 @@ int l_patcher(lua_State* L)
     return guard(L, [&] {
         vider_fichiers();
         *sortie << "Application du patch '" << patch << "' sur le fichier '" << fichier << "'...\n";
-        if (patcher(fichier, patch))
+        if (patcher(fichier, patch, *sortie))
             *sortie << "Patch appliqué !\n\n";
         else
             signaler_echec();
@@ -319,7 +319,7 @@ int l_creer_patch(lua_State* L)
         vider_fichiers();
         *sortie << "Création du patch '" << patch << "' : fichier source '" << source
                 << "' - fichier modifié '" << modifie << "'...\n";
-        if (creer_patch(source, modifie, patch))
+        if (creer_patch(source, modifie, patch, *sortie))
             *sortie << "Patch créé !\n\n";
         else
             signaler_echec();

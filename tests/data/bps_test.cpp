@@ -10,8 +10,9 @@
 #include <sys/stat.h>
 
 #include "data/bps.hpp"
-#include "data/ips.hpp"
+#include "data/patchs.hpp"
 #include "tests/data/bps_reference.hpp"
+#include "tests/data/messages.hpp"
 #include "tests/support.hpp"
 
 namespace {
@@ -173,7 +174,7 @@ Course creer(const Octets_bruts& s, const Octets_bruts& t, const std::string& no
     ecrire(modifie, t);
     std::remove(patch.c_str());
     bool ok = false;
-    const std::string messages = console_de([&] { ok = creer_patch(source.c_str(), modifie.c_str(), patch.c_str()); });
+    const std::string messages = messages_de([&](Output& o) { ok = creer_patch(source.c_str(), modifie.c_str(), patch.c_str(), o); });
     return {ok, messages};
 }
 
@@ -183,7 +184,7 @@ Course appliquer(const Octets_bruts& cible, const Octets_bruts& patch)
     ecrire(fichier, cible);
     ecrire(p, patch);
     bool ok = false;
-    const std::string messages = console_de([&] { ok = patcher(fichier.c_str(), p.c_str()); });
+    const std::string messages = messages_de([&](Output& o) { ok = patcher(fichier.c_str(), p.c_str(), o); });
     return {ok, messages};
 }
 
@@ -640,7 +641,7 @@ TEST(Bps, RefusalLateInALargeResultLeavesNothingBehind)
     for (const Octets_bruts& p : {mauvais_crc, court}) {
         ecrire(fichier, s);
         ecrire(patch, p);
-        EXPECT_NE(console_de([&] { EXPECT_FALSE(patcher(fichier.c_str(), patch.c_str())); }), "");
+        EXPECT_NE(messages_de([&](Output& o) { EXPECT_FALSE(patcher(fichier.c_str(), patch.c_str(), o)); }), "");
         EXPECT_TRUE(lire_octets(fichier) == s);
         std::vector<std::string> noms = noms_dans(dossier);
         std::sort(noms.begin(), noms.end());
@@ -684,10 +685,10 @@ TEST(Bps, OpenErrors)
     ecrire(source, {1, 2});
     const std::string ouvrir = "fopen_error : Impossible d'ouvrir le fichier \"";
     const std::string absent = chemin_test("absent");
-    EXPECT_EQ(console_de([&] {
-                  EXPECT_FALSE(creer_patch(absent.c_str(), source.c_str(), p.c_str()));
-                  EXPECT_FALSE(creer_patch(source.c_str(), absent.c_str(), p.c_str()));
-                  EXPECT_FALSE(creer_patch(source.c_str(), source.c_str(), pas_la.c_str()));
+    EXPECT_EQ(messages_de([&](Output& o) {
+                  EXPECT_FALSE(creer_patch(absent.c_str(), source.c_str(), p.c_str(), o));
+                  EXPECT_FALSE(creer_patch(source.c_str(), absent.c_str(), p.c_str(), o));
+                  EXPECT_FALSE(creer_patch(source.c_str(), source.c_str(), pas_la.c_str(), o));
               }),
               ouvrir + absent + "\"\n" + ouvrir + absent + "\"\n" + ouvrir + pas_la + "\"\n");
     EXPECT_FALSE(existe(p));

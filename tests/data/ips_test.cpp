@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "data/error.hpp"
-#include "data/ips.hpp"
+#include "data/patchs.hpp"
+#include "tests/data/messages.hpp"
 #include "tests/support.hpp"
 
 namespace {
@@ -229,7 +230,7 @@ Creation creer(const Octets_bruts& source, const Octets_bruts& modifie)
     ecrire(m, modifie);
     std::remove(p.c_str());
     bool ok = false;
-    const std::string messages = console_de([&] { ok = creer_patch(s.c_str(), m.c_str(), p.c_str()); });
+    const std::string messages = messages_de([&](Output& o) { ok = creer_patch(s.c_str(), m.c_str(), p.c_str(), o); });
     return {ok, messages, lire_octets(p)};
 }
 
@@ -245,7 +246,7 @@ Application appliquer(const Octets_bruts& cible, const Octets_bruts& patch)
     ecrire(f, cible);
     ecrire(p, patch);
     bool ok = false;
-    const std::string messages = console_de([&] { ok = patcher(f.c_str(), p.c_str()); });
+    const std::string messages = messages_de([&](Output& o) { ok = patcher(f.c_str(), p.c_str(), o); });
     return {ok, messages, lire_octets(f)};
 }
 
@@ -430,9 +431,9 @@ TEST(Ips, DifferencesBeyond16MiBAreRefused)
     ecrire(chemin_test("patch.ips"), ancien);
     ecrire(chemin_test("source"), source);
     ecrire(chemin_test("modifie"), loin);
-    EXPECT_EQ(console_de([&] {
+    EXPECT_EQ(messages_de([&](Output& o) {
                   EXPECT_FALSE(creer_patch(chemin_test("source").c_str(), chemin_test("modifie").c_str(),
-                                           chemin_test("patch.ips").c_str()));
+                                           chemin_test("patch.ips").c_str(), o));
               }),
               refus("0x1000000"));
     EXPECT_EQ(lire_octets(chemin_test("patch.ips")), ancien);
@@ -477,7 +478,7 @@ TEST(Ips, CreationOpenErrors)
     };
     for (const Cas& c : cas) {
         std::remove(sortie.c_str());
-        EXPECT_EQ(console_de([&] { EXPECT_FALSE(creer_patch(c.source.c_str(), c.modifie.c_str(), c.patch.c_str())); }),
+        EXPECT_EQ(messages_de([&](Output& o) { EXPECT_FALSE(creer_patch(c.source.c_str(), c.modifie.c_str(), c.patch.c_str(), o)); }),
                   c.messages);
         EXPECT_FALSE(existe(sortie));
     }
@@ -638,7 +639,7 @@ TEST(Ips, ApplicationOpenErrors)
                {chemin_test("absent"), chemin_test("absent.ips")}};
     for (const Cas& c : cas) {
         const std::string manquant = existe(c.fichier) ? c.patch : c.fichier;
-        EXPECT_EQ(console_de([&] { EXPECT_FALSE(patcher(c.fichier.c_str(), c.patch.c_str())); }),
+        EXPECT_EQ(messages_de([&](Output& o) { EXPECT_FALSE(patcher(c.fichier.c_str(), c.patch.c_str(), o)); }),
                   ouvrir + manquant + "\"\n");
         EXPECT_FALSE(existe(chemin_test("absent")));
     }
@@ -651,8 +652,8 @@ TEST(Ips, FailedWriteOfThePatch)
     if (!existe("/dev/full")) GTEST_SKIP() << "no /dev/full";
     ecrire(chemin_test("source"), texte("abc"));
     ecrire(chemin_test("modifie"), texte("abd"));
-    EXPECT_EQ(console_de([&] {
-                  EXPECT_FALSE(creer_patch(chemin_test("source").c_str(), chemin_test("modifie").c_str(), "/dev/full"));
+    EXPECT_EQ(messages_de([&](Output& o) {
+                  EXPECT_FALSE(creer_patch(chemin_test("source").c_str(), chemin_test("modifie").c_str(), "/dev/full", o));
               }),
               "Impossible d'écrire dans le fichier \"/dev/full\"\n");
     // The device itself is never removed.
