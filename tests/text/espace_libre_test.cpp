@@ -79,7 +79,7 @@ struct Rom {
     }
     std::string octets()
     {
-        f.vider();
+        f.ecrire_attente();
         return lire(chemin);
     }
 };
