@@ -11,6 +11,8 @@
 
 #include "tests/data/bps_modele.hpp"
 
+using namespace modele_bps;
+
 // The numbers of the patches below, written out by hand: a byte of 7 bits
 // ends a number when its high bit is set, and each byte after the first
 // adds 128^k beside its digits.

@@ -12,6 +12,9 @@
 #include "tests/data/messages.hpp"
 #include "tests/support.hpp"
 
+// Apart from the other format's test helpers, some of the same names.
+namespace modele_bps {
+
 
 inline const std::string incorrect = "Le patch est incorrect...\n";
 
@@ -167,11 +170,6 @@ inline Lu modele_lire(const Octets_bruts& p, const Octets_bruts& s, Octets_bruts
 
 // ---- Running ours through the files ----
 
-struct Course {
-    bool ok;
-    std::string messages;
-};
-
 inline Course creer(const Octets_bruts& s, const Octets_bruts& t, const std::string& nom = "p.bps")
 {
     const std::string source = chemin_test("source"), modifie = chemin_test("modifie"), patch = chemin_test(nom);
@@ -185,12 +183,7 @@ inline Course creer(const Octets_bruts& s, const Octets_bruts& t, const std::str
 
 inline Course appliquer(const Octets_bruts& cible, const Octets_bruts& patch)
 {
-    const std::string fichier = chemin_test("cible"), p = chemin_test("p.bps");
-    ecrire(fichier, cible);
-    ecrire(p, patch);
-    bool ok = false;
-    const std::string messages = messages_de([&](Output& o) { ok = patcher(fichier.c_str(), p.c_str(), o); });
-    return {ok, messages};
+    return patcher_test(cible, "p.bps", patch);
 }
 
 // Creates the patch of s to t, reads it with the model, applies it with ours;
@@ -235,3 +228,4 @@ inline constexpr std::size_t grande_taille = (std::size_t(20) << 20) + 5;
 inline constexpr std::size_t grande_taille = (std::size_t(64) << 20) + 5;
 #endif
 
+}  // namespace modele_bps

@@ -11,6 +11,8 @@
 
 #include "data/bps.hpp"
 #include "tests/data/bps_modele.hpp"
+
+using namespace modele_bps;
 #include "tests/data/bps_reference.hpp"
 
 TEST(Bps, Crc32AsTheBitwiseDefinition)
