@@ -1,11 +1,14 @@
 #pragma once
 // The IPS format for the tests: records built byte by byte, a writer and a
 // reader written plainly from the rules, and our tools run through files.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "data/ips.hpp"
 #include "data/patchs.hpp"
 #include "tests/data/messages.hpp"
 #include "tests/support.hpp"
@@ -246,6 +249,24 @@ inline Application appliquer(const Octets_bruts& cible, const Octets_bruts& patc
     return {c.ok, c.messages, lire_octets(chemin_test("cible"))};
 }
 
+// The codec in memory on the same pair: the patch of the model, read as
+// correct, and applied to the source's bytes it gives the modified ones.
+inline void aller_retour_en_memoire(const Octets_bruts& source, const Octets_bruts& modifie)
+{
+    ASSERT_LE(source.size(), portee_ips);
+    const Creation_ips c = creer_ips(source.data(), source.size(), modifie.data(), modifie.size());
+    EXPECT_EQ(c.hors_portee, 0u);
+    ASSERT_EQ(c.patch, modele_creer(source, modifie));
+    const Lecture_ips l = lire_ips(c.patch.data(), c.patch.size());
+    ASSERT_TRUE(l.correcte);
+    EXPECT_EQ(l.coupe, modifie.size() < source.size());
+    std::unique_ptr<std::uint8_t[]> octets(new std::uint8_t[portee_ips]);
+    std::copy(source.begin(), source.end(), octets.get());
+    std::size_t n = appliquer_ips(c.patch.data(), c.patch.size(), l, octets.get(), source.size());
+    if (l.coupe) n = std::min(n, l.longueur);
+    EXPECT_EQ(Octets_bruts(octets.get(), octets.get() + n), modifie);
+}
+
 // Creates the patch, checks its bytes against the model, then applies it with
 // ours and with the model reader.
 inline void aller_retour(const Octets_bruts& source, const Octets_bruts& modifie)
@@ -263,6 +284,8 @@ inline void aller_retour(const Octets_bruts& source, const Octets_bruts& modifie
     EXPECT_TRUE(a.ok) << a.messages;
     EXPECT_EQ(a.messages, "");
     EXPECT_EQ(a.fichier, modifie);
+
+    aller_retour_en_memoire(source, modifie);
 }
 
 }  // namespace modele_ips
