@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -115,12 +116,24 @@ TEST_F(Remplacer, NoRoomBesideAFileRefusesTheRunAndKeepsTheFile)
     // No temporary file can be made: never written in place. A name not
     // taken yet keeps the open error.
     const std::string neuf = chemin_test("neuf.ips");
-    std::string refus, absent;
+    // The errors are read once descriptors are back: the sanitizer's check of
+    // a call on an object's type needs one of its own.
+    std::exception_ptr refus_e, absent_e;
     {
         Sans_descripteur plein;
-        refus = texte_exception<error>([&] { Remplacement r(c.c_str()); });
-        absent = texte_exception<error>([&] { Output_remplacement o(neuf.c_str(), "w"); });
+        try {
+            Remplacement r(c.c_str());
+        } catch (...) {
+            refus_e = std::current_exception();
+        }
+        try {
+            Output_remplacement o(neuf.c_str(), "w");
+        } catch (...) {
+            absent_e = std::current_exception();
+        }
     }
+    const std::string refus = texte_exception<error>([&] { if (refus_e) std::rethrow_exception(refus_e); });
+    const std::string absent = texte_exception<error>([&] { if (absent_e) std::rethrow_exception(absent_e); });
     EXPECT_EQ(refus, "Impossible de créer un fichier temporaire à côté de \"" + c + "\"");
     EXPECT_EQ(absent, "fopen_error : Impossible d'ouvrir le fichier \"" + neuf + "\"");
     EXPECT_EQ(lire(c), "PATCH...EOF");
