@@ -28,6 +28,11 @@ meaning() {
     tables_bench) echo "Character tables: loading against reading the file once; lookups against an ordered map (below 1: faster than the map)." ;;
     tessil_bench) echo "tessil: extraction and insertion of tiles against a plain read and write of the same bytes with a sync; the ratio is how many times that I/O it takes (goal given)." ;;
     text_bench) echo "Ext_ins: extraction and insertion against a plain read and write of the same bytes; the ratio is how many times that I/O they take (goal given)." ;;
+    boites_bench) echo "dessiner_boites: 10,000 boxes drawn into a BMP, the whole run against its goal in seconds, with the layout, the painting and a plain write of the same bytes apart." ;;
+    chargement_bench) echo "Character tables of up to 800,000 lines: loading against a plain Lua io.lines loop into two tables (below 1: faster than the loop), and the memory held beyond the file's size (goals given)." ;;
+    codage_bench) echo "Table_ext_ins:encoder and decoder of 1 MiB against Ext_ins.inserer and extraire of the same bytes; the ratio is how many times their time they take (goal given)." ;;
+    espace_libre_bench) echo "Espace_libre:placer: 20,000 strings placed into 50 areas against the Ext_ins.inserer call that made them (goal given), and its growth for 4 times the strings (4: linear)." ;;
+    recherche_bench) echo "The searches over a 32 MiB ROM: their speed in MB/s (goal given) and their time against a plain read of the file." ;;
     *) echo "Its ratios compare two times of the same run, against a reference or against plain I/O." ;;
   esac
 }

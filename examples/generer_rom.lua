@@ -1,20 +1,24 @@
 -- Builds jeu.rom, the image of a small sample game, from the sources below and
 -- the character table jeu.tbl. Nothing in it comes from a real game.
 --
--- Map of the image (32 KiB, unused bytes 0xFF; the offsets are also set as
--- globals by tavrel.lua):
+-- Map of the image (32 KiB; the offsets are also set as globals by
+-- tavrel.lua). The game sees the image at 0x8000-0xFFFF: the address of an
+-- offset is 0x8000 + the offset. Every byte that the map gives nothing else
+-- belongs to the game's code (here stand-in bytes of a fixed sequence), but
+-- for the padding at the end:
 --
 --   0x0000  16 bytes   header: "TAVREL-DEMO" and a version byte
 --   0x0100  14 bytes   dialogue pointer table: 7 pointers of 2 bytes, least
---                      significant byte first; value = 0x9000 + offset of the
---                      string in the text area (the game sees 0x1000 at 0x9000)
+--                      significant byte first; value = the game's address of
+--                      the string (0x9000 for offset 0x1000)
 --   0x0800  64 bytes   item names: 8 words of 8 one-byte units, padded with
 --                      code 00 ("_")
 --   0x0C00  64 bytes   the DTE dictionary of the dialogue: the codes 80-9F
 --                      each stand for two codes, which may be dictionary
 --                      codes themselves (entry i, 2 bytes, for code 80 + i)
---   0x1000  8 KiB      dialogue text area (0x1000-0x2FFF): the strings, each
---                      ended by FF; lines broken by FE; 2-byte control codes
+--   0x1000  192 bytes  dialogue text block (0x1000-0x10BF, then code): the
+--                      strings back to back, each ended by FF, and FF up to
+--                      the block's end; lines broken by FE; 2-byte control codes
 --                      F0 01 (hero's name), F0 02 (amount of gold), F1 00
 --                      (pause); F2 opens a new text box; F3 sets the
 --                      colour of the next letters from the byte after it;
@@ -32,6 +36,7 @@
 --                      entry (from the start of the block), the entries each
 --                      ended by FF, then 00 up to the size. The decoder reads
 --                      twice the unpacked size, which the area leaves room for.
+--   0x7800  2 KiB      free: FF up to the end of the image (0x7800-0x7FFF)
 
 local IMAGE = "jeu.rom"
 
@@ -146,8 +151,12 @@ dofile("glyphes.lua")
 
 -- ---- The image ----
 
-local rom = {}
-for i = 1, ROM_TAILLE do rom[i] = 0xFF end
+-- The game's code, up to the free padding: the same bytes on every build.
+local rom, x = {}, 1
+for i = 1, ROM_TAILLE do
+  x = (x * 75 + 74) % 65537
+  rom[i] = i <= ROM_LIBRE and x % 256 or 0xFF
+end
 local function poser(offset, octets)
   for i = 1, #octets do rom[offset + i] = octets:byte(i) end
 end
@@ -166,12 +175,15 @@ poser(ROM_DICO, table.concat(dico))
 local texte, position = {}, 0
 for _, n in ipairs(rangement) do
   local octets = table.concat(chaines[n].morceaux) .. string.char(FIN_TEXTE)
-  local valeur = ADRESSE_TEXTE + position
+  local valeur = ADRESSE_IMAGE + ROM_TEXTE + position
   poser(ROM_POINTEURS + ROM_TAILLE_PT * (n - 1), string.char(valeur % 256, math.floor(valeur / 256)))
   texte[#texte + 1] = octets
   position = position + #octets
 end
-poser(ROM_TEXTE, table.concat(texte))
+if position > ROM_TEXTE_TAILLE then
+  error(string.format("Le texte (%d octets) dépasse son bloc (%d octets)", position, ROM_TEXTE_TAILLE))
+end
+poser(ROM_TEXTE, table.concat(texte) .. string.rep(string.char(FIN_TEXTE), ROM_TEXTE_TAILLE - position))
 
 -- Item names, padded to their fixed size.
 for i, nom in ipairs(objets) do

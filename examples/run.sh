@@ -63,10 +63,13 @@ tavrel -e accents.lua
 # The formatter's table: the width of each character, read from the font.
 tavrel -e largeurs.lua
 cmp jeu.fmt "$here/jeu.fmt" && echo "jeu.fmt est identique à la table livrée dans examples/."
-# The translation is rewrapped to the boxes (texte_fr_boites.txt), then inserted.
-tavrel -e inserer.lua
+# The translation is rewrapped to the boxes (texte_fr_boites.txt), measured,
+# drawn with the font as the game will show it, then inserted.
+tavrel -e mise_en_forme.lua
 cat texte_fr_boites.txt
 tavrel -e verifier_boites.lua
+tavrel -e dessiner.lua
+tavrel -e inserer.lua
 tavrel -e inserer_menu.lua
 sompak -c $MENU jeu_fr.rom menu_fr.bin
 tessil -i $POLICE jeu_fr.rom police_fr.bmp

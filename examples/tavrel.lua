@@ -2,10 +2,11 @@
 -- The map of the sample game image; generer_rom.lua describes each area.
 ROM_TAILLE       = 0x8000  -- 32 KiB
 
+ADRESSE_IMAGE    = 0x8000  -- the game sees the image at 0x8000-0xFFFF
+
 ROM_POINTEURS    = 0x0100  -- dialogue pointers, 2 bytes each, least significant first
 ROM_NB_POINTEURS = 7
 ROM_TAILLE_PT    = 2
-ADRESSE_TEXTE    = 0x9000  -- the address at which the game sees ROM_TEXTE
 
 ROM_DICO         = 0x0C00  -- the DTE dictionary of the dialogue: 32 entries of 2 bytes
 DICO_PREMIER     = "80"    -- entry i stands for the code 0x80 + i
@@ -16,8 +17,8 @@ ROM_NOMS         = 0x0800  -- item names: 8 words of 8 one-byte units
 ROM_NB_NOMS      = 8
 ROM_TAILLE_NOM   = 8
 
-ROM_TEXTE        = 0x1000  -- dialogue text area, up to 0x2FFF
-ROM_TEXTE_TAILLE = 0x2000
+ROM_TEXTE        = 0x1000  -- the dialogue's block, up to 0x10BF; the game's code follows it
+ROM_TEXTE_TAILLE = 0x00C0
 FIN_TEXTE        = 0xFF    -- the end code of every string
 SAUT_LIGNE       = 0xFE    -- line break
 NOUVELLE_BOITE   = 0xF2    -- the next line opens a new text box
@@ -36,9 +37,13 @@ ROM_COMPRESSE    = 0x4000  -- the title menu, compressed
 ROM_COMPRESSE_TAILLE = 0x0800
 MENU_TAILLE      = 0x0100  -- its size unpacked
 
--- The formulas between pointer values and offsets in the text area.
-FORMULE_EXTRACTION = string.format("X-$%X", ADRESSE_TEXTE)
-FORMULE_INSERTION  = string.format("X+$%X", ADRESSE_TEXTE)
+ROM_LIBRE        = 0x7800  -- free: the padding (0xFF) from there to the end of the image
+ROM_LIBRE_FIN    = ROM_TAILLE
+
+-- The formulas between pointer values (the game's addresses) and offsets in
+-- the image.
+FORMULE_EXTRACTION = string.format("X-$%X", ADRESSE_IMAGE)
+FORMULE_INSERTION  = string.format("X+$%X", ADRESSE_IMAGE)
 
 -- ---- Helpers of the scripts ----
 

@@ -2,6 +2,7 @@
 // size, end byte, count, recursion), the rest are the entries, read into a
 // table of one-byte codes. Then the entries read are written back and read
 // again: the same texts.
+#include <cctype>
 #include <cstdlib>
 
 #include "data/output.hpp"
@@ -15,6 +16,19 @@ std::vector<std::string> fuzz::graines()
             std::string("\x04\xFF\x02\x01") + "ab\xFF\xFF" "xyz\xFF",
             std::string("\x02\x00\x03\x01") + "\x81" "a" "\x82" "b" "\x80" "c",
             std::string("\x02\x00\x40\x00") + "abcd"};
+}
+
+// A control code whose parameter byte was cut by the end of its entry reads
+// back with whatever byte the text puts after it: such a text has no single
+// reading, so it is left out of the round trip.
+static bool parametre_entier(const std::string& s)
+{
+    for (std::size_t p = s.find("<c>"); p != std::string::npos; p = s.find("<c>", p + 3)) {
+        if (s.size() < p + 7 || s[p + 3] != '<' || s[p + 6] != '>' || !std::isxdigit(static_cast<unsigned char>(s[p + 4])) ||
+            !std::isxdigit(static_cast<unsigned char>(s[p + 5])))
+            return false;
+    }
+    return true;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
@@ -46,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
         const std::string* s = t.chercher_texte(Octets(&code, 1));
         // Written back ended by zero bytes: a text holding one would end early.
         if (s == nullptr || s->find('\n') != std::string::npos || s->find('\0') != std::string::npos ||
-            s->find("<00>") != std::string::npos)
+            s->find("<00>") != std::string::npos || !parametre_entier(*s))
             return 0;
         textes.push_back(*s);
         chaines += *s + "\n";

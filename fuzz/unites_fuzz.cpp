@@ -11,6 +11,7 @@
 #include "fuzz/fuzz.hpp"
 #include "tables/table_ext_ins.hpp"
 #include "tables/texte.hpp"
+#include "tests/tables/lignes_par_octet.hpp"
 
 std::vector<std::string> fuzz::graines()
 {
@@ -25,17 +26,11 @@ const Table_ext_ins& une_par_octet()
     static Table_ext_ins t;
     static bool fait = false;
     if (!fait) {
-        std::string lignes;
-        for (int b = 1; b < 256; ++b) {
-            if (b == '\n') continue;
-            char l[8];
-            std::snprintf(l, sizeof l, "%02X=", b);
-            lignes += l;
-            lignes += static_cast<char>(b);
-            lignes += '\n';
-        }
+        std::string octets;
+        for (int b = 1; b < 256; ++b)
+            if (b != '\n') octets += static_cast<char>(b);
         Output_buffer messages;
-        t.charger(lignes, 3, messages);
+        t.charger(lignes_par_octet(octets), 3, messages);
         fait = true;
     }
     return t;

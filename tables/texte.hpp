@@ -34,3 +34,30 @@ std::string coder_sauts(std::string_view texte);
 // searches and the optimisers' counts pass over it; zero bytes are ordinary
 // bytes.
 void masquer_balises(std::string& texte);
+
+// The length of the UTF-8 character at p, n bytes before the end: 2 to 4
+// for a well-formed sequence (not overlong, not a surrogate, at most
+// U+10FFFF), else 1 (a byte of ASCII, of another encoding, or a broken one).
+inline std::size_t longueur_utf8(const char* texte, std::size_t n)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(texte);
+    if (n < 2 || p[0] < 0xC2 || p[0] > 0xF4) return 1;
+    const std::size_t l = p[0] < 0xE0 ? 2 : p[0] < 0xF0 ? 3 : 4;
+    if (n < l) return 1;
+    // The second byte's range excludes overlong forms, surrogates and values past U+10FFFF.
+    const unsigned char bas = p[0] == 0xE0 ? 0xA0 : p[0] == 0xF0 ? 0x90 : 0x80;
+    const unsigned char haut = p[0] == 0xED ? 0x9F : p[0] == 0xF4 ? 0x8F : 0xBF;
+    if (p[1] < bas || p[1] > haut) return 1;
+    for (std::size_t i = 2; i < l; ++i)
+        if ((p[i] & 0xC0) != 0x80) return 1;
+    return l;
+}
+
+// The length of a window of n bytes at p, reaching `reste` bytes further at
+// most, stretched to the end of a UTF-8 character that its end would cut.
+inline std::size_t fenetre_utf8(const char* p, std::size_t n, std::size_t reste)
+{
+    std::size_t q = 0;
+    while (q < n) q += longueur_utf8(p + q, reste - q);
+    return q;
+}

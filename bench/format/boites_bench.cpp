@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "bench/mesure.hpp"
 #include "data/echec.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
@@ -24,26 +25,9 @@
 
 namespace {
 
-using horloge = std::chrono::steady_clock;
+using bench::meilleur;
 
-template <class F>
-double meilleur(int fois, F&& f)
-{
-    double t = 1e30;
-    for (int i = 0; i < fois; ++i) {
-        const auto debut = horloge::now();
-        f();
-        t = std::min(t, std::chrono::duration<double>(horloge::now() - debut).count());
-    }
-    return t;
-}
-
-void ecrire_fichier(const std::string& nom, const std::string& contenu)
-{
-    std::FILE* f = std::fopen(nom.c_str(), "wb");
-    std::fwrite(contenu.data(), 1, contenu.size(), f);
-    std::fclose(f);
-}
+using bench::ecrire_fichier;
 
 // A one-bit font of 128 glyphs of 12 x 12, 16 to a row, as tessil writes it.
 std::string police()

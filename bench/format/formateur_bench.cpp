@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "bench/mesure.hpp"
 #include "data/buffer.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
@@ -41,12 +42,7 @@ double meilleur(F&& f)
     return t;
 }
 
-void ecrire_fichier(const std::string& nom, const std::string& contenu)
-{
-    std::FILE* f = std::fopen(nom.c_str(), "wb");
-    std::fwrite(contenu.data(), 1, contenu.size(), f);
-    std::fclose(f);
-}
+using bench::ecrire_fichier;
 
 std::size_t taille(const std::string& nom)
 {
@@ -61,16 +57,7 @@ std::size_t taille(const std::string& nom)
 // Plain I/O: the input read whole, as many bytes as the formatter wrote written out.
 double reference(const std::string& entree, std::size_t octets, const std::string& sortie)
 {
-    return meilleur([&] {
-        std::FILE* f = std::fopen(entree.c_str(), "rb");
-        std::vector<char> v(taille(entree) + 1);
-        const std::size_t n = std::fread(v.data(), 1, v.size(), f);
-        std::fclose(f);
-        v.resize(std::max(n, octets));
-        std::FILE* g = std::fopen(sortie.c_str(), "wb");
-        std::fwrite(v.data(), 1, octets, g);
-        std::fclose(g);
-    });
+    return meilleur([&] { bench::lire_puis_ecrire(entree, taille(entree) + 1, octets, sortie); });
 }
 
 const char* const lettres[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",

@@ -17,6 +17,7 @@
 #include <new>
 #include <string>
 
+#include "bench/mesure.hpp"
 #include "data/output.hpp"
 #include "tables/table_ext_ins.hpp"
 
@@ -46,19 +47,7 @@ void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
-using horloge = std::chrono::steady_clock;
-
-template <class F>
-double meilleur(int tours, F&& f)
-{
-    double best = 1e300;
-    for (int i = 0; i < tours; ++i) {
-        const auto t0 = horloge::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(horloge::now() - t0).count());
-    }
-    return best;
-}
+using bench::meilleur;
 
 void utf8(std::string& s, unsigned cp)
 {

@@ -10,25 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/mesure.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
 #include "tables/table_ext_ins.hpp"
 
 namespace {
 
-using horloge = std::chrono::steady_clock;
-
-template <class F>
-double meilleur(int tours, F&& f)
-{
-    double best = 1e300;
-    for (int i = 0; i < tours; ++i) {
-        const auto t0 = horloge::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(horloge::now() - t0).count());
-    }
-    return best;
-}
+using bench::meilleur;
 
 // A UTF-8 character of three bytes, as a large character set holds them.
 std::string caractere(unsigned n)

@@ -7,23 +7,17 @@
 #include <random>
 #include <string>
 
+#include "bench/mesure.hpp"
 #include "data/output.hpp"
 #include "text/ext_ins.hpp"
 
 namespace {
 
-using horloge = std::chrono::steady_clock;
-
+// The best of 5 runs.
 template <class F>
 double meilleur(F&& f)
 {
-    double t = 1e30;
-    for (int i = 0; i < 5; ++i) {
-        const auto debut = horloge::now();
-        f();
-        t = std::min(t, std::chrono::duration<double>(horloge::now() - debut).count());
-    }
-    return t;
+    return bench::meilleur(5, f);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "bench/mesure.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
 #include "text/espace_libre.hpp"
@@ -24,24 +25,14 @@ namespace {
 
 using horloge = std::chrono::steady_clock;
 
+// The best of 5 runs.
 template <class F>
 double meilleur(F&& f)
 {
-    double t = 1e30;
-    for (int i = 0; i < 5; ++i) {
-        const auto debut = horloge::now();
-        f();
-        t = std::min(t, std::chrono::duration<double>(horloge::now() - debut).count());
-    }
-    return t;
+    return bench::meilleur(5, f);
 }
 
-void ecrire_fichier(const std::string& nom, const std::string& contenu)
-{
-    std::FILE* f = std::fopen(nom.c_str(), "wb");
-    std::fwrite(contenu.data(), 1, contenu.size(), f);
-    std::fclose(f);
-}
+using bench::ecrire_fichier;
 
 struct Mesure {
     std::size_t chaines = 0, octets = 0;

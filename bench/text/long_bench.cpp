@@ -5,6 +5,7 @@
 // table less that entry. The longest-match walks should cost what really
 // matches, so each ratio should stay within 1.5.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -12,7 +13,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "bench/mesure.hpp"
 #include "data/output.hpp"
+#include "tables/octets.hpp"
 #include "text/ext_ins.hpp"
 #include "text/fixe.hpp"
 
@@ -28,23 +31,7 @@ double duree(F&& f)
     return std::chrono::duration<double>(horloge::now() - debut).count();
 }
 
-void ecrire_fichier(const std::string& nom, const std::string& contenu)
-{
-    std::FILE* f = std::fopen(nom.c_str(), "wb");
-    std::fwrite(contenu.data(), 1, contenu.size(), f);
-    std::fclose(f);
-}
-
-std::string hexa(const std::string& octets)
-{
-    static const char chiffres[] = "0123456789ABCDEF";
-    std::string r;
-    for (unsigned char c : octets) {
-        r += chiffres[c >> 4];
-        r += chiffres[c & 15];
-    }
-    return r;
-}
+using bench::ecrire_fichier;
 
 struct Temps {
     double extraction = 1e30, insertion = 1e30, fixe_extraction = 1e30, fixe_insertion = 1e30;
@@ -126,7 +113,8 @@ int main()
     std::string code(1, '\0'), texte(1, 'a');
     while (code.size() < 10000) code += static_cast<char>(1 + rng() % 255);
     while (texte.size() < 10000) texte += static_cast<char>('a' + rng() % 26);
-    const std::string entree = hexa(code) + "=" + texte + "\n";
+    const std::string entree =
+        Octets(reinterpret_cast<const std::uint8_t*>(code.data()), code.size()).en_hexa() + "=" + texte + "\n";
 
     Buffer rom;
     std::string octets;

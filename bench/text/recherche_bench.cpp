@@ -11,23 +11,17 @@
 
 #include <unistd.h>
 
+#include "bench/mesure.hpp"
 #include "data/output.hpp"
 #include "text/recherche.hpp"
 
 namespace {
 
-using horloge = std::chrono::steady_clock;
-
+// The best of 3 runs.
 template <class F>
 double meilleur(F&& f)
 {
-    double t = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        const auto debut = horloge::now();
-        f();
-        t = std::min(t, std::chrono::duration<double>(horloge::now() - debut).count());
-    }
-    return t;
+    return bench::meilleur(3, f);
 }
 
 void rapporter(const char* nom, double t, double lecture, std::size_t octets, std::size_t resultats,

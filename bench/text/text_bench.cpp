@@ -10,46 +10,26 @@
 
 #include <unistd.h>
 
+#include "bench/mesure.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
 #include "text/ext_ins.hpp"
 
 namespace {
 
-using horloge = std::chrono::steady_clock;
-
+// The best of 3 runs.
 template <class F>
 double meilleur(F&& f)
 {
-    double t = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        const auto debut = horloge::now();
-        f();
-        t = std::min(t, std::chrono::duration<double>(horloge::now() - debut).count());
-    }
-    return t;
+    return bench::meilleur(3, f);
 }
 
-void ecrire_fichier(const std::string& nom, const std::string& contenu)
-{
-    std::FILE* f = std::fopen(nom.c_str(), "wb");
-    std::fwrite(contenu.data(), 1, contenu.size(), f);
-    std::fclose(f);
-}
+using bench::ecrire_fichier;
 
 // Plain I/O: the input file read whole, the same number of bytes written out.
 double reference(const std::string& entree, std::size_t sortie_octets, const std::string& sortie_nom)
 {
-    return meilleur([&] {
-        std::FILE* f = std::fopen(entree.c_str(), "rb");
-        std::vector<char> v(1 << 26);
-        const std::size_t n = std::fread(v.data(), 1, v.size(), f);
-        std::fclose(f);
-        v.resize(std::max(n, sortie_octets));
-        std::FILE* g = std::fopen(sortie_nom.c_str(), "wb");
-        std::fwrite(v.data(), 1, sortie_octets, g);
-        std::fclose(g);
-    });
+    return meilleur([&] { bench::lire_puis_ecrire(entree, 1 << 26, sortie_octets, sortie_nom); });
 }
 
 std::size_t taille_fichier(const std::string& nom)

@@ -116,8 +116,8 @@ TEST_F(Remplacer, NoRoomBesideAFileRefusesTheRunAndKeepsTheFile)
     // No temporary file can be made: never written in place. A name not
     // taken yet keeps the open error.
     const std::string neuf = chemin_test("neuf.ips");
-    // The errors are read once descriptors are back: the sanitizer's check of
-    // a call on an object's type needs one of its own.
+    // The exceptions are read once descriptors are back: the sanitizers' own
+    // checks of a virtual call need one.
     std::exception_ptr refus_e, absent_e;
     {
         Sans_descripteur plein;
@@ -132,8 +132,12 @@ TEST_F(Remplacer, NoRoomBesideAFileRefusesTheRunAndKeepsTheFile)
             absent_e = std::current_exception();
         }
     }
-    const std::string refus = texte_exception<error>([&] { if (refus_e) std::rethrow_exception(refus_e); });
-    const std::string absent = texte_exception<error>([&] { if (absent_e) std::rethrow_exception(absent_e); });
+    const auto texte = [](std::exception_ptr e) {
+        return texte_exception<error>([&] {
+            if (e) std::rethrow_exception(e);
+        });
+    };
+    const std::string refus = texte(refus_e), absent = texte(absent_e);
     EXPECT_EQ(refus, "Impossible de créer un fichier temporaire à côté de \"" + c + "\"");
     EXPECT_EQ(absent, "fopen_error : Impossible d'ouvrir le fichier \"" + neuf + "\"");
     EXPECT_EQ(lire(c), "PATCH...EOF");

@@ -25,29 +25,6 @@ bool ecrire_flux(Fichier_entier& f, const std::string& s)
     return std::fwrite(s.data(), 1, s.size(), f.flux()) == s.size();
 }
 
-// Writes past this many bytes fail with EFBIG, as on a full disk, for the
-// life of the object.
-class Disque_plein {
-public:
-    explicit Disque_plein(rlim_t octets)
-    {
-        ancien_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &avant_);
-        rlimit r = avant_;
-        r.rlim_cur = octets;
-        ::setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~Disque_plein()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &avant_);
-        std::signal(SIGXFSZ, ancien_);
-    }
-
-private:
-    rlimit avant_{};
-    void (*ancien_)(int) = nullptr;
-};
-
 }  // namespace
 
 TEST(FichierEntier, TheTargetChangesOnlyWhenTheWholeFileIsValidated)
@@ -132,7 +109,7 @@ TEST(FichierEntier, AFullDiskLeavesTheOldFile)
     ASSERT_EQ(f.ouvrir(c), Fichier_entier::ouverte);
     bool ecrit, valide;
     {
-        Disque_plein plein(1024);
+        Limite_taille plein(1024);
         ecrit = ecrire_flux(f, std::string(4096, 'b'));
         valide = ecrit && f.valider();
     }

@@ -467,31 +467,34 @@ TEST(DessinerBoites, MissingCharacters)
 TEST(DessinerBoites, Failures)
 {
     const std::string police = bmp_indexe(quatre, 1, {noir, blanc});
+    // Each case names the one file that differs from a run that would work.
+    enum Quel { TEXTE, TABLE, FORMAT, POLICE, IMAGE };
     struct Cas {
         const char* quoi;
-        std::string texte, table, format, police, image, message;
+        Quel quel;
+        std::string nom, message;
     } cas[] = {
-        {"no text", "absent.txt", "jeu.tbl", "jeu.fmt", "police.bmp", "b.png",
+        {"no text", TEXTE, "absent.txt",
          "fopen_error : Impossible d'ouvrir le fichier \"@absent.txt\"\n"},
-        {"no table", "texte.txt", "absent.tbl", "jeu.fmt", "police.bmp", "b.png",
+        {"no table", TABLE, "absent.tbl",
          "fopen_error : Impossible d'ouvrir le fichier \"@absent.tbl\"\n"},
-        {"no formatter's table", "texte.txt", "jeu.tbl", "absent.fmt", "police.bmp", "b.png",
+        {"no formatter's table", FORMAT, "absent.fmt",
          "fopen_error : Impossible d'ouvrir le fichier \"@absent.fmt\"\n"},
-        {"unusable formatter's table", "texte.txt", "jeu.tbl", "vide.fmt", "police.bmp", "b.png",
+        {"unusable formatter's table", FORMAT, "vide.fmt",
          "L'espace n'a pas été défini... Arrêt du programme...\n"},
-        {"no font", "texte.txt", "jeu.tbl", "jeu.fmt", "absente.bmp", "b.png",
+        {"no font", POLICE, "absente.bmp",
          "fopen_error : Impossible d'ouvrir le fichier \"@absente.bmp\"\n"},
-        {"a font that is no bitmap", "texte.txt", "jeu.tbl", "jeu.fmt", "jeu.tbl", "b.png",
+        {"a font that is no bitmap", POLICE, "jeu.tbl",
          "La police \"@jeu.tbl\" n'est pas une image BMP\n"},
-        {"a truncated font", "texte.txt", "jeu.tbl", "jeu.fmt", "courte.bmp", "b.png",
+        {"a truncated font", POLICE, "courte.bmp",
          "La police \"@courte.bmp\" est tronquée\n"},
-        {"a 24-bit font", "texte.txt", "jeu.tbl", "jeu.fmt", "rgb.bmp", "b.png",
+        {"a 24-bit font", POLICE, "rgb.bmp",
          "La police \"@rgb.bmp\" a 24 bits par pixel : seules les images de 1, 4 ou 8 bits (indexées) sont lues\n"},
-        {"a pixel past the palette", "texte.txt", "jeu.tbl", "jeu.fmt", "hors.bmp", "b.png",
+        {"a pixel past the palette", POLICE, "hors.bmp",
          "La police \"@hors.bmp\" a la valeur 2 au pixel 3,0, au-delà des 2 couleurs de sa palette\n"},
-        {"a font smaller than a glyph", "texte.txt", "jeu.tbl", "jeu.fmt", "petite.bmp", "b.png",
+        {"a font smaller than a glyph", POLICE, "petite.bmp",
          "La police \"@petite.bmp\" (2 x 3 pixels) ne contient aucun glyphe de 3 x 3 pixels\n"},
-        {"a picture that cannot be written", "texte.txt", "jeu.tbl", "jeu.fmt", "police.bmp", "absent/b.png",
+        {"a picture that cannot be written", IMAGE, "absent/b.png",
          "fopen_error : Impossible d'ouvrir le fichier \"@absent/b.png\"\n"},
     };
     ecrire(chemin_test("texte.txt"), "<PT1>\nA[F]");
@@ -513,13 +516,15 @@ TEST(DessinerBoites, Failures)
         Output_buffer m;
         effacer_echec();
         const auto p = [](const std::string& n) { return chemin_test(n); };
-        EXPECT_FALSE(dessiner_boites(p(c.texte).c_str(), nullptr, p(c.table).c_str(), p(c.format).c_str(),
-                                     p(c.police).c_str(), p(c.image).c_str(), o, m))
+        std::string f[] = {"texte.txt", "jeu.tbl", "jeu.fmt", "police.bmp", "b.png"};
+        f[c.quel] = c.nom;
+        EXPECT_FALSE(dessiner_boites(p(f[TEXTE]).c_str(), nullptr, p(f[TABLE]).c_str(), p(f[FORMAT]).c_str(),
+                                     p(f[POLICE]).c_str(), p(f[IMAGE]).c_str(), o, m))
             << c.quoi;
         EXPECT_TRUE(echec_signale()) << c.quoi;
         std::string attendu = c.message;
         for (std::size_t i; (i = attendu.find('@')) != std::string::npos;) attendu.replace(i, 1, dossier_test());
-        EXPECT_EQ(texte_de(m), "Dessin des boîtes du fichier '" + p(c.texte) + "'...\n" + attendu) << c.quoi;
+        EXPECT_EQ(texte_de(m), "Dessin des boîtes du fichier '" + p(f[TEXTE]) + "'...\n" + attendu) << c.quoi;
         EXPECT_EQ(lire(p("b.png")), "ancienne image") << c.quoi;
         EXPECT_EQ(lire(p("b.png.txt")), "ancienne liste") << c.quoi;
     }

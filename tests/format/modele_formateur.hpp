@@ -137,6 +137,25 @@ inline std::string formater(const Table& t, const std::string& texte, std::int64
             for (std::int64_t r = 0; r < retrait; ++r) sortie += ' ';
             for (std::size_t j = debut_centre; j <= e; ++j) sortie += mots[j].texte;
         };
+        // A line ends at word k: what to write there (sinon, or the default
+        // new-box tag after the box's last line), the centred words written first.
+        auto finir_ligne = [&](const std::string& sinon) {
+            largeur_ligne = 0;
+            std::string a_ecrire;
+            if (ligne == L) {
+                ligne = 1;
+                a_ecrire = t.new_defaut;
+            } else {
+                ligne += 1;
+                a_ecrire = sinon;
+            }
+            if (centrage) {
+                vider(k - 1);
+                largeur_centree = 0;
+                debut_centre = k + 1;
+            }
+            return a_ecrire;
+        };
         while (k < mots.size() && !fin) {
             const Mot& m = mots[k];
             if (m.type == LARGEUR) {
@@ -148,21 +167,7 @@ inline std::string formater(const Table& t, const std::string& texte, std::int64
             } else if (m.type == ESPACE) {
                 const std::int64_t suivant = k + 1 < mots.size() ? mots[k + 1].largeur : 0;
                 if (largeur_ligne + m.largeur + suivant > W) {
-                    largeur_ligne = 0;
-                    std::string separateur;
-                    if (ligne == L) {
-                        ligne = 1;
-                        separateur = t.new_defaut;
-                    } else {
-                        ligne += 1;
-                        separateur = t.linebreak;
-                    }
-                    if (centrage) {
-                        vider(k - 1);
-                        largeur_centree = 0;
-                        debut_centre = k + 1;
-                    }
-                    sortie += separateur;
+                    sortie += finir_ligne(t.linebreak);
                 } else {
                     largeur_ligne += m.largeur;
                     if (centrage)
@@ -180,21 +185,7 @@ inline std::string formater(const Table& t, const std::string& texte, std::int64
                             " a été détecté dans le bloc du pointeur " + std::to_string(bloc) + "...\n";
                 if (!centrage) sortie += m.texte;
             } else if (m.type == LINEBREAK) {
-                largeur_ligne = 0;
-                std::string a_ecrire;
-                if (ligne == L) {
-                    ligne = 1;
-                    a_ecrire = t.new_defaut;
-                } else {
-                    ligne += 1;
-                    a_ecrire = m.texte;
-                }
-                if (centrage) {
-                    vider(k - 1);
-                    largeur_centree = 0;
-                    debut_centre = k + 1;
-                }
-                sortie += a_ecrire;
+                sortie += finir_ligne(m.texte);
                 centrage = false;
             } else if (m.type == NEW || m.type == NEW_DEFAUT) {
                 if (centrage) vider(k - 1);

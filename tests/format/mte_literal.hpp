@@ -1,130 +1,180 @@
 #pragma once
-// The MTE search done the plain way: on every pass every substring of every
-// phrase is counted in an ordered map, the whole list is scored and sorted.
-// Slow and memory-hungry; the reference the library's search is checked
-// against, in the tests and in the benchmark.
+// The MTE search done the plain way, step by step as the optimiser is meant
+// to work: on every pass every substring of every phrase is counted in an
+// ordered map, the whole list is scored and sorted. Slow and memory-hungry;
+// the reference the library's search is checked against, in the tests, the
+// fuzz target and the benchmark. Only the result types come from the library.
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "format/mte.hpp"
 
 namespace litteral {
 
-inline bool au_dessus(char c)
+// Bytes that can belong to a phrase: above 0x1F (compared unsigned), not '<'.
+inline bool de_phrase(char c)
 {
-    return static_cast<unsigned char>(c) > 0x1F;
+    return static_cast<unsigned char>(c) > 0x1F && c != '<';
 }
 
-inline void compacter(std::string& t)
+// The text as its phrases. Tags ('<' up to the next '>', or to the end) and
+// control bytes are first blotted out; what remains is cut at the blots, and
+// each piece of three bytes or more is kept with a line feed after it.
+inline void compacter(std::string& texte)
 {
-    std::string o;
-    const std::size_t n = t.size();
-    std::size_t i = 0;
-    while (i + 3 <= n) {
-        if (t[i] == '<') {
-            while (i < n && t[i] != '>') ++i;
-            ++i;  // past the '>' (past the end when there is none)
-            continue;
+    std::vector<bool> blot(texte.size(), false);
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        if (texte[i] == '<') {
+            std::size_t j = i;
+            while (j < texte.size() && texte[j] != '>') blot[j++] = true;
+            if (j < texte.size()) blot[j] = true;
+            i = j;
+        } else if (!de_phrase(texte[i])) {
+            blot[i] = true;
         }
-        if (au_dessus(t[i]) && au_dessus(t[i + 1]) && t[i + 1] != '<' && au_dessus(t[i + 2]) && t[i + 2] != '<') {
-            while (i < n && au_dessus(t[i]) && t[i] != '<') o += t[i++];
-            o += '\n';
-            continue;
-        }
-        ++i;
     }
-    t = o;
+    std::string phrases, morceau;
+    for (std::size_t i = 0; i <= texte.size(); ++i) {
+        if (i < texte.size() && !blot[i]) {
+            morceau += texte[i];
+            continue;
+        }
+        if (morceau.size() >= 3) phrases += morceau + '\n';
+        morceau.clear();
+    }
+    texte = phrases;
 }
 
+// Two strings overlap when one can be laid on the other, shifted, so that
+// they share at least one byte and agree on every byte they share.
 inline bool chevauchent(const std::string& a, const std::string& b)
 {
-    const std::string& s = a.size() <= b.size() ? a : b;
-    const std::string& l = a.size() <= b.size() ? b : a;
-    const std::size_t ns = s.size(), nl = l.size();
-    for (std::size_t n = 1; n <= ns; ++n)
-        if (s.compare(ns - n, n, l, 0, n) == 0) return true;
-    for (std::size_t d = 1; d + ns <= nl; ++d)
-        if (l.compare(d, ns, s) == 0) return true;
-    for (std::size_t n = 1; n < ns; ++n)
-        if (s.compare(0, n, l, nl - n, n) == 0) return true;
+    const long na = static_cast<long>(a.size()), nb = static_cast<long>(b.size());
+    for (long decalage = 1 - na; decalage < nb; ++decalage) {  // a[i] over b[i + decalage]
+        bool accord = true;
+        for (long i = std::max(0L, -decalage); i < na && i + decalage < nb && accord; ++i)
+            accord = a[static_cast<std::size_t>(i)] == b[static_cast<std::size_t>(i + decalage)];
+        if (accord) return true;
+    }
     return false;
 }
 
+// Every substring of r + 1 to m bytes that stays inside one phrase, with the
+// number of places it starts at (overlapping places count).
 inline std::map<std::string, std::int32_t> compter(const std::string& texte, std::int32_t m, std::int32_t r)
 {
     std::map<std::string, std::int32_t> comptes;
-    std::size_t debut = 0;
-    while (debut < texte.size()) {
-        std::size_t fin = texte.find('\n', debut);
-        if (fin == std::string::npos) fin = texte.size();
-        for (std::size_t i = debut; i < fin; ++i)
-            for (std::int32_t l = r + 1; l <= m && i + static_cast<std::size_t>(l) <= fin; ++l)
-                ++comptes[texte.substr(i, static_cast<std::size_t>(l))];
-        debut = fin + 1;
+    std::vector<std::string> phrases(1);
+    for (const char c : texte) {
+        if (c == '\n')
+            phrases.emplace_back();
+        else
+            phrases.back() += c;
     }
+    for (const std::string& p : phrases)
+        for (std::int32_t l = r + 1; l <= m; ++l)
+            for (std::size_t debut = 0; debut + static_cast<std::size_t>(l) <= p.size(); ++debut)
+                comptes[p.substr(debut, static_cast<std::size_t>(l))] += 1;
     return comptes;
 }
 
-// The chosen list of one pass: up to and including position k of the sorted list.
+// Bytes saved by a string of l bytes found n times: 32-bit, wrapping.
+inline std::int32_t gain(std::size_t l, std::int32_t n, std::int32_t r)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(l) - r) *
+                                     static_cast<std::uint32_t>(n));
+}
+
+// The chosen list of one pass: the candidates in byte order, sorted by score
+// (unsigned, highest first, ties kept in byte order), then read from the
+// first up to and including position k, stopping at the first one that
+// overlaps one read before it.
 inline std::vector<Candidat> liste_choisie(const std::string& texte, std::int16_t k, std::int16_t m, std::int32_t r)
 {
-    const std::map<std::string, std::int32_t> comptes = compter(texte, m, r);
-    std::vector<Candidat> liste;
-    for (const auto& c : comptes) {
-        const std::uint32_t score = static_cast<std::uint32_t>(c.first.size() - r) * static_cast<std::uint32_t>(c.second);
-        liste.push_back({c.first, c.second, static_cast<std::int32_t>(score)});
-    }
-    std::stable_sort(liste.begin(), liste.end(), [](const Candidat& a, const Candidat& b) {
-        return static_cast<std::uint32_t>(a.score) > static_cast<std::uint32_t>(b.score);
+    std::vector<Candidat> candidats;
+    for (const auto& [mot, n] : compter(texte, m, r)) candidats.push_back({mot, n, gain(mot.size(), n, r)});
+    std::stable_sort(candidats.begin(), candidats.end(), [](const Candidat& x, const Candidat& y) {
+        return static_cast<std::uint32_t>(x.score) > static_cast<std::uint32_t>(y.score);
     });
+    const std::size_t dernier = k < 0 ? 0 : static_cast<std::size_t>(k);
     std::vector<Candidat> choisis;
-    for (std::size_t i = 0; i < liste.size() && i <= static_cast<std::size_t>(std::max<std::int16_t>(k, 0)); ++i) {
-        bool libre = true;
-        for (const Candidat& c : choisis)
-            if (chevauchent(liste[i].texte, c.texte)) libre = false;
+    for (std::size_t i = 0; i < candidats.size() && i <= dernier; ++i) {
+        const bool libre = std::none_of(choisis.begin(), choisis.end(),
+                                        [&](const Candidat& c) { return chevauchent(c.texte, candidats[i].texte); });
         if (!libre) break;
-        choisis.push_back(liste[i]);
+        choisis.push_back(candidats[i]);
     }
     return choisis;
 }
 
-inline Bilan_mte chercher_mte(std::string texte, std::int16_t k, std::int16_t m, std::int32_t b, std::int32_t r)
+// Every occurrence of mot, searched from the start and going on after each
+// one replaced, made as many line feeds.
+inline void effacer(std::string& texte, const std::string& mot)
 {
-    Bilan_mte bilan;
-    compacter(texte);
-    if (texte.empty()) {
-        bilan.vide = true;
-        return bilan;
+    for (std::size_t i = 0; i + mot.size() <= texte.size();) {
+        if (texte.compare(i, mot.size(), mot) != 0) {
+            ++i;
+            continue;
+        }
+        texte.replace(i, mot.size(), mot.size(), '\n');
+        i += mot.size();
     }
+}
+
+// The state of a search: what is still wanted (k strings, of at most m
+// bytes), the library limit and what has been taken.
+struct Recherche {
+    std::string texte;
+    std::int16_t k, m;
+    std::int32_t b, r;
     std::int32_t u = 0;
     std::uint32_t s = 0;
-    while (k > 0 && u < b) {
+    std::vector<Candidat> prises;
+
+    // One pass; false when the search ends after it.
+    bool passe()
+    {
         const std::vector<Candidat> choisis = liste_choisie(texte, k, m, r);
-        if (choisis.empty()) break;
-        for (const Candidat& c : choisis) {
-            if (k <= 0) break;
-            const std::int32_t l = static_cast<std::int32_t>(c.texte.size());
-            if (static_cast<std::int64_t>(u) + l + 1 > b) {
-                m = static_cast<std::int16_t>(b - u - 1);
+        if (choisis.empty()) return false;
+        std::size_t i = 0;
+        while (i < choisis.size() && k > 0) {
+            const std::string& mot = choisis[i].texte;
+            const std::int64_t place = static_cast<std::int64_t>(mot.size()) + 1;
+            if (u + place > b) {
+                // The rest of this pass is dropped; later ones look at what fits.
+                m = static_cast<std::int16_t>(static_cast<std::int64_t>(b) - u - 1);
                 break;
             }
-            std::size_t i = 0;
-            while ((i = texte.find(c.texte, i)) != std::string::npos)
-                for (std::int32_t j = 0; j < l; ++j) texte[i++] = '\n';
+            effacer(texte, mot);
             compacter(texte);
-            const std::uint32_t score = static_cast<std::uint32_t>(l - r) * static_cast<std::uint32_t>(c.apparitions);
-            bilan.prises.push_back({c.texte, c.apparitions, static_cast<std::int32_t>(score)});
-            s += score;
-            --k;
-            u += l + 1;
+            const Candidat prise{mot, choisis[i].apparitions, gain(mot.size(), choisis[i].apparitions, r)};
+            prises.push_back(prise);
+            s += static_cast<std::uint32_t>(prise.score);
+            k = static_cast<std::int16_t>(k - 1);
+            u += static_cast<std::int32_t>(place);
+            ++i;
         }
-        if (static_cast<std::int64_t>(b) - u - 1 <= r) break;
+        // The room left must hold a string of r + 1 bytes and its end.
+        return static_cast<std::int64_t>(b) - u - 1 > r;
     }
-    bilan.score_total = static_cast<std::int32_t>(s);
-    bilan.bibliotheque = u;
+};
+
+inline Bilan_mte chercher_mte(std::string texte, std::int16_t k, std::int16_t m, std::int32_t b, std::int32_t r)
+{
+    compacter(texte);
+    Bilan_mte bilan;
+    bilan.vide = texte.empty();
+    if (bilan.vide) return bilan;
+    Recherche rech{std::move(texte), k, m, b, r, 0, 0, {}};
+    bool encore = true;
+    while (encore && rech.k > 0 && rech.u < rech.b) encore = rech.passe();
+    bilan.prises = rech.prises;
+    bilan.score_total = static_cast<std::int32_t>(rech.s);
+    bilan.bibliotheque = rech.u;
     return bilan;
 }
 

@@ -12,22 +12,15 @@
 #include "tables/table_ext_ins.hpp"
 #include "tables/texte.hpp"
 #include "tests/support.hpp"
+#include "tests/tables/lignes_par_octet.hpp"
 
 namespace {
 
 // Every byte of lettres its own code, then the lines given.
 void charger(Table_ext_ins& t, const std::string& lettres, const std::string& lignes = "")
 {
-    std::string l;
-    for (unsigned char c : lettres) {
-        char s[16];
-        std::snprintf(s, sizeof s, "%02X=", c);
-        l += s;
-        l += static_cast<char>(c);
-        l += '\n';
-    }
     Output_buffer messages;
-    t.charger(l + lignes, 0, messages);
+    t.charger(lignes_par_octet(lettres) + lignes, 0, messages);
 }
 
 std::string aleatoire(std::mt19937& rng, const std::string& lettres, std::size_t n)

@@ -104,8 +104,7 @@ TEST(Texte, LireValeur)
     for (const Cas& c : bons) EXPECT_EQ(lire_valeur(c.texte), c.valeur) << c.texte;
 
     struct Faux {
-        const char* texte;
-        const char* message;
+        const char *texte, *message;
     } faux[] = {
         {"$1G", "$1G n'est pas une valeur hexadécimale correcte\n"},
         {"0x1 ", "0x1  n'est pas une valeur hexadécimale correcte\n"},

@@ -7,30 +7,9 @@
 #include "data/error.hpp"
 #include "tables/table_ext_ins.hpp"
 #include "tests/support.hpp"
+#include "tests/tables/support_tables.hpp"
 
 namespace {
-
-// Loads contenu under mode and returns the loader's messages.
-std::string charger(Table_ext_ins& t, const std::string& contenu, int mode = 0)
-{
-    Output_buffer o;
-    t.charger(contenu, mode, o);
-    return texte_de(o);
-}
-
-std::string liste(const Table_ext_ins& t)
-{
-    Output_buffer o;
-    t.afficher(o);
-    return texte_de(o);
-}
-
-const std::string* texte(const Table_ext_ins& t, const char* hexa) { return t.chercher_texte(Octets(hexa)); }
-std::string code(const Table_ext_ins& t, const std::string& texte)
-{
-    const Octets* c = t.chercher_code(texte);
-    return c ? c->en_hexa() : "absent";
-}
 
 TEST(TableExtIns, NouvelleTable)
 {
@@ -151,8 +130,7 @@ TEST(TableExtIns, LignesDAutresOutils)
     };
     for (const Cas& c : cas) {
         Table_ext_ins t;
-        t.fermer();
-        EXPECT_EQ(charger(t, c.ligne + "\n"), c.messages) << c.ligne;
+        EXPECT_EQ(charger_seule(t, c.ligne), c.messages) << c.ligne;
         if (c.code.empty()) {
             EXPECT_TRUE(t.extraction().empty()) << c.ligne;
             EXPECT_TRUE(t.insertion().empty()) << c.ligne;
@@ -211,8 +189,7 @@ TEST(TableExtIns, TableAvecCommentaires)
 TEST(TableExtIns, UnSautFinalNeFaitPasDeLigne)
 {
     struct Cas {
-        const char* contenu;
-        const char* messages;
+        const char *contenu, *messages;
     } cas[] = {
         {"41=A\n", ""},
         {"41=A", ""},
@@ -428,276 +405,6 @@ TEST(TableExtIns, Ouvrir)
     EXPECT_EQ(texte_exception<fopen_error>([&] { t.ouvrir(chemin.c_str(), 0, o); }),
               "fopen_error : Impossible d'ouvrir le fichier \"" + chemin + "\"");
     EXPECT_EQ(t.extraction().size(), 3u);
-}
-
-}  // namespace
-
-namespace {
-
-// ---- Control codes with parameters ----
-
-TEST(TableExtIns, LignesDeControle)
-{
-    const std::string incorrect = "Une entrée de contrôle a un nombre de paramètres incorrect (\"";
-    struct Cas {
-        std::string ligne, messages, code, texte;
-        int parametres;
-    } cas[] = {
-        {"$F0=<col>,1", "", "F0", "<col>", 1},
-        {"$f0=<col>,0", "", "F0", "<col>", 0},
-        {"$FE01=<nom>,255", "", "FE01", "<nom>", 255},
-        {"$F0=a,b,2", "", "F0", "a,b", 2},      // the last comma counts
-        {"$F0=x=y,3", "", "F0", "x=y", 3},
-        {"$F0=<br>\\n,1", "", "F0", "<br>\n", 1},  // \n decoded as in any text
-        {"$F0=,1", "Une entrée vide a été detectée ($F0=,1)\n", "", "", 0},
-        {"$F0", incorrect + "$F0\")\n", "", "", 0},
-        {"$F0=<col>", incorrect + "$F0=<col>\")\n", "", "", 0},
-        {"$F0=<col>,", incorrect + "$F0=<col>,\")\n", "", "", 0},
-        {"$F0=<col>,256", incorrect + "$F0=<col>,256\")\n", "", "", 0},
-        {"$F0=<col>,-1", incorrect + "$F0=<col>,-1\")\n", "", "", 0},
-        {"$F0=<col>, 1", incorrect + "$F0=<col>, 1\")\n", "", "", 0},
-        {"$F0=<col>,1a", incorrect + "$F0=<col>,1a\")\n", "", "", 0},
-        {"$G0=<col>,1", "Une entrée dont le code n'est pas hexadécimal a été ignorée (\"$G0=<col>,1\")\n", "", "", 0},
-    };
-    for (const Cas& c : cas) {
-        Table_ext_ins t;
-        t.fermer();
-        EXPECT_EQ(charger(t, c.ligne + "\n"), c.messages) << c.ligne;
-        if (c.code.empty()) {
-            EXPECT_TRUE(t.extraction().empty()) << c.ligne;
-            continue;
-        }
-        ASSERT_EQ(t.extraction().size(), 1u) << c.ligne;
-        const Octets code(c.code);
-        EXPECT_EQ(*t.chercher_texte(code), c.texte) << c.ligne;
-        EXPECT_EQ(t.parametres(code), c.parametres) << c.ligne;
-        EXPECT_EQ(t.chercher_code(c.texte)->en_hexa(), c.code) << c.ligne;
-    }
-}
-
-TEST(TableExtIns, ControleConflitsEtListe)
-{
-    Table_ext_ins t;
-    t.fermer();
-    // Strict extraction side: the first entry keeps its count; lenient: the last one gives it.
-    EXPECT_EQ(charger(t, "$F0=<a>,1\n$F0=<b>,2\nF1=<c>\n$F1=<d>,3\n"),
-              "Attention, il existe déjà une entrée : \"F0=<a>\"\n"
-              "L'entrée \"$F0=<b>,2\" sera ignorée en cas d'extraction\n"
-              "Attention, il existe déjà une entrée : \"F1=<c>\"\n"
-              "L'entrée \"$F1=<d>,3\" sera ignorée en cas d'extraction\n");
-    EXPECT_EQ(t.parametres(Octets("F0")), 1);
-    EXPECT_EQ(t.parametres(Octets("F1")), -1);
-    EXPECT_EQ(liste(t), "Table extraction\n----------------\nF0\t\"<a>\",1\nF1\t\"<c>\"\n"
-                        "Table insertion\n---------------\nF0\t\"<a>\"\nF0\t\"<b>\"\nF1\t\"<c>\"\nF1\t\"<d>\"\n");
-    Table_ext_ins u;
-    charger(u, "$F0=<a>,1\n$F0=<b>,2\n$F1=<c>,1\nF1=<d>\n", Table_ext_ins::insertion_seule);
-    EXPECT_EQ(*texte(u, "F0"), "<b>");
-    EXPECT_EQ(u.parametres(Octets("F0")), 2);
-    EXPECT_EQ(u.parametres(Octets("F1")), -1);
-    EXPECT_EQ(u.parametres(Octets("41")), -1);
-}
-
-TEST(TableExtIns, Retirer)
-{
-    Table_ext_ins t;
-    charger(t, "41=A\n61=A\n42=B\n$F0=<col>,1\n");
-    EXPECT_TRUE(t.retirer(Octets("41")));  // and A -> 41 with it
-    EXPECT_FALSE(t.retirer(Octets("41")));
-    EXPECT_EQ(texte(t, "41"), nullptr);
-    EXPECT_EQ(code(t, "A"), "absent");     // 61=A never reached the insertion side
-    EXPECT_EQ(*texte(t, "61"), "A");
-    EXPECT_TRUE(t.retirer(Octets("F0")));
-    EXPECT_EQ(t.parametres(Octets("F0")), -1);
-    EXPECT_EQ(code(t, "<col>"), "absent");
-    EXPECT_EQ(code(t, "<41>"), "41");      // the raw-byte entries stay
-    std::string octets;
-    Output_buffer messages;
-    EXPECT_EQ(t.encoder("BA", octets, messages), 1u);
-    EXPECT_EQ(octets, "B");
-    // The walks no longer find what was removed.
-    std::string d;
-    const std::uint8_t rom[] = {0x41, 0xF0, 0x42};
-    t.decoder(rom, 3, d);
-    EXPECT_EQ(d, "<41><F0>B");
-
-    Table_ext_ins u;
-    charger(u, "80=ab\n81=cd\n82=ef\n41=A\n", Table_ext_ins::extraction_seule);
-    charger(u, "41=x\n");  // x -> 41 on the insertion side only
-    EXPECT_EQ(u.retirer_codes({Octets("80"), Octets("81"), Octets("41")}), 7u);
-    EXPECT_EQ(code(u, "ab"), "absent");
-    EXPECT_EQ(code(u, "x"), "absent");
-    EXPECT_EQ(code(u, "<80>"), "80");
-    EXPECT_EQ(*texte(u, "82"), "ef");
-}
-
-TEST(TableExtIns, EncoderDecoder)
-{
-    Table_ext_ins t;
-    charger(t, "41=A\n42=B\n4142=AB!\n$F0=<col>,1\n$F1=<pos>,2\nFF=<FIN>\\n\n");
-    struct Cas {
-        std::string texte, octets, messages;
-    } encodages[] = {
-        {"AB!A", "\x41\x42\x41", ""},
-        {"<col><07>B", "\xF0\x07\x42", ""},
-        // Markers are text: every character of one is missing from this table.
-        {"<PT1>", "", "Le caractère \"<\" est inconnu (\"<PT1>\")...\n"
-                      "Le caractère \"P\" est inconnu (\"PT1>\")...\n"
-                      "Le caractère \"T\" est inconnu (\"T1>\")...\n"
-                      "Le caractère \"1\" est inconnu (\"1>\")...\n"
-                      "Le caractère \">\" est inconnu (\">\")...\n"},
-        {"A?B", "AB", "Le caractère \"?\" est inconnu (\"?B\")...\n"},
-        {"A\nB", "AB", "Le caractère \"\\n\" est inconnu (\"\nB\")...\n"},
-        {"<FIN>\n", "\xFF", ""},
-    };
-    for (const Cas& c : encodages) {
-        std::string octets;
-        Output_buffer messages;
-        t.encoder(c.texte, octets, messages);
-        EXPECT_EQ(octets, c.octets) << c.texte;
-        EXPECT_EQ(texte_de(messages), c.messages) << c.texte;
-    }
-    struct Decodage {
-        std::string octets, texte;
-    } decodages[] = {
-        {"AB", "AB!"},
-        {"\xF0\x41\x42", "<col><41>B"},    // a parameter is a tag, whatever the table says
-        {"\xF1\xF0\xFF\x41", "<pos><F0><FF>A"},
-        {"A\xF1\x01", "A<pos><01>"},        // cut by the end: the bytes that are there
-        {"\xF0", "<col>"},
-        {std::string("\x00\xFF", 2), "<00><FIN>\n"},
-    };
-    for (const Decodage& d : decodages) {
-        std::string r;
-        t.decoder(reinterpret_cast<const std::uint8_t*>(d.octets.data()), d.octets.size(), r);
-        EXPECT_EQ(r, d.texte);
-    }
-}
-
-}  // namespace
-
-namespace {
-
-Codes_trouves trouves(bool relatif, std::vector<std::pair<std::string, std::uint32_t>> codes, int taille = 1,
-                      bool petit = false)
-{
-    Codes_trouves t;
-    t.relatif = relatif;
-    t.taille = taille;
-    t.petit_boutiste = petit;
-    t.codes = std::move(codes);
-    return t;
-}
-
-std::string extraction_de(const Table_ext_ins& t)
-{
-    std::string s;
-    for (const auto& e : t.extraction()) s += e.first.en_hexa() + "=" + e.second + ";";
-    return s;
-}
-
-TEST(TableExtIns, Completer)
-{
-    std::string majuscules, minuscules;
-    for (int i = 0; i < 26; ++i) {
-        char l[16];
-        std::snprintf(l, sizeof l, "%02X=%c;", 0x10 + i, 'A' + i);
-        majuscules += l;
-        std::snprintf(l, sizeof l, "%02X=%c;", 0x40 + i, 'a' + i);
-        minuscules += l;
-    }
-    struct Cas {
-        const char* nom;
-        Codes_trouves trouves;
-        std::string attendu;
-    } cas[] = {
-        {"relatif: les deux series entieres", trouves(true, {{"H", 0x17}, {"A", 0x10}, {"a", 0x40}, {"e", 0x44}}),
-         majuscules + minuscules},
-        {"relatif: une lettre hors des series donnees", trouves(true, {{"a", 0x40}, {"B", 0x99}}), minuscules + "99=B;"},
-        {"relatif: chiffres", trouves(true, {{"0", 0xF0}}),
-         "F0=0;F1=1;F2=2;F3=3;F4=4;F5=5;F6=6;F7=7;F8=8;F9=9;"},
-        {"motif: les lettres seules", trouves(false, {{"n", 0x22}, {"a", 0x10}}), "10=a;22=n;"},
-        {"motif: deux octets, petit-boutiste", trouves(false, {{"a", 0x1000}, {"n", 0x2001}}, 2, true),
-         "0010=a;0120=n;"},
-        {"motif: deux octets, gros-boutiste", trouves(false, {{"a", 0x1000}}, 2), "1000=a;"},
-    };
-    for (const Cas& c : cas) {
-        Table_ext_ins t;
-        Output_buffer m;
-        t.completer(c.trouves, m);
-        EXPECT_EQ(extraction_de(t), c.attendu) << c.nom;
-        EXPECT_EQ(texte_de(m), "") << c.nom;
-    }
-
-    // Under mode 0: a code or a text already there stays, with the usual messages.
-    Table_ext_ins t;
-    charger(t, "11=!\n");
-    Output_buffer m;
-    t.completer(trouves(false, {{"a", 0x11}, {"b", 0x12}}), m);
-    EXPECT_EQ(texte_de(m),
-              "Attention, il existe déjà une entrée : \"11=!\"\nL'entrée \"11=a\" sera ignorée en cas d'extraction\n");
-    EXPECT_EQ(code(t, "a"), "11");
-    EXPECT_EQ(*texte(t, "12"), "b");
-
-    const struct {
-        Codes_trouves trouves;
-        const char* message;
-    } refus[] = {
-        {trouves(false, {{"a", 0x10}, {"b", 0x100}}), "Le code de b ne tient pas sur 1 octet(s)"},
-        {trouves(true, {{"a", 0xF0}}), "La série a ne tient pas sur 1 octet(s) à partir du code 240"},
-        {trouves(false, {{"a", 1}}, 5), "La taille des codes doit être comprise entre 1 et 4 (5)"},
-    };
-    for (const auto& r : refus) {
-        Table_ext_ins u;
-        Output_buffer n;
-        EXPECT_EQ(texte_exception<error>([&] { u.completer(r.trouves, n); }), r.message);
-        EXPECT_TRUE(u.extraction().empty()) << "nothing added: " << r.message;
-    }
-}
-
-TEST(TableExtIns, EcrireSeRelitALIdentique)
-{
-    const std::string contenu = "41=A\n8140= \n00=\\n\n3D==\nFF=<FIN>\\n\n*FE=>\n/FD=fin\n42=B\\nC\n4142=AB\n"
-                                "$F0=<col>,1\n$F1=a,b,2\n$F2=<br>\\n,0\nF3=x,3\n";
-    Table_ext_ins t;
-    charger(t, contenu);
-    const std::string chemin = chemin_test("table.tbl");
-    Output_buffer m;
-    ASSERT_TRUE(t.ecrire(chemin.c_str(), m));
-    EXPECT_EQ(texte_de(m), "");
-    EXPECT_EQ(lire(chemin), "00=\\n\n3D==\n41=A\n42=B\\nC\n$F0=<col>,1\n$F1=a,b,2\n$F2=<br>\\n,0\nF3=x,3\nFD=fin\n"
-                            "FE=>\\n\nFF=<FIN>\\n\n4142=AB\n8140= \n");
-    Table_ext_ins relue;
-    Output_buffer n;
-    relue.ouvrir(chemin.c_str(), 0, n);
-    EXPECT_EQ(texte_de(n), "");
-    EXPECT_EQ(relue.extraction(), t.extraction());
-    for (const char* code : {"F0", "F1", "F2", "F3", "41"})
-        EXPECT_EQ(relue.parametres(Octets(code)), t.parametres(Octets(code))) << code;
-    EXPECT_EQ(relue.parametres(Octets("F1")), 2);
-}
-
-TEST(TableExtIns, EcrireRefuseUnTexteQuIlNePeutPasEcrire)
-{
-    const std::string chemin = chemin_test("table.tbl");
-    const struct {
-        const char* texte;
-        const char* message;
-    } cas[] = {
-        {"a\\nb", "Le texte du code 05 contient une barre oblique inverse suivie de n : la table ne peut pas l'écrire\n"},
-        {"a\rb", "Le texte du code 05 contient un retour chariot : la table ne peut pas l'écrire\n"},
-    };
-    for (const auto& c : cas) {
-        ecrire(chemin, "ancienne table\n");
-        effacer_echec();
-        Table_ext_ins t;
-        Output_buffer m;
-        t.completer(trouves(false, {{"x", 4}, {c.texte, 5}}), m);
-        EXPECT_FALSE(t.ecrire(chemin.c_str(), m));
-        EXPECT_EQ(texte_de(m), c.message);
-        EXPECT_TRUE(echec_signale());
-        EXPECT_EQ(lire(chemin), "ancienne table\n") << "nothing written";
-    }
-    effacer_echec();
 }
 
 }  // namespace

@@ -16,31 +16,6 @@
 
 namespace {
 
-// While it lives, this process cannot write regular files beyond `octets`
-// bytes: a write there fails as on a full disk (EFBIG instead of the signal).
-class Limite_taille {
-public:
-    explicit Limite_taille(rlim_t octets)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &avant_);
-        ancien_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit r = avant_;
-        r.rlim_cur = octets;
-        ::setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~Limite_taille()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &avant_);
-        std::signal(SIGXFSZ, ancien_);
-    }
-    Limite_taille(const Limite_taille&) = delete;
-    Limite_taille& operator=(const Limite_taille&) = delete;
-
-private:
-    rlimit avant_;
-    void (*ancien_)(int);
-};
-
 // The files of a run, in the test's own folder.
 class Echecs : public testing::Test {
 protected:

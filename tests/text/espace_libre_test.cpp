@@ -15,6 +15,7 @@
 
 #include "data/echec.hpp"
 #include "tests/support.hpp"
+#include "tests/text/support_text.hpp"
 
 namespace {
 
@@ -59,13 +60,6 @@ std::vector<std::uint32_t> valeurs_de(const Table_pointeurs& t)
     std::vector<std::uint32_t> v;
     for (const Pointeur& p : t.pointeurs()) v.push_back(p.valeur);
     return v;
-}
-
-Buffer tampon(const std::string& s)
-{
-    Buffer b;
-    b.push(s);
-    return b;
 }
 
 // The ROM as a file of the running test, open for update.

@@ -3,11 +3,8 @@
 # decompression needs. Every size up to 64, then sizes around the ring's
 # length and spread up to 4096 (the codec's own tests take every size).
 seq 1 2000 > text.bin
-x=11; s=
-for ((i = 0; i < 4096; i++)); do
-  x=$(( (x * 1103515245 + 12345) & 0x7fffffff )); printf -v h '%02x' $(( (x >> 16) & 255 )); s+="\\x$h"
-done
-printf "$s" > noise.bin
+source "$TAVREL_SOURCES/tests/scripts/sompak/bruit.bash"
+bruit 11 4096 noise.bin
 head -c 4096 /dev/zero > zeros.bin
 head -c 32 /dev/zero | tr '\0' '\377' > prefix.bin
 sizes=$(seq 1 64; seq 239 257; seq 300 293 4000; echo 4095 4096)

@@ -10,11 +10,8 @@ rt() {  # rt <data file> <offset>
 }
 seq 1 12000 > text.bin
 # Pseudo-random bytes from a fixed generator, then runs, then both again.
-x=7; s=
-for ((i = 0; i < 6000; i++)); do
-  x=$(( (x * 1103515245 + 12345) & 0x7fffffff )); printf -v h '%02x' $(( (x >> 16) & 255 )); s+="\\x$h"
-done
-printf "$s" > noise.bin
+source "$TAVREL_SOURCES/tests/scripts/sompak/bruit.bash"
+bruit 7 6000 noise.bin
 { cat noise.bin; head -c 3000 /dev/zero; cat text.bin noise.bin; head -c 700 /dev/zero | tr '\0' 'A'; } > mixed.bin
 printf 'Q' > one.bin
 head -c 17 text.bin > seventeen.bin

@@ -6,7 +6,12 @@ bash "$source/examples/run.sh" "$bin" "$PWD/travail" > journal.txt 2>&1
 echo "status $?"
 cd travail
 cat texte_en.txt objets_en.txt texte_verif.txt objets_verif.txt
-cmp texte_verif.txt texte_fr_boites.txt && echo "texte identique"
+# The translated image holds its strings where the placement put them, so
+# the extraction's order is the image's: the strings are compared pointer by pointer.
+chaines() { awk '/^<PT[0-9]+>$/ { if (r != "") print r; r = $0; next } { r = r "|" $0 } END { print r }' "$1" | sort; }
+chaines texte_verif.txt > verif.tri
+chaines texte_fr_boites.txt > boites.tri
+cmp verif.tri boites.tri && echo "texte identique"
 # The formatter's table written from the font is the one shipped; every line
 # of the rewrapped text fits the boxes, where the translation as written does not.
 cmp jeu.fmt "$source/examples/jeu.fmt" && echo "table identique"
@@ -14,8 +19,21 @@ tavrel -e verifier_boites.lua texte_en.txt texte_fr_boites.txt
 tavrel -e verifier_boites.lua texte_fr.txt
 echo "status $?"
 grep -c "est trop court" ../journal.txt
-# The new pointers (least significant byte first) and names, as bytes.
+# The boxes drawn with the font before the insertion: the listing names no
+# overflow and no missing character; the picture's width and height (PNG header).
+cat boites_fr.png.txt
+grep "^Dessin terminé\|^boites_fr.png :" ../journal.txt
+od -An -tu1 -j16 -N8 boites_fr.png
+# The French text, longer than the old block, took both that block and the
+# free area at the end of the image: the new pointers (least significant
+# byte first) point into both; the end of the old block, emptied, and the
+# game's code after it, unchanged; the start of the free area.
+grep "dans l'ancien bloc" ../journal.txt
 od -An -tx1 -j256 -N14 jeu_fr.rom
+od -An -tx1 -j$((0x10B0)) -N32 jeu.rom
+od -An -tx1 -j$((0x10B0)) -N32 jeu_fr.rom
+od -An -tx1 -j$((0x7800)) -N16 jeu_fr.rom
+# The names, as bytes.
 od -An -tx1 -j2048 -N64 jeu_fr.rom
 # The compressed menu, the font and the patch.
 cat menu_en.txt
