@@ -8,7 +8,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "data/echec.hpp"
 #include "data/error.hpp"
 #include "data/fichier.hpp"
 #include "data/remplacement.hpp"
@@ -483,14 +482,14 @@ public:
 
     void envoyer(const std::uint8_t* rgb)
     {
-        const std::uint8_t* sortie = rgb;
+        const std::uint8_t* rangee = rgb;
         if (echelle_ > 1) {
             std::uint8_t* o = ligne_.data();
             for (std::int64_t x = 0; x < largeur_; ++x, rgb += 3)
                 for (std::int32_t k = 0; k < echelle_; ++k, o += 3) std::memcpy(o, rgb, 3);
-            sortie = ligne_.data();
+            rangee = ligne_.data();
         }
-        for (std::int32_t k = 0; k < echelle_; ++k) e_.ligne(sortie);
+        for (std::int32_t k = 0; k < echelle_; ++k) e_.ligne(rangee);
     }
 
 private:
@@ -510,9 +509,9 @@ void peindre(const Dessin& d, const Glyphes& glyphes, const Police& police, cons
     const Teintes teintes(police);
     std::vector<std::uint8_t> gris(static_cast<std::size_t>(largeur) * 3);
     for (std::size_t i = 0; i < gris.size(); i += 3) std::memcpy(&gris[i], &teintes.gris, 3);
-    Agrandi sortie(largeur, o.echelle, ecrivain);
+    Agrandi agrandi(largeur, o.echelle, ecrivain);
     if (d.rangees.empty()) {
-        sortie.envoyer(gris.data());
+        agrandi.envoyer(gris.data());
         return;
     }
     Bande bande(largeur, teintes);
@@ -521,9 +520,9 @@ void peindre(const Dessin& d, const Glyphes& glyphes, const Police& police, cons
     for (std::size_t k = 0; k < n; ++k) {
         const Dessin::Rangee& r = d.rangees[montant ? n - 1 - k : k];
         if (k != 0)
-            for (std::int64_t i = 0; i < ecart; ++i) sortie.envoyer(gris.data());
+            for (std::int64_t i = 0; i < ecart; ++i) agrandi.envoyer(gris.data());
         bande.peindre(d, r, glyphes, police, o);
-        for (std::int64_t y = 0; y < bande.hauteur(); ++y) sortie.envoyer(bande.ligne(montant ? bande.hauteur() - 1 - y : y));
+        for (std::int64_t y = 0; y < bande.hauteur(); ++y) agrandi.envoyer(bande.ligne(montant ? bande.hauteur() - 1 - y : y));
     }
 }
 
@@ -552,10 +551,7 @@ bool dessiner_boites(const char* texte, const Table_ext_ins* table, const char* 
             table = &chargee;
         }
         Table_format format;
-        if (!format.charger(table_format, messages)) {
-            signaler_echec();
-            return false;
-        }
+        if (!format.charger(table_format, messages)) return false;
         Police p;
         p.charger(police);
         const Glyphes glyphes(p, o.largeur_glyphe, o.hauteur_glyphe, police);
@@ -592,6 +588,5 @@ bool dessiner_boites(const char* texte, const Table_ext_ins* table, const char* 
         // A picture of gigabytes: the files stay as they were.
         messages << "Mémoire insuffisante pour dessiner l'image \"" << image << "\"\n";
     }
-    signaler_echec();
     return false;
 }

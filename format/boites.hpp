@@ -79,4 +79,4 @@ void peindre(const Dessin& d, const Glyphes& glyphes, const Police& police, cons
 // be read or written or the formatter's table is unusable.
 bool dessiner_boites(const char* texte, const Table_ext_ins* table, const char* chemin_table,
                      const char* table_format, const char* police, const char* image, const Options_boites& options,
-                     Output& messages = *sortie);
+                     Output& messages);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "data/buffer.hpp"
-#include "data/echec.hpp"
 #include "data/error.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
@@ -148,7 +147,8 @@ void choisir_paires_unites(const std::string& texte, const Table_ext_ins& table,
     }
 }
 
-bool optimiser_dte(const char* source, const char* destination, std::int32_t n, const Table_ext_ins* table)
+bool optimiser_dte(const char* source, const char* destination, std::int32_t n, const Table_ext_ins* table,
+                   Output& messages)
 {
     try {
         // The source is read before the destination is created: given the
@@ -158,7 +158,7 @@ bool optimiser_dte(const char* source, const char* destination, std::int32_t n, 
         Remplacement paires(destination, "w");
         masquer_balises(texte);
 
-        *sortie << "DTE\tApparitions\n";
+        messages << "DTE\tApparitions\n";
         // The score cannot overflow: every occurrence counted disappears with
         // its pair, so the counts of all passes add up to less than the length.
         std::int32_t score = 0;
@@ -167,26 +167,25 @@ bool optimiser_dte(const char* source, const char* destination, std::int32_t n, 
                 // The filler of a pass that finds nothing is the one of the byte pairs.
                 const std::string ligne = (p.texte.empty() ? std::string(2, '\0') : p.texte) + '\n';
                 paires.ecrire(ligne.data(), ligne.size());
-                *sortie << '"';
-                for (std::size_t i = 0; i + 1 < ligne.size(); ++i) *sortie << ligne[i];
-                *sortie << '"' << '\t' << static_cast<std::int32_t>(p.apparitions) << '\n';
+                messages << '"';
+                for (std::size_t i = 0; i + 1 < ligne.size(); ++i) messages << ligne[i];
+                messages << '"' << '\t' << static_cast<std::int32_t>(p.apparitions) << '\n';
                 score += static_cast<std::int32_t>(p.apparitions);
             });
         }
         choisir_paires_dte(texte, table ? 0 : n, [&](const Paire_dte& p) {
             const char ligne[3] = {static_cast<char>(p.premier), static_cast<char>(p.second), '\n'};
             paires.ecrire(ligne, 3);
-            *sortie << '"' << ligne[0] << ligne[1] << '"' << '\t' << static_cast<std::int32_t>(p.apparitions) << '\n';
+            messages << '"' << ligne[0] << ligne[1] << '"' << '\t' << static_cast<std::int32_t>(p.apparitions) << '\n';
             score += static_cast<std::int32_t>(p.apparitions);
         });
-        *sortie << "Score : " << score << '\n';
+        messages << "Score : " << score << '\n';
         paires.valider();
         return true;
     } catch (const fopen_error& e) {
-        *sortie << e << "\n";
+        messages << e << "\n";
     } catch (const fwrite_error& e) {
-        *sortie << e << "\n";
+        messages << e << "\n";
     }
-    signaler_echec();
     return false;
 }

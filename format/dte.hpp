@@ -39,8 +39,10 @@ struct Paire_unites {
 void choisir_paires_unites(const std::string& texte, const Table_ext_ins& table, std::int32_t n,
                            const std::function<void(const Paire_unites&)>& choix);
 
+class Output;
+
 // Writes the n pairs chosen in source to destination and their table on
-// sortie; with a table, pairs of its units. False when a file cannot be
-// opened (or written).
-bool optimiser_dte(const char* source, const char* destination, std::int32_t n,
-                   const Table_ext_ins* table = nullptr);
+// messages; with a table (or null), pairs of its units. False when a file
+// cannot be opened (or written), its error then on messages.
+bool optimiser_dte(const char* source, const char* destination, std::int32_t n, const Table_ext_ins* table,
+                   Output& messages);

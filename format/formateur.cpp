@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "data/buffer.hpp"
-#include "data/echec.hpp"
 #include "data/error.hpp"
 #include "data/fichier.hpp"
 #include "data/remplacement.hpp"
@@ -483,27 +482,23 @@ std::string formater(const char* texte, std::size_t longueur, const Table_format
 }
 
 bool mettre_en_forme(const char* source, const char* destination, const char* table, std::int32_t largeur_max,
-                     std::int32_t lignes)
+                     std::int32_t lignes, Output& messages)
 {
     try {
         Table_format t;
-        const bool utilisable = t.charger(table);
+        const bool utilisable = t.charger(table, messages);
         // The new text takes the destination's place only once it is all
         // written: a run that fails leaves the old file as it was, and a
         // destination named like the source is read before it is replaced.
         Remplacement sortie_texte(destination, "w");
-        if (!utilisable) {
-            signaler_echec();
-            return false;
-        }
+        if (!utilisable) return false;
         const std::string texte = Fichier(source, "rb").load_text();
-        const std::string resultat = formater(texte.data(), texte.size(), t, largeur_max, lignes);
+        const std::string resultat = formater(texte.data(), texte.size(), t, largeur_max, lignes, messages);
         sortie_texte.ecrire(resultat.data(), resultat.size());
         sortie_texte.valider();
         return true;
     } catch (const error& e) {
-        *sortie << e << "\n";
-        signaler_echec();
+        messages << e << "\n";
         return false;
     }
 }

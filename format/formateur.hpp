@@ -27,20 +27,20 @@ std::size_t longueur_fenetre(const Table_format& table);
 // The word at texte[0..reste): at least one byte when reste > 0. Characters
 // missing from the table are reported on messages, one notice each.
 Mot lire_mot(const char* texte, std::size_t reste, const Table_format& table, std::size_t fenetre,
-             Output& messages = *sortie);
+             Output& messages);
 
 // The words of the whole text, in order; their texts point into it.
 std::vector<Mot> decouper(const char* texte, std::size_t longueur, const Table_format& table,
-                          Output& messages = *sortie);
+                          Output& messages);
 
 // The pointer blocks of the text, rewrapped to lines of at most largeur_max
 // and boxes of lignes lines; the table must have loaded successfully.
 std::string formater(const char* texte, std::size_t longueur, const Table_format& table,
-                     std::int32_t largeur_max, std::int32_t lignes, Output& messages = *sortie);
+                     std::int32_t largeur_max, std::int32_t lignes, Output& messages);
 
 // Reads source, writes destination, with the formatter's table at table.
 // False when a file cannot be opened or written or the table is unusable
-// (its notices are then on sortie); the destination is replaced only by a
+// (its notices are then on messages); the destination is replaced only by a
 // run that worked, and otherwise left as it was.
 bool mettre_en_forme(const char* source, const char* destination, const char* table,
-                     std::int32_t largeur_max, std::int32_t lignes);
+                     std::int32_t largeur_max, std::int32_t lignes, Output& messages);

@@ -3,7 +3,6 @@
 #include <divsufsort.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -14,7 +13,6 @@
 #include "data/avancement.hpp"
 #include "data/buffer.hpp"
 #include "data/error.hpp"
-#include "data/echec.hpp"
 #include "data/fichier.hpp"
 #include "data/remplacement.hpp"
 #include "data/output.hpp"
@@ -535,23 +533,24 @@ Bilan_mte chercher_mte_unites(std::string texte, const Table_ext_ins& table, std
     return bilan;
 }
 
-bool optimiser_mte(const char* source, const char* destination, std::int16_t k, std::int16_t m,
-                   std::int32_t b, std::int32_t r, const Table_ext_ins* table)
+bool taille_mte_valide(std::int32_t r, Output& messages)
 {
-    if (r != 1 && r != 2) {
-        std::printf("Erreur, la taille de la mte dans la rom doit être 1 ou 2\n");
-        signaler_echec();
-        return false;
-    }
-    *sortie << "Taille mte : " << r << '\n';
+    if (r == 1 || r == 2) return true;
+    messages << "Erreur, la taille de la mte dans la rom doit être 1 ou 2\n";
+    return false;
+}
+
+bool optimiser_mte(const char* source, const char* destination, std::int16_t k, std::int16_t m,
+                   std::int32_t b, std::int32_t r, const Table_ext_ins* table, Output& messages)
+{
+    if (!taille_mte_valide(r, messages)) return false;
+    messages << "Taille mte : " << r << '\n';
     if (k < 1) {
-        *sortie << "Erreur, le nombre de MTE indiqué est incorrect\n";
-        signaler_echec();
+        messages << "Erreur, le nombre de MTE indiqué est incorrect\n";
         return false;
     }
     if (m <= r) {
-        *sortie << "Erreur, la taille maximale d'une MTE doit être supérieure à " << r << '\n';
-        signaler_echec();
+        messages << "Erreur, la taille maximale d'une MTE doit être supérieure à " << r << '\n';
         return false;
     }
     try {
@@ -566,11 +565,9 @@ bool optimiser_mte(const char* source, const char* destination, std::int16_t k, 
         };
         const auto prise = [&](const Candidat& c) {
             avancement.effacer();
-            char debut[96];
-            std::snprintf(debut, sizeof debut, "Taille : %8i  Apparitions : %8i  Score : %8i   \"",
-                          static_cast<int>(c.texte.size()), static_cast<int>(c.apparitions),
-                          static_cast<int>(c.score));
-            *sortie << debut << c.texte << "\"\n";
+            messages << "Taille : " << en_decimal(static_cast<int>(c.texte.size()), 8)
+                     << "  Apparitions : " << en_decimal(c.apparitions, 8) << "  Score : " << en_decimal(c.score, 8)
+                     << "   \"" << c.texte << "\"\n";
             const std::string ligne = c.texte + '\n';
             out.ecrire(ligne.data(), ligne.size());
         };
@@ -578,19 +575,19 @@ bool optimiser_mte(const char* source, const char* destination, std::int16_t k, 
                                       : chercher_mte(std::move(texte), k, m, b, r, prise, passe);
         avancement.effacer();
         if (bilan.vide) {
-            *sortie << "Le texte est vide\n";
+            messages << "Le texte est vide\n";
             out.valider();
             return true;
         }
-        *sortie << "Score total : " << bilan.score_total << '\n';
-        *sortie << "Taille bibliothèque : " << bilan.bibliotheque << '\n';
+        messages << "Score total : " << bilan.score_total << '\n';
+        messages << "Taille bibliothèque : " << bilan.bibliotheque << '\n';
         out.valider();
         return true;
     } catch (const fopen_error& e) {
-        signaler_echec(e);
+        messages << e << '\n';
         return false;
     } catch (const fwrite_error& e) {
-        signaler_echec(e);
+        messages << e << '\n';
         return false;
     }
 }

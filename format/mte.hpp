@@ -63,7 +63,14 @@ Bilan_mte chercher_mte_unites(std::string texte, const Table_ext_ins& table, std
                               const std::function<void(const Candidat&)>& prise = {},
                               const std::function<void(int, int)>& passe = {});
 
-// The whole run (its lines on sortie, the strings to destination). False
-// when it was refused (k, m) or a file cannot be opened. r is 1 or 2.
+class Output;
+
+// The size of a reference in the ROM, 1 or 2; any other is refused on
+// messages (false). A run refused so prints nothing else.
+bool taille_mte_valide(std::int32_t r, Output& messages);
+
+// The whole run (its lines on messages, the strings to destination), with a
+// table or null. False when it was refused (r, k, m) or a file cannot be
+// opened or written.
 bool optimiser_mte(const char* source, const char* destination, std::int16_t k, std::int16_t m,
-                   std::int32_t b, std::int32_t r, const Table_ext_ins* table = nullptr);
+                   std::int32_t b, std::int32_t r, const Table_ext_ins* table, Output& messages);

@@ -88,7 +88,7 @@ void Police::lire(const std::uint8_t* h, std::size_t n, const std::string& nom)
     const std::uint32_t masque = (1u << bits) - 1;
     for (std::int64_t y = 0; y < hauteur; ++y) {
         const std::uint8_t* ligne = h + debut_pixels + (haut_en_bas ? y : hauteur - 1 - y) * pas;
-        std::uint8_t* sortie = pixels_.data() + y * largeur;
+        std::uint8_t* rangee = pixels_.data() + y * largeur;
         for (std::int64_t x = 0; x < largeur; ++x) {
             const std::int64_t bit = x * bits;
             const std::uint32_t v = ligne[bit >> 3] >> (8 - bits - (bit & 7)) & masque;
@@ -96,7 +96,7 @@ void Police::lire(const std::uint8_t* h, std::size_t n, const std::string& nom)
                 throw faute(nom, "a la valeur " + std::to_string(v) + " au pixel " + std::to_string(x) + "," +
                                      std::to_string(y) + ", au-delà des " + std::to_string(palette_.size()) +
                                      " couleurs de sa palette");
-            sortie[x] = static_cast<std::uint8_t>(v);
+            rangee[x] = static_cast<std::uint8_t>(v);
             utilises_[v] = true;
         }
     }

@@ -1,17 +1,19 @@
 // Script face of the formatter and the optimisers: the global functions
-// optimiser_dte, optimiser_mte and mettre_en_forme. Each prints its start
-// line and its end line itself, on standard output, around the native run.
+// optimiser_dte, optimiser_mte and mettre_en_forme, run on the console
+// between their start and end lines, and dessiner_boites, which prints its
+// own (its end line counts what it drew).
 // Each tool first sends what Fichier objects still hold to their files, so
 // that it reads them as the script left them.
 #include "format/script.hpp"
 
-#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "bind/bind.hpp"
-#include "data/echec.hpp"
+#include "bind/outil.hpp"
 #include "data/error.hpp"
 #include "data/fichier.hpp"
+#include "data/output.hpp"
 #include "format/boites.hpp"
 #include "format/dte.hpp"
 #include "format/formateur.hpp"
@@ -38,17 +40,18 @@ Table_argument arg_table(lua_State* L, int n)
     return t;
 }
 
-// The table itself, or the one loaded into `chargee` (a failure to open it
-// is printed and recorded: nullptr then, and `refusee`).
-const Table_ext_ins* table_de(const Table_argument& a, std::unique_ptr<Table_ext_ins>& chargee, bool& refusee)
+// The table itself, or the one loaded into `chargee`; a failure to open it
+// is reported on messages: nullptr then, and `refusee`.
+const Table_ext_ins* table_de(const Table_argument& a, std::unique_ptr<Table_ext_ins>& chargee, bool& refusee,
+                              Output& messages)
 {
     refusee = false;
     if (a.objet || !a.chemin) return a.objet;
     chargee = std::make_unique<Table_ext_ins>();
     try {
-        chargee->ouvrir(a.chemin, Table_ext_ins::insertion_seule);
+        chargee->ouvrir(a.chemin, Table_ext_ins::insertion_seule, messages);
     } catch (const fopen_error& e) {
-        signaler_echec(e);
+        messages << e << '\n';
         refusee = true;
         return nullptr;
     }
@@ -64,12 +67,13 @@ int l_optimiser_dte(lua_State* L)
     const Table_argument a = arg_table(L, 4);
     return guard(L, [&] {
         vider_fichiers();
-        std::printf("Optimisation DTE du fichier '%s'\n", source);
-        std::unique_ptr<Table_ext_ins> chargee;
-        bool refusee = false;
-        const Table_ext_ins* table = table_de(a, chargee, refusee);
-        if (!refusee) optimiser_dte(source, destination, n, table);
-        std::printf("Optimisation DTE terminée !\n\n");
+        executer_outil(std::string("Optimisation DTE du fichier '") + source + "'\n", "Optimisation DTE terminée !\n\n",
+                       [&](Output& o) {
+                           std::unique_ptr<Table_ext_ins> chargee;
+                           bool refusee = false;
+                           const Table_ext_ins* table = table_de(a, chargee, refusee, o);
+                           return !refusee && optimiser_dte(source, destination, n, table, o);
+                       });
         return 0;
     });
 }
@@ -86,18 +90,21 @@ int l_optimiser_mte(lua_State* L)
     const Table_argument a = arg_table(L, 7);
     return guard(L, [&] {
         vider_fichiers();
-        // A wrong reference size is refused by the optimiser alone, with its
-        // message and without the start and end lines.
-        const bool taille_correcte = r == 1 || r == 2;
-        if (taille_correcte) std::printf("Optimisation MTE du fichier '%s'\n", source);
-        // Only the low 16 bits of the count and of the length are used.
-        std::unique_ptr<Table_ext_ins> chargee;
-        bool refusee = false;
-        const Table_ext_ins* table = taille_correcte ? table_de(a, chargee, refusee) : nullptr;
-        if (!refusee)
-            optimiser_mte(source, destination, static_cast<std::int16_t>(k), static_cast<std::int16_t>(m), b, r,
-                          table);
-        if (taille_correcte) std::printf("Optimisation MTE terminée !\n\n");
+        // A wrong reference size is refused alone, with its message and
+        // without the start and end lines.
+        if (!taille_mte_valide(r, console())) {
+            retenir_echec();
+            return 0;
+        }
+        executer_outil(std::string("Optimisation MTE du fichier '") + source + "'\n", "Optimisation MTE terminée !\n\n",
+                       [&](Output& o) {
+                           std::unique_ptr<Table_ext_ins> chargee;
+                           bool refusee = false;
+                           const Table_ext_ins* table = table_de(a, chargee, refusee, o);
+                           // Only the low 16 bits of the count and of the length are used.
+                           return !refusee && optimiser_mte(source, destination, static_cast<std::int16_t>(k),
+                                                            static_cast<std::int16_t>(m), b, r, table, o);
+                       });
         return 0;
     });
 }
@@ -112,9 +119,8 @@ int l_mettre_en_forme(lua_State* L)
     const std::int32_t lignes = arg_entier(L, 5);
     return guard(L, [&] {
         vider_fichiers();
-        std::printf("Mise en forme du fichier '%s'...\n", source);
-        mettre_en_forme(source, destination, table, largeur, lignes);
-        std::printf("Mise en forme terminée !\n\n");
+        executer_outil(std::string("Mise en forme du fichier '") + source + "'...\n", "Mise en forme terminée !\n\n",
+                       [&](Output& o) { return mettre_en_forme(source, destination, table, largeur, lignes, o); });
         return 0;
     });
 }
@@ -172,7 +178,7 @@ int l_dessiner_boites(lua_State* L)
         table_objet ? arg_objet<Table_ext_ins>(L, 2, table_ext_ins_mt) : nullptr;
     return guard(L, [&] {
         vider_fichiers();
-        dessiner_boites(texte, table, chemin_table, format, police, image, o);
+        retenir_echec(!dessiner_boites(texte, table, chemin_table, format, police, image, o, console()));
         return 0;
     });
 }

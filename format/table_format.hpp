@@ -49,9 +49,9 @@ public:
 
     // Loads the table file; false after a fatal problem, its notice on
     // messages. fopen_error passes out when the file cannot be opened.
-    bool charger(const char* chemin, Output& messages = *sortie);
+    bool charger(const char* chemin, Output& messages);
     // The same on the text of a table file, line ends already made line feeds.
-    bool charger_texte(std::string_view contenu, Output& messages = *sortie);
+    bool charger_texte(std::string_view contenu, Output& messages);
 
     // The marker test first, then the key of exactly that text.
     std::optional<Entree> chercher(std::string_view texte) const;

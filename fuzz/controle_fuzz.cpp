@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
         b.push(octets);
         Output_buffer extrait;
         Table_pointeurs p;
-        Ext_ins::extraire(b, t, extrait, p);
+        Ext_ins::extraire(b, t, extrait, p, messages);
         std::string decode;
         t.decoder(b.data(), b.bytes().size(), decode);
         if (decode != std::string(extrait.bytes().begin(), extrait.bytes().end())) std::abort();

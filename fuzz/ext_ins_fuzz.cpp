@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
     p.fixer_taille_pt(taille);
     for (std::size_t i = 1; i + 1 < n && i < 16; i += 2) p.ajouter(Pointeur(i, d[i] * 3 + d[i + 1], taille));
     Output_buffer texte;
-    Ext_ins::extraire(octets, t, texte, p);
+    Ext_ins::extraire(octets, t, texte, p, messages);
 
     // What the extraction wrote reads back to the same bytes.
     Table_pointeurs q;

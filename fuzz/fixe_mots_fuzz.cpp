@@ -2,7 +2,7 @@
 // ROM, a word list and a text; counts and sizes small enough to stay quick.
 #include <algorithm>
 
-#include "data/echec.hpp"
+#include "data/output.hpp"
 #include "fuzz/fuzz.hpp"
 #include "text/fixe.hpp"
 #include "text/supprimer_mots.hpp"
@@ -32,12 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
     // A refused run leaves the files as they were.
     const std::string ancien = "texte d'avant\n";
     fuzz::ecrire(x, ancien);
-    effacer_echec();
-    extraire_fixe(r.c_str(), t.c_str(), x.c_str(), offset, nombre, taille);
-    if (echec_signale() && fuzz::lire(x) != ancien) std::abort();
+    Output_buffer messages;
+    if (!extraire_fixe(r.c_str(), t.c_str(), x.c_str(), offset, nombre, taille, messages) && fuzz::lire(x) != ancien)
+        std::abort();
     if (fuzz::lire(r) != rom) std::abort();
     fuzz::ecrire(x, texte);
-    inserer_fixe(r.c_str(), t.c_str(), x.c_str(), offset, nombre, taille);
+    inserer_fixe(r.c_str(), t.c_str(), x.c_str(), offset, nombre, taille, messages);
     // The ROM is never grown nor cut, and nothing before the offset changes
     // (a refused run leaves all of it, lost text fails the run but writes).
     const std::string apres = fuzz::lire(r);
@@ -45,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
     if (apres.size() != rom.size() || apres.compare(0, avant, rom, 0, avant) != 0) std::abort();
     fuzz::ecrire(mots, texte);
     fuzz::ecrire(x, rom);
-    supprimer_mots(x.c_str(), sortie.c_str(), mots.c_str());
+    supprimer_mots(x.c_str(), sortie.c_str(), mots.c_str(), messages);
     return 0;
 }

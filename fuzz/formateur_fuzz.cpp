@@ -6,7 +6,6 @@
 #include <dirent.h>
 
 #include "data/buffer.hpp"
-#include "data/echec.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
 #include "format/formateur.hpp"
@@ -63,23 +62,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
     fuzz::ecrire(x, texte);
     const std::string ancien = "texte d'avant\n";
     fuzz::ecrire(y, ancien);
-    effacer_echec();
-    const bool ok = mettre_en_forme(x.c_str(), y.c_str(), t.c_str(), largeur, lignes);
-    if (ok == echec_signale()) std::abort();
+    Output_buffer messages;
+    const bool ok = mettre_en_forme(x.c_str(), y.c_str(), t.c_str(), largeur, lignes, messages);
     if (temporaire_reste()) std::abort();
     if (!ok) {
         if (fuzz::lire(y) != ancien) std::abort();
         return 0;
     }
     Table_format chargee;
-    Output_buffer messages;
     if (!chargee.charger(t.c_str(), messages)) std::abort();
     const std::string source = charger(x);
     const std::string attendu = formater(source.data(), source.size(), chargee, largeur, lignes, messages);
     if (fuzz::lire(y) != attendu) std::abort();
     // In place: the source is read before the new text takes its place.
-    effacer_echec();
-    if (!mettre_en_forme(x.c_str(), x.c_str(), t.c_str(), largeur, lignes)) std::abort();
+    if (!mettre_en_forme(x.c_str(), x.c_str(), t.c_str(), largeur, lignes, messages)) std::abort();
     if (fuzz::lire(x) != attendu || temporaire_reste()) std::abort();
     return 0;
 }

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
         octets.push(std::string(contenu.substr(0, 64)));
         Output_buffer texte;
         Table_pointeurs p;
-        Ext_ins::extraire(octets, t, texte, p);
+        Ext_ins::extraire(octets, t, texte, p, messages);
         Output_buffer retour;
         Ext_ins::inserer(texte, t, retour, p, messages);
         messages.clear();

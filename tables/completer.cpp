@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "data/echec.hpp"
 #include "data/remplacement.hpp"
 #include "tables/table_ext_ins.hpp"
 #include "tables/texte.hpp"
@@ -83,7 +82,6 @@ bool Table_ext_ins::ecrire(const char* chemin, Output& messages) const
             refus = " est vide";
         if (refus) {
             messages << "Le texte du code " << e->code.en_hexa() << refus << " : la table ne peut pas l'écrire\n";
-            signaler_echec();
             return false;
         }
         // A control code keeps the count of its parameter bytes: "$XX=TEXT,N".
@@ -101,7 +99,6 @@ bool Table_ext_ins::ecrire(const char* chemin, Output& messages) const
         return true;
     } catch (const error& e) {
         messages << e.message() << "\n";
-        signaler_echec();
         return false;
     }
 }

@@ -1,7 +1,6 @@
 // A game's DTE or MTE dictionary read into a character table, and the
 // dictionary a translation chose written back from it.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "tables/table_ext_ins.hpp"
@@ -191,11 +190,9 @@ bool Table_ext_ins::ecrire_dictionnaire(std::string_view chaines, const Octets& 
         const bool complet = encoder(chaine, code, ignores) == 0;
         if (!complet || (taille > 0 && code.size() > taille)) {
             remettre(retraits);
-            char message[160];
-            std::snprintf(message, sizeof message,
-                          "La chaîne de la ligne %zu ne peut pas entrer dans le dictionnaire (%zu octets pour %u)\n",
-                          ligne, complet ? code.size() : std::size_t(0), static_cast<unsigned>(taille));
-            messages << static_cast<const char*>(message);
+            messages << "La chaîne de la ligne " << std::to_string(ligne) << " ne peut pas entrer dans le dictionnaire ("
+                     << std::to_string(complet ? code.size() : std::size_t(0)) << " octets pour "
+                     << std::to_string(static_cast<unsigned>(taille)) << ")\n";
             return false;
         }
         resultat += code;

@@ -1,7 +1,6 @@
 #include "tables/pointeurs.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "tables/evaluateur.hpp"
 #include "tables/texte.hpp"
@@ -271,9 +270,8 @@ void Table_pointeurs::afficher(Output& o) const
     for (const Pointeur& p : pointeurs_) {
         // Two digits per byte; a size no file holds prints the whole value.
         const int chiffres = taille_valide(p.taille) ? 2 * p.taille : 8;
-        char valeur[16];
-        std::snprintf(valeur, sizeof valeur, "%0*X", chiffres, static_cast<unsigned>(p.valeur));
-        o << static_cast<std::int32_t>(p.numero) << '\t' << valeur << "\n";
+        o << static_cast<std::int32_t>(p.numero) << '\t' << en_hexadecimal(static_cast<unsigned>(p.valeur), chiffres)
+          << "\n";
     }
 }
 

@@ -69,8 +69,8 @@ public:
     // leaves that value and prints "Pointeur n (indice p) : message" on
     // messages. Then every pointer is cut to taille_pt and given that size.
     // Returns the number of values refused so.
-    std::size_t calculer(std::string_view formule, std::int32_t premier = -1, std::int32_t dernier = -1,
-                  Output& messages = *sortie);
+    std::size_t calculer(std::string_view formule, std::int32_t premier, std::int32_t dernier,
+                         Output& messages);
     // Reverses the byte order within each pointer's own size (2, 3 or 4).
     void inverser(std::int32_t premier = -1, std::int32_t dernier = -1);
 
@@ -82,7 +82,7 @@ public:
     void fixer_format(const std::string& format) { format_ = format; }
 
     // "Numéro\tValeur\n", then one line per pointer.
-    void afficher(Output& o = *sortie) const;
+    void afficher(Output& o) const;
 
     // The pointer number the whole text stands for as a marker of format
     // (each "%d" a run of 1 to 50 digits, the number from the last one), or -1.

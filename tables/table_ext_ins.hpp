@@ -67,20 +67,20 @@ public:
     // when the file cannot be opened or is in UTF-16. Empty entries, bad
     // codes, conflicts and a file without any entry are reported on
     // messages, never fatal.
-    void ouvrir(const char* chemin, int mode = deux_sens, Output& messages = *sortie);
+    void ouvrir(const char* chemin, int mode, Output& messages);
     // The same on the text of a file already loaded (line ends made line
     // feeds); returns the number of entries read, conflicts included.
-    std::size_t charger(std::string_view contenu, int mode = deux_sens, Output& messages = *sortie);
+    std::size_t charger(std::string_view contenu, int mode, Output& messages);
     // Adds the entries the codes give, under mode 0 with its messages: every
     // letter, and for a relative match every letter of each run. Throws
     // error, adding nothing, for a code that does not fit its size.
-    void completer(const Codes_trouves& trouves, Output& messages = *sortie);
+    void completer(const Codes_trouves& trouves, Output& messages);
     // Writes the extraction side as a table file that ouvrir reads back to
     // the same entries (control codes as "$XX=TEXT,N"), replacing the file
     // only once it is whole. A text that the file form cannot hold is
     // refused before anything is written; that and a file that cannot be
-    // written are reported on messages and recorded as a failure (false).
-    bool ecrire(const char* chemin, Output& messages = *sortie) const;
+    // written are reported on messages; false then.
+    bool ecrire(const char* chemin, Output& messages) const;
     // Empties both sides, the raw-byte entries included; both maxima become 0.
     void fermer();
     // Removes the extraction entry of the code and the insertion entry that
@@ -90,7 +90,7 @@ public:
     // built-in raw-byte entries stay); returns how many were removed.
     std::size_t retirer_codes(const std::vector<Octets>& codes) { return retirer_codes(codes, nullptr); }
     // The listing of both sides.
-    void afficher(Output& o = *sortie) const;
+    void afficher(Output& o) const;
 
     // Exact lookups: the stored text or code, nullptr when absent. The
     // result stays valid until the table is changed.
@@ -107,7 +107,7 @@ public:
     // included; markers are ordinary text), appended to octets. A character
     // the table lacks is reported on messages, as the insertion does, and
     // skipped; returns how many were.
-    std::size_t encoder(std::string_view texte, std::string& octets, Output& messages = *sortie) const;
+    std::size_t encoder(std::string_view texte, std::string& octets, Output& messages) const;
     // The bytes through the extraction side, as the extraction writes them
     // with no pointer, appended to texte.
     void decoder(const std::uint8_t* p, std::size_t n, std::string& texte) const;
@@ -170,7 +170,7 @@ public:
     // loop, or that the bytes cannot hold, is refused on messages and
     // nothing is added; false then.
     bool lire_dictionnaire(const std::uint8_t* p, std::size_t n, const Octets& premier, std::uint32_t nombre,
-                           std::uint32_t taille, int fin, bool recursif, Output& messages = *sortie);
+                           std::uint32_t taille, int fin, bool recursif, Output& messages);
     // Writes back the dictionary of the strings (one a line; a line of two
     // zero bytes or an empty line uses no code): first every entry whose
     // code is one of the new codes leaves both sides (the raw-byte entries
@@ -181,7 +181,7 @@ public:
     // to octets, one after another. A string that cannot be encoded, or does
     // not fit, is refused on messages, the table is left as it was; false then.
     bool ecrire_dictionnaire(std::string_view chaines, const Octets& premier, std::uint32_t taille,
-                             std::uint8_t remplissage, std::string& octets, Output& messages = *sortie);
+                             std::uint8_t remplissage, std::string& octets, Output& messages);
 
     // Both sides in key order, made when asked for and kept until the table
     // changes.

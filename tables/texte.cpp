@@ -122,3 +122,31 @@ void masquer_balises(std::string& texte)
         i = fin;
     }
 }
+
+std::string en_decimal(std::int64_t v, int largeur, bool zeros)
+{
+    std::uint64_t reste = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    std::string chiffres;
+    do {
+        chiffres.insert(chiffres.begin(), static_cast<char>('0' + reste % 10));
+        reste /= 10;
+    } while (reste);
+    const std::size_t signe = v < 0 ? 1 : 0;
+    const std::size_t manque =
+        largeur > 0 && static_cast<std::size_t>(largeur) > chiffres.size() + signe
+            ? static_cast<std::size_t>(largeur) - chiffres.size() - signe
+            : 0;
+    if (zeros) return std::string(signe, '-') + std::string(manque, '0') + chiffres;
+    return std::string(manque, ' ') + std::string(signe, '-') + chiffres;
+}
+
+std::string en_hexadecimal(std::uint64_t v, int chiffres)
+{
+    std::string s;
+    do {
+        s.insert(s.begin(), "0123456789ABCDEF"[v & 15]);
+        v >>= 4;
+    } while (v);
+    if (chiffres > 0 && static_cast<std::size_t>(chiffres) > s.size()) s.insert(0, static_cast<std::size_t>(chiffres) - s.size(), '0');
+    return s;
+}

@@ -26,6 +26,13 @@ std::string lire_ligne(const char* texte, char separateur, std::size_t longueur,
 void decoder_sauts(char* texte);
 void decoder_sauts(std::string& texte);
 
+// v in decimal in at least largeur places: spaces before it, or with zeros
+// zeros after the sign (as "%*d" and "%0*d" print it).
+std::string en_decimal(std::int64_t v, int largeur = 0, bool zeros = false);
+
+// v in upper-case hexadecimal, at least chiffres digits (as "%0*X").
+std::string en_hexadecimal(std::uint64_t v, int chiffres = 1);
+
 // The display form: each line feed becomes backslash and n.
 std::string coder_sauts(std::string_view texte);
 

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "data/echec.hpp"
 #include "data/error.hpp"
+#include "tables/texte.hpp"
 
 namespace {
 
@@ -17,9 +16,7 @@ std::int64_t aligner(std::int64_t x, std::int64_t a) { return a == 1 ? x : (x + 
 
 std::string hexa(std::int64_t v)
 {
-    char t[32];
-    std::snprintf(t, sizeof t, "$%llX", static_cast<unsigned long long>(v));
-    return t;
+    return "$" + en_hexadecimal(static_cast<std::uint64_t>(v));
 }
 
 // Offsets and counts within the text: a text never reaches 2^32 bytes (a
@@ -384,7 +381,6 @@ bool Espace_libre::placer(const Buffer& texte, Table_pointeurs& pointeurs, Fichi
         messages << "La table de pointeurs de " + std::to_string(plus_petite) +
                         " octets ne peut pas désigner un texte de " + std::to_string(n) +
                         " octets : insérez avec des pointeurs de 4 octets\n";
-        signaler_echec();
         return false;
     }
     for (const Pointeur& p : pts)
@@ -421,7 +417,6 @@ bool Espace_libre::placer(const Buffer& texte, Table_pointeurs& pointeurs, Fichi
         messages << "Le texte ne tient pas dans l'espace libre : " + std::to_string(reste) +
                         " octets de chaînes n'ont pas trouvé de place (la plus grande fait " +
                         std::to_string(plus_grande) + " octets)\n";
-        signaler_echec();
         return false;
     }
 

@@ -53,12 +53,11 @@ public:
     //
     // Returns false, having written nothing and changed nothing, when the
     // pointers are too small to designate every byte of the text or when the
-    // strings do not all fit: the message goes to messages and the failure
-    // is recorded. Throws error, before anything is written, for a pointer
+    // strings do not all fit: the message goes to messages. Throws error, before anything is written, for a pointer
     // outside the text, an area beyond the ROM's end or bad options; a ROM
     // that refuses writes throws the file's own error.
-    bool placer(const Buffer& texte, Table_pointeurs& pointeurs, Fichier& rom, const Options& options = {},
-                Output& messages = *sortie);
+    bool placer(const Buffer& texte, Table_pointeurs& pointeurs, Fichier& rom, const Options& options,
+                Output& messages);
 
     // The free bytes left, and the free spans in ascending order.
     std::int64_t libre() const;

@@ -1,7 +1,6 @@
 #include "text/ext_ins.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -90,10 +89,9 @@ std::size_t Ext_ins::extraire(const Buffer& entree, const Table_ext_ins& table, 
         const std::uint32_t position = static_cast<std::uint32_t>(p);
         while (i < nb && pointeurs.pointeur(i).est_avant(position)) ++i;
         while (i < nb && pointeurs.pointeur(i).est_a(position)) {
-            char marque[32];
-            const int n = std::snprintf(marque, sizeof marque, "<PT%04d>\n",
-                                        static_cast<std::int32_t>(pointeurs.pointeur(i).numero));
-            lot.ajouter(marque, static_cast<std::size_t>(n));
+            const std::string marque =
+                "<PT" + en_decimal(static_cast<std::int32_t>(pointeurs.pointeur(i).numero), 4, true) + ">\n";
+            lot.ajouter(marque.data(), marque.size());
             ++i;
         }
         p += extraire_element(table, d + p, taille - p, lot);

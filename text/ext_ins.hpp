@@ -19,14 +19,14 @@ namespace Ext_ins {
 // buffer's end gets no marker: each is reported on messages afterwards, and
 // their number returned.
 std::size_t extraire(const Buffer& octets, const Table_ext_ins& table, Output& o, Table_pointeurs& pointeurs,
-                     Output& messages = *sortie);
+                     Output& messages);
 
 // Writes the bytes of the text to o and appends to pointeurs one pointer per
 // marker, whose value is the number of bytes written by this call before it.
 // Characters the table lacks (a whole UTF-8 character, or one byte) are
 // reported on messages and skipped; returns how many.
 std::size_t inserer(const Buffer& texte, const Table_ext_ins& table, Output& o, Table_pointeurs& pointeurs,
-                    Output& messages = *sortie);
+                    Output& messages);
 
 }  // namespace Ext_ins
 

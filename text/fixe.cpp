@@ -1,13 +1,11 @@
 #include "text/fixe.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "data/echec.hpp"
 #include "data/error.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
@@ -32,17 +30,24 @@ public:
     using error::error;
 };
 
-void refuser(const char* message)
+// A failure reported with the error's text and a line feed.
+bool echouer(Output& messages, const error& e)
 {
-    *sortie << message;
-    signaler_echec();
+    messages << e << '\n';
+    return false;
+}
+
+bool refuser(Output& messages, const char* message)
+{
+    messages << message;
+    return false;
 }
 
 // The units of the block, nombre words of taille units, one line per word.
 // Matching looks at the bytes that follow, across word ends, but never past
 // the block: once the block is used up no unit is made up.
 void extraire_mots(const std::vector<std::uint8_t>& bloc, const Table_ext_ins& table, std::int32_t nombre,
-                   std::int32_t taille, Lot& resultat)
+                   std::int32_t taille, Lot& resultat, Output& messages)
 {
     std::size_t q = 0;
     // Counted from 0 so that a count of 2^31 - 1 words ends (mot never overflows).
@@ -51,11 +56,8 @@ void extraire_mots(const std::vector<std::uint8_t>& bloc, const Table_ext_ins& t
         for (std::int32_t u = 0; u < taille; ++u) {
             if (q >= bloc.size()) {
                 if (u > 0) resultat.ajouter('\n');
-                char message[128];
-                std::snprintf(message, sizeof message,
-                              "Attention, le bloc est épuisé au mot %d : les unités suivantes ne sont pas extraites\n",
-                              mot);
-                *sortie << static_cast<const char*>(message);
+                messages << "Attention, le bloc est épuisé au mot " << mot
+                         << " : les unités suivantes ne sont pas extraites\n";
                 return;
             }
             q += extraire_element(table, bloc.data() + q, bloc.size() - q, resultat);
@@ -66,13 +68,12 @@ void extraire_mots(const std::vector<std::uint8_t>& bloc, const Table_ext_ins& t
 
 }  // namespace
 
-void extraire_fixe(const char* rom, const char* table, const char* texte, std::int32_t offset,
-                   std::int32_t nombre, std::int32_t taille)
+bool extraire_fixe(const char* rom, const char* table, const char* texte, std::int32_t offset,
+                   std::int32_t nombre, std::int32_t taille, Output& messages)
 {
-    std::printf("Extraction fixe du fichier '%s' à partir du fichier '%s'...\n", texte, rom);
     try {
         Table_ext_ins t;
-        t.ouvrir(table, Table_ext_ins::extraction_seule);
+        t.ouvrir(table, Table_ext_ins::extraction_seule, messages);
         Fichier source(rom, "rb");
         // Written over its own input, the text would replace it.
         if (meme_fichier(texte, rom) || meme_fichier(texte, table))
@@ -80,39 +81,33 @@ void extraire_fixe(const char* rom, const char* table, const char* texte, std::i
         // The text replaces an older one only once the run has finished.
         Output_remplacement cible(texte, "w");
 
-        if (hors_de_la_rom(source, offset)) {
-            refuser(hors_rom);
-        } else if (nombre < 0) {
-            refuser("Erreur, le nombre de mots est négatif\n");
-        } else if (taille < 0) {
-            refuser("Erreur, la taille des mots est négative\n");
-        } else {
+        if (hors_de_la_rom(source, offset)) return refuser(messages, hors_rom);
+        if (nombre < 0) return refuser(messages, "Erreur, le nombre de mots est négatif\n");
+        if (taille < 0) return refuser(messages, "Erreur, la taille des mots est négative\n");
+        {
             const long long voulu = static_cast<long long>(nombre) * taille;
             const long long present = source.taille_enregistree() - static_cast<long long>(offset);
             if (voulu > present) {
-                char message[160];
-                std::snprintf(message, sizeof message,
-                              "Attention, le bloc dépasse la fin de la rom : %lld octets lus au lieu de %lld\n",
-                              present, voulu);
-                *sortie << static_cast<const char*>(message);
+                messages << "Attention, le bloc dépasse la fin de la rom : " << std::to_string(present)
+                         << " octets lus au lieu de " << std::to_string(voulu) << "\n";
             }
             std::vector<std::uint8_t> bloc(static_cast<std::size_t>(std::min(voulu, present)));
             source.seek(offset, 0);
             bloc.resize(source.read_raw(bloc.data(), 1, bloc.size()));
 
             Lot resultat(cible);
-            extraire_mots(bloc, t, nombre, taille, resultat);
+            extraire_mots(bloc, t, nombre, taille, resultat, messages);
             resultat.vider();
             cible.valider();
         }
     } catch (const fopen_error& e) {
-        signaler_echec(e);
+        return echouer(messages, e);
     } catch (const fwrite_error& e) {
-        signaler_echec(e);
+        return echouer(messages, e);
     } catch (const Refus& e) {
-        signaler_echec(e);
+        return echouer(messages, e);
     }
-    std::printf("Extraction fixe terminée !\n\n");
+    return true;
 }
 
 namespace {
@@ -126,8 +121,8 @@ struct Bloc_trop_grand {
 // that is written only once it is whole; it may not grow beyond `limite`.
 class Insertion_fixe {
 public:
-    Insertion_fixe(const Table_ext_ins& table, std::string_view texte, std::size_t limite)
-        : table_(table), texte_(texte), limite_(limite), M_(table.taille_max_texte()),
+    Insertion_fixe(const Table_ext_ins& table, std::string_view texte, std::size_t limite, Output& messages)
+        : table_(table), texte_(texte), limite_(limite), messages_(messages), M_(table.taille_max_texte()),
           bourrage_(table.chercher_code("_", 1))
     {
     }
@@ -144,6 +139,9 @@ public:
         }
         return octets_;
     }
+
+    // A word too long or a character unknown: part of the text is lost.
+    bool perte() const { return perte_; }
 
 private:
     std::size_t inserer_mot(std::size_t p, std::int32_t mot, std::int32_t taille)
@@ -173,7 +171,7 @@ private:
 
         if (fin_de_ligne) {
             if (u < taille) {
-                *sortie << "Le mot " << mot << " est trop court\n";
+                messages_ << "Le mot " << mot << " est trop court\n";
                 // Refused at once when the filler units alone would not fit.
                 const std::uint64_t unite = bourrage_ ? bourrage_->taille() : 1;
                 if (std::uint64_t(taille - u) * unite > limite_ - octets_.size()) throw Bloc_trop_grand{mot_};
@@ -184,8 +182,8 @@ private:
         if (u == taille) {
             if (p >= texte_.size()) return p;
             if (texte_[p] == '\n') return p + 1;
-            *sortie << "Le mot " << mot << " est trop long\n";
-            signaler_echec();  // the end of the word is lost
+            messages_ << "Le mot " << mot << " est trop long\n";
+            perte_ = true;  // the end of the word is lost
             const std::size_t saut = texte_.find('\n', p);
             return saut == std::string_view::npos ? texte_.size() : saut + 1;
         }
@@ -224,7 +222,7 @@ private:
         if (bourrage_) {
             ecrire(*bourrage_);
         } else {
-            *sortie << "Le caractère '_' n'est pas défini dans la table...\n";
+            messages_ << "Le caractère '_' n'est pas défini dans la table...\n";
             ajouter("", 1);
         }
     }
@@ -240,14 +238,16 @@ private:
         message += "\" est inconnu (\"";
         message += coder_sauts(texte_.substr(p, fenetre_utf8(t, n, reste)));
         message += "\")...\n";
-        ecrire_tel_quel(*sortie, message);
-        signaler_echec();
+        ecrire_tel_quel(messages_, message);
+        perte_ = true;
         return c;
     }
 
     const Table_ext_ins& table_;
     std::string_view texte_;
     const std::size_t limite_;
+    Output& messages_;
+    bool perte_ = false;
     std::string octets_;
     std::int32_t mot_ = 0;
     const std::size_t M_;
@@ -256,26 +256,24 @@ private:
 
 }  // namespace
 
-void inserer_fixe(const char* rom, const char* table, const char* texte, std::int32_t offset,
-                  std::int32_t nombre, std::int32_t taille)
+bool inserer_fixe(const char* rom, const char* table, const char* texte, std::int32_t offset,
+                  std::int32_t nombre, std::int32_t taille, Output& messages)
 {
-    std::printf("Insertion fixe du fichier '%s' dans le fichier '%s'...\n", texte, rom);
     try {
         Table_ext_ins t;
-        t.ouvrir(table, Table_ext_ins::insertion_seule);
+        t.ouvrir(table, Table_ext_ins::insertion_seule, messages);
         Fichier source(texte, "rb");
         // Opened for writing so that a ROM which may not be written is
         // refused at once; the new ROM is a whole file, made beside it.
         Fichier cible(rom, "rb+");
 
-        if (hors_de_la_rom(cible, offset)) {
-            refuser(hors_rom);
-        } else {
+        if (hors_de_la_rom(cible, offset)) return refuser(messages, hors_rom);
+        {
             const std::string mots = source.load_text();
             // The whole block is encoded before the ROM changes, and may not
             // run past its end, so that a refused one leaves it as it was.
             const std::size_t place = static_cast<std::size_t>(cible.taille_enregistree() - offset);
-            Insertion_fixe insertion(t, mots, place);
+            Insertion_fixe insertion(t, mots, place, messages);
             try {
                 const std::string& bloc = insertion.inserer(nombre, taille);
                 std::vector<std::uint8_t> octets(static_cast<std::size_t>(cible.taille_enregistree()));
@@ -288,15 +286,15 @@ void inserer_fixe(const char* rom, const char* table, const char* texte, std::in
                 Remplacement nouvelle(rom);
                 nouvelle.ecrire(octets.data(), octets.size());
                 nouvelle.valider();
+                return !insertion.perte();
             } catch (const Bloc_trop_grand& d) {
-                *sortie << "Erreur, le bloc inséré dépasse la taille de la rom au mot " << d.mot << "\n";
-                signaler_echec();
+                messages << "Erreur, le bloc inséré dépasse la taille de la rom au mot " << d.mot << "\n";
+                return false;
             }
         }
     } catch (const fopen_error& e) {
-        signaler_echec(e);
+        return echouer(messages, e);
     } catch (const fwrite_error& e) {
-        signaler_echec(e);
+        return echouer(messages, e);
     }
-    std::printf("Insertion fixe terminée !\n\n");
 }

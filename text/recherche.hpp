@@ -2,14 +2,15 @@
 // The searches that come before a translation: where a game's text lies and
 // how it is encoded (relative search for alphabets in order, pattern search
 // for any order), and where its pointers are. Each reads the ROM once and
-// prints a start line, one line per finding and an end line on `messages`.
+// prints a start line, one line per finding and an end line on its report's
+// sink.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "data/output.hpp"
+#include "data/rapport.hpp"
 
 // How a word's codes are stored.
 struct Options_mot {
@@ -29,12 +30,12 @@ struct Trouvaille {
 
 // Both throw error, before anything is read or printed, for a word they
 // cannot search (empty, no letter, too few letters; a size out of range).
-// A ROM that cannot be opened or read is reported on messages and recorded
-// as a failure; no finding is returned then.
+// A ROM that cannot be opened or read is reported to rapport and recorded
+// there as a failure; no finding is returned then.
 std::vector<Trouvaille> chercher_relatif(const char* rom, std::string_view mot, const Options_mot& options,
-                                         Output& messages);
+                                         Rapport& rapport);
 std::vector<Trouvaille> chercher_motif(const char* rom, std::string_view mot, const Options_mot& options,
-                                       Output& messages);
+                                       Rapport& rapport);
 
 struct Options_pointeurs {
     bool petit_boutiste = true;
@@ -65,4 +66,4 @@ struct Pointeurs_trouves {
 // ends before it begins.
 Pointeurs_trouves chercher_pointeurs(const char* rom, const std::vector<std::uint32_t>& cibles, int taille,
                                      std::string_view formule, const Options_pointeurs& options,
-                                     Output& messages);
+                                     Rapport& rapport);

@@ -6,16 +6,19 @@
 #include "text/script.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "bind/bind.hpp"
+#include "bind/outil.hpp"
 #include "data/buffer.hpp"
-#include "data/echec.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
+#include "data/rapport.hpp"
 #include "tables/pointeurs.hpp"
 #include "tables/table_ext_ins.hpp"
 #include "text/espace_libre.hpp"
@@ -49,7 +52,7 @@ int l_ext_ins_extraire(lua_State* L)
     const Arguments a = arguments(L);
     return guard(L, [&] {
         // Text lost fails the batch run, which still goes to its end.
-        if (Ext_ins::extraire(*a.buffer, *a.table, *a.sortie, *a.pointeurs) > 0) signaler_echec();
+        retenir_echec(Ext_ins::extraire(*a.buffer, *a.table, *a.sortie, *a.pointeurs, console()) > 0);
         return 0;
     });
 }
@@ -58,14 +61,14 @@ int l_ext_ins_inserer(lua_State* L)
 {
     const Arguments a = arguments(L);
     return guard(L, [&] {
-        if (Ext_ins::inserer(*a.buffer, *a.table, *a.sortie, *a.pointeurs) > 0) signaler_echec();
+        retenir_echec(Ext_ins::inserer(*a.buffer, *a.table, *a.sortie, *a.pointeurs, console()) > 0);
         return 0;
     });
 }
 
 // rom, table, texte, offset, nombre, taille
-template <void (*outil)(const char*, const char*, const char*, std::int32_t, std::int32_t, std::int32_t)>
-int l_fixe(lua_State* L)
+template <bool (*outil)(const char*, const char*, const char*, std::int32_t, std::int32_t, std::int32_t, Output&)>
+int l_fixe(lua_State* L, const char* debut, const char* milieu, const char* fin)
 {
     const char* rom = luaL_checkstring(L, 1);
     const char* table = luaL_checkstring(L, 2);
@@ -75,9 +78,22 @@ int l_fixe(lua_State* L)
     const std::int32_t taille = arg_entier(L, 6);
     return guard(L, [&] {
         vider_fichiers();
-        outil(rom, table, texte, offset, nombre, taille);
+        executer_outil(std::string(debut) + texte + milieu + rom + "'...\n", fin,
+                       [&](Output& o) { return outil(rom, table, texte, offset, nombre, taille, o); });
         return 0;
     });
+}
+
+int l_extraire_fixe(lua_State* L)
+{
+    return l_fixe<extraire_fixe>(L, "Extraction fixe du fichier '", "' à partir du fichier '",
+                                 "Extraction fixe terminée !\n\n");
+}
+
+int l_inserer_fixe(lua_State* L)
+{
+    return l_fixe<inserer_fixe>(L, "Insertion fixe du fichier '", "' dans le fichier '",
+                                "Insertion fixe terminée !\n\n");
 }
 
 int l_supprimer_mots(lua_State* L)
@@ -87,7 +103,13 @@ int l_supprimer_mots(lua_State* L)
     const char* liste = luaL_checkstring(L, 3);
     return guard(L, [&] {
         vider_fichiers();
-        supprimer_mots(entree, sortie_texte, liste);
+        executer_outil(std::string("Suppression des mots de la liste '") + liste + "' dans le fichier '" + entree +
+                           "'...\n",
+                       "Suppression terminée !\n\n", [&](Output& o) {
+                           const bool reussi = supprimer_mots(entree, sortie_texte, liste, o);
+                           std::fflush(stdout);  // the word lines are out before the end line
+                           return reussi;
+                       });
         return 0;
     });
 }
@@ -203,7 +225,9 @@ int l_espace_libre_placer(lua_State* L)
         options.remplissage = lues.remplissage;
         options.partager = lues.partager;
         if (lues.code_fin) options.code_fin = Espace_libre::code_fin({lues.code_fin, lues.longueur_code});
-        lua_pushboolean(L, e->placer(*texte, *pointeurs, *rom, options));
+        const bool place = e->placer(*texte, *pointeurs, *rom, options, console());
+        retenir_echec(!place);
+        lua_pushboolean(L, place);
         return 1;
     });
 }
@@ -319,7 +343,7 @@ void pousser_trouvailles(lua_State* L, const std::vector<Trouvaille>& t, const c
 }
 
 // rom, mot [, options {taille, ordre, casse}]
-template <std::vector<Trouvaille> (*recherche)(const char*, std::string_view, const Options_mot&, Output&)>
+template <std::vector<Trouvaille> (*recherche)(const char*, std::string_view, const Options_mot&, Rapport&)>
 int l_chercher_mot(lua_State* L, const char* genre)
 {
     const char* rom = luaL_checkstring(L, 1);
@@ -335,7 +359,9 @@ int l_chercher_mot(lua_State* L, const char* genre)
     }
     return guard(L, [&] {
         vider_fichiers();
-        pousser_trouvailles(L, recherche(rom, std::string_view(mot, longueur), o, *sortie), genre, o);
+        Rapport rapport(console());
+        pousser_trouvailles(L, recherche(rom, std::string_view(mot, longueur), o, rapport), genre, o);
+        retenir_echec(rapport);
         return 1;
     });
 }
@@ -402,8 +428,10 @@ int l_chercher_pointeurs(lua_State* L)
             lua_pop(L, 1);
         }
         vider_fichiers();
+        Rapport rapport(console());
         const Pointeurs_trouves r =
-            chercher_pointeurs(rom, cibles, taille, std::string_view(formule, longueur), o, *sortie);
+            chercher_pointeurs(rom, cibles, taille, std::string_view(formule, longueur), o, rapport);
+        retenir_echec(rapport);
         lua_createtable(L, 0, 2);
         lua_createtable(L, static_cast<int>(r.places.size()), 0);
         for (std::size_t i = 0; i < r.places.size(); ++i) {
@@ -441,8 +469,8 @@ void enregistrer_text(lua_State* L)
 {
     luaL_register(L, "Ext_ins", module_ext_ins);
     lua_pop(L, 1);
-    lua_register(L, "extraire_fixe", l_fixe<extraire_fixe>);
-    lua_register(L, "inserer_fixe", l_fixe<inserer_fixe>);
+    lua_register(L, "extraire_fixe", l_extraire_fixe);
+    lua_register(L, "inserer_fixe", l_inserer_fixe);
     lua_register(L, "supprimer_mots", l_supprimer_mots);
 }
 

@@ -1,10 +1,8 @@
 #include "text/supprimer_mots.hpp"
 
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "data/echec.hpp"
 #include "data/error.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
@@ -75,22 +73,19 @@ std::vector<std::string> lire_mots(Fichier& f)
 
 // One line per word: the word right-aligned in ten places (a longer word
 // whole), its length and the number of occurrences enclosed.
-void afficher_mot(const std::string& mot, std::size_t apparitions)
+void afficher_mot(const std::string& mot, std::size_t apparitions, Output& messages)
 {
     std::string ligne = "Mot : ";
     if (mot.size() < 10) ligne.append(10 - mot.size(), ' ');
-    *sortie << ligne << mot;
-    char reste[64];
-    std::snprintf(reste, sizeof reste, "   Taille : %2d   Apparitions : %d\n", static_cast<int>(mot.size()),
-                  static_cast<int>(apparitions));
-    *sortie << reste;
+    messages << ligne << mot;
+    messages << "   Taille : " << en_decimal(static_cast<int>(mot.size()), 2) << "   Apparitions : "
+             << static_cast<std::int32_t>(apparitions) << "\n";
 }
 
 }  // namespace
 
-void supprimer_mots(const char* entree, const char* sortie_texte, const char* liste)
+bool supprimer_mots(const char* entree, const char* sortie_texte, const char* liste, Output& messages)
 {
-    std::printf("Suppression des mots de la liste '%s' dans le fichier '%s'...\n", liste, entree);
     try {
         // Read before the output is created: given the same name as the
         // input, the output would otherwise empty it before it is read.
@@ -100,16 +95,17 @@ void supprimer_mots(const char* entree, const char* sortie_texte, const char* li
         Fichier mots(liste, "r");
         for (const std::string& mot : lire_mots(mots)) {
             const std::vector<std::size_t> positions = occurrences(texte, mot);
-            afficher_mot(mot, positions.size());
+            afficher_mot(mot, positions.size(), messages);
             if (!positions.empty()) texte = encadrer(texte, positions, mot.size());
         }
         out.ecrire(texte.data(), texte.size());
         out.valider();
     } catch (const fopen_error& e) {
-        signaler_echec(e);
+        messages << e << '\n';
+        return false;
     } catch (const fwrite_error& e) {
-        signaler_echec(e);
+        messages << e << '\n';
+        return false;
     }
-    std::fflush(stdout);
-    std::printf("Suppression terminée !\n\n");
+    return true;
 }

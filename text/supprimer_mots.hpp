@@ -16,6 +16,9 @@ std::vector<std::size_t> occurrences(const std::string& texte, const std::string
 std::string encadrer(const std::string& texte, const std::vector<std::size_t>& positions,
                      std::size_t longueur);
 
+class Output;
+
 // The whole tool: reads entree and the word list liste, writes sortie_texte,
-// prints its start, per-word and end lines. File errors are reported, never thrown.
-void supprimer_mots(const char* entree, const char* sortie_texte, const char* liste);
+// prints a line per word on messages. File errors are reported there, never
+// thrown; false then.
+bool supprimer_mots(const char* entree, const char* sortie_texte, const char* liste, Output& messages);

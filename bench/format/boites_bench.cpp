@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include "bench/mesure.hpp"
-#include "data/echec.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
 #include "format/boites.hpp"
@@ -92,12 +91,13 @@ int main()
     o.lignes = 3;
     o.echelle = 1;
     Output_buffer messages;
+    bool dessine = true;
     const double tout = meilleur(3, [&] {
-        effacer_echec();
-        dessiner_boites(texte.c_str(), nullptr, table.c_str(), format.c_str(), fonte.c_str(), image.c_str(), o,
-                        messages);
+        dessine = dessiner_boites(texte.c_str(), nullptr, table.c_str(), format.c_str(), fonte.c_str(), image.c_str(),
+                                  o, messages) &&
+                  dessine;
     });
-    if (echec_signale()) {
+    if (!dessine) {
         std::printf("échec : %s\n", std::string(reinterpret_cast<const char*>(messages.data()), messages.size()).c_str());
         return 1;
     }

@@ -136,7 +136,7 @@ void mesurer(const std::string& dossier, std::size_t octets, const std::string& 
     const std::string source = dossier + "script.txt", sortie = dossier + "forme.txt", plain = dossier + "plain.txt";
     ecrire_fichier(source, script(alea, mots, octets));
     bool ok = true;
-    const double t = meilleur([&] { ok = mettre_en_forme(source.c_str(), sortie.c_str(), table_nom.c_str(), 160, 3) && ok; });
+    const double t = meilleur([&] { ok = mettre_en_forme(source.c_str(), sortie.c_str(), table_nom.c_str(), 160, 3, *::sortie) && ok; });
     const std::size_t ecrits = taille(sortie);
     const double r = reference(source, ecrits, plain);
 

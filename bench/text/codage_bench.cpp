@@ -51,7 +51,7 @@ int main()
     const double t_extraire = meilleur([&] {
         extrait.clear();
         Table_pointeurs p;
-        Ext_ins::extraire(rom, table, extrait, p);
+        Ext_ins::extraire(rom, table, extrait, p, *sortie);
     });
     std::string decode;
     const double t_decoder = meilleur([&] {

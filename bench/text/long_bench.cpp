@@ -58,7 +58,7 @@ public:
         Output_buffer texte;
         t.extraction = std::min(t.extraction, duree([&] {
             Table_pointeurs p = pointeurs_;
-            Ext_ins::extraire(rom_, table_, texte, p);
+            Ext_ins::extraire(rom_, table_, texte, p, *sortie);
         }));
         Output_buffer octets;
         t.insertion = std::min(t.insertion, duree([&] {
@@ -77,8 +77,8 @@ public:
         ::dup2(nul, 1);
         ::close(nul);
         const char *r = rom_nom_.c_str(), *tb = table_nom_.c_str(), *tx = texte_nom_.c_str();
-        const double e = duree([&] { extraire_fixe(r, tb, tx, 0, 1024, 1024); });
-        const double i = duree([&] { inserer_fixe(r, tb, tx, 0, 1024, 1024); });
+        const double e = duree([&] { extraire_fixe(r, tb, tx, 0, 1024, 1024, *sortie); });
+        const double i = duree([&] { inserer_fixe(r, tb, tx, 0, 1024, 1024, *sortie); });
         std::fflush(stdout);
         ::dup2(console, 1);
         ::close(console);

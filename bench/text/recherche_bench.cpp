@@ -13,6 +13,7 @@
 
 #include "bench/mesure.hpp"
 #include "data/output.hpp"
+#include "data/rapport.hpp"
 #include "text/recherche.hpp"
 
 namespace {
@@ -67,13 +68,15 @@ int main()
 
     std::size_t n = 0;
     const double t_rel = meilleur([&] {
-        Output_buffer m;
+        Output_buffer tampon;
+        Rapport m(tampon);
         n = chercher_relatif(rom_nom.c_str(), "aventure", Options_mot(), m).size();
     });
     rapporter("relative, 8 letters:", t_rel, lecture, rom.size(), n);
 
     const double t_motif = meilleur([&] {
-        Output_buffer m;
+        Output_buffer tampon;
+        Rapport m(tampon);
         n = chercher_motif(rom_nom.c_str(), "aventure", Options_mot(), m).size();
     });
     rapporter("pattern, 8 letters:", t_motif, lecture, rom.size(), n);
@@ -81,13 +84,15 @@ int main()
     Options_mot deux;
     deux.taille = 2;
     const double t_rel2 = meilleur([&] {
-        Output_buffer m;
+        Output_buffer tampon;
+        Rapport m(tampon);
         n = chercher_relatif(rom_nom.c_str(), "aventure", deux, m).size();
     });
     rapporter("relative, 2-byte codes:", t_rel2, lecture, rom.size(), n);
 
     const double t_pt = meilleur([&] {
-        Output_buffer m;
+        Output_buffer tampon;
+        Rapport m(tampon);
         const Pointeurs_trouves r = chercher_pointeurs(rom_nom.c_str(), cibles, 4, "X+$8000000", Options_pointeurs(), m);
         n = r.places.size() + r.suites.size();
     });
@@ -100,7 +105,8 @@ int main()
     banque.zone_debut = 0x10;
     banque.zone_fin = 0x4010;
     const double t_pt2 = meilleur([&] {
-        Output_buffer m;
+        Output_buffer tampon;
+        Rapport m(tampon);
         const Pointeurs_trouves r = chercher_pointeurs(rom_nom.c_str(), cibles, 2, "X+$7FF0", banque, m);
         n = r.places.size() + r.suites.size();
     });

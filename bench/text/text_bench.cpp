@@ -82,7 +82,7 @@ int main()
         f.read(b, f.taille_enregistree());
         Table_pointeurs p = pointeurs;
         Output_fichier o(texte_nom.c_str(), "w");
-        Ext_ins::extraire(b, table, o, p);
+        Ext_ins::extraire(b, table, o, p, *sortie);
     });
     const std::size_t texte_octets = taille_fichier(texte_nom);
     const double r_ext = reference(rom_nom, texte_octets, plain_nom);

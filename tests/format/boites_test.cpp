@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "data/echec.hpp"
 #include "data/error.hpp"
 #include "format/police.hpp"
 #include "tests/support.hpp"
@@ -206,12 +205,10 @@ Lancer dessiner(const std::string& texte, Options_boites o, const std::string& n
     o.largeur_glyphe = o.hauteur_glyphe = 3;
     o.premier = premier;
     Output_buffer m;
-    effacer_echec();
     Lancer l;
     const std::string image = chemin_test(nom);
     l.ok = dessiner_boites(chemin_test("texte.txt").c_str(), nullptr, chemin_test("jeu.tbl").c_str(),
                            chemin_test("jeu.fmt").c_str(), chemin_test("police.bmp").c_str(), image.c_str(), o, m);
-    EXPECT_EQ(l.ok, !echec_signale());
     l.messages = texte_de(m);
     l.liste = lire(image + ".txt");
     if (l.ok) l.image = nom.size() > 4 && nom.substr(nom.size() - 4) == ".bmp" ? lire_bmp24(lire(image)) : lire_png(image);
@@ -514,14 +511,12 @@ TEST(DessinerBoites, Failures)
         Options_boites o = boite(6, 1);
         o.largeur_glyphe = o.hauteur_glyphe = 3;
         Output_buffer m;
-        effacer_echec();
         const auto p = [](const std::string& n) { return chemin_test(n); };
         std::string f[] = {"texte.txt", "jeu.tbl", "jeu.fmt", "police.bmp", "b.png"};
         f[c.quel] = c.nom;
         EXPECT_FALSE(dessiner_boites(p(f[TEXTE]).c_str(), nullptr, p(f[TABLE]).c_str(), p(f[FORMAT]).c_str(),
                                      p(f[POLICE]).c_str(), p(f[IMAGE]).c_str(), o, m))
             << c.quoi;
-        EXPECT_TRUE(echec_signale()) << c.quoi;
         std::string attendu = c.message;
         for (std::size_t i; (i = attendu.find('@')) != std::string::npos;) attendu.replace(i, 1, dossier_test());
         EXPECT_EQ(texte_de(m), "Dessin des boîtes du fichier '" + p(f[TEXTE]) + "'...\n" + attendu) << c.quoi;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/output.hpp"
 #include "tests/format/dte_modele.hpp"
 #include "tests/format/outils.hpp"
 
@@ -130,7 +131,7 @@ struct Passage {
 Passage lancer(const std::string& source, const std::string& destination, std::int32_t n)
 {
     bool ok = false;
-    const std::string console = console_de([&] { ok = optimiser_dte(source.c_str(), destination.c_str(), n); });
+    const std::string console = console_de([&] { ok = optimiser_dte(source.c_str(), destination.c_str(), n, nullptr, *sortie); });
     return {ok, console};
 }
 

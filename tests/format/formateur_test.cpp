@@ -419,7 +419,7 @@ Execution executer(const Fichiers& f, std::int32_t W, std::int32_t L)
 {
     bool ok = false;
     const std::string console =
-        console_de([&] { ok = mettre_en_forme(f.source.c_str(), f.destination.c_str(), f.table.c_str(), W, L); });
+        console_de([&] { ok = mettre_en_forme(f.source.c_str(), f.destination.c_str(), f.table.c_str(), W, L, *sortie); });
     return {ok, console};
 }
 
@@ -447,7 +447,7 @@ TEST(MettreEnForme, DestinationNamedLikeTheSource)
     ecrire(f.source, "<PT0001>\naaaa bb<FIN>\n");
     ecrire(f.table, table_base);
     bool ok = false;
-    EXPECT_EQ(console_de([&] { ok = mettre_en_forme(f.source.c_str(), f.source.c_str(), f.table.c_str(), 20, 3); }),
+    EXPECT_EQ(console_de([&] { ok = mettre_en_forme(f.source.c_str(), f.source.c_str(), f.table.c_str(), 20, 3, *sortie); }),
               "");
     EXPECT_TRUE(ok);
     EXPECT_EQ(lire(f.source), "<PT0001>\naaaa\nbb<FIN>\n");

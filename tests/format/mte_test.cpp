@@ -10,6 +10,7 @@
 
 #include "tests/format/mte_literal.hpp"
 #include "tests/format/mte_script.hpp"
+#include "data/output.hpp"
 #include "tests/support.hpp"
 
 namespace {
@@ -244,7 +245,7 @@ TEST(OptimiserMte, WritesTheStringsTaken)
     ecrire(source, t);
     bool ok = false;
     const std::string console =
-        console_de([&] { ok = optimiser_mte(source.c_str(), destination.c_str(), 50, 10, 500, 2); });
+        console_de([&] { ok = optimiser_mte(source.c_str(), destination.c_str(), 50, 10, 500, 2, nullptr, *sortie); });
     EXPECT_TRUE(ok);
     const Bilan_mte b = litteral::chercher_mte(t, 50, 10, 500, 2);
     std::string attendu, lignes = "Taille mte : 2\n";
@@ -261,7 +262,7 @@ TEST(OptimiserMte, WritesTheStringsTaken)
     EXPECT_EQ(console, lignes);
 
     // Given as its own destination, the source is read before it is emptied.
-    EXPECT_EQ(console_de([&] { EXPECT_TRUE(optimiser_mte(source.c_str(), source.c_str(), 50, 10, 500, 2)); }),
+    EXPECT_EQ(console_de([&] { EXPECT_TRUE(optimiser_mte(source.c_str(), source.c_str(), 50, 10, 500, 2, nullptr, *sortie)); }),
               lignes);
     EXPECT_EQ(lire(source), attendu);
 }
@@ -284,18 +285,18 @@ TEST(OptimiserMte, RefusalsAndMissingFilesCreateNothing)
         {source.c_str(), 5, 10, 3, "Erreur, la taille de la mte dans la rom doit \xC3\xAAtre 1 ou 2\n"},
     };
     for (const Cas& c : cas) {
-        EXPECT_EQ(console_de([&] { EXPECT_FALSE(optimiser_mte(c.source, destination.c_str(), c.k, c.m, 100, c.r)); }),
+        EXPECT_EQ(console_de([&] { EXPECT_FALSE(optimiser_mte(c.source, destination.c_str(), c.k, c.m, 100, c.r, nullptr, *sortie)); }),
                   c.console);
         EXPECT_FALSE(existe(destination));
     }
     const std::string absent = chemin_test("absent.txt");
-    EXPECT_EQ(console_de([&] { EXPECT_FALSE(optimiser_mte(absent.c_str(), destination.c_str(), 5, 10, 100, 2)); }),
+    EXPECT_EQ(console_de([&] { EXPECT_FALSE(optimiser_mte(absent.c_str(), destination.c_str(), 5, 10, 100, 2, nullptr, *sortie)); }),
               "Taille mte : 2\nfopen_error : Impossible d'ouvrir le fichier \"" + absent + "\"\n");
     EXPECT_FALSE(existe(destination));
 
     // An empty text: the destination is created and stays empty, no totals.
     ecrire(source, "<PT0001>\nab\n<FIN>\n");
-    EXPECT_EQ(console_de([&] { EXPECT_TRUE(optimiser_mte(source.c_str(), destination.c_str(), 5, 10, 100, 2)); }),
+    EXPECT_EQ(console_de([&] { EXPECT_TRUE(optimiser_mte(source.c_str(), destination.c_str(), 5, 10, 100, 2, nullptr, *sortie)); }),
               "Taille mte : 2\nLe texte est vide\n");
     EXPECT_TRUE(existe(destination));
     EXPECT_EQ(lire(destination), "");

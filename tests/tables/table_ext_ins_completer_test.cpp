@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "data/echec.hpp"
 #include "data/error.hpp"
 #include "tables/table_ext_ins.hpp"
 #include "tests/support.hpp"
@@ -124,16 +123,13 @@ TEST(TableExtIns, EcrireRefuseUnTexteQuIlNePeutPasEcrire)
     };
     for (const auto& c : cas) {
         ecrire(chemin, "ancienne table\n");
-        effacer_echec();
         Table_ext_ins t;
         Output_buffer m;
         t.completer(trouves(false, {{"x", 4}, {c.texte, 5}}), m);
         EXPECT_FALSE(t.ecrire(chemin.c_str(), m));
         EXPECT_EQ(texte_de(m), c.message);
-        EXPECT_TRUE(echec_signale());
         EXPECT_EQ(lire(chemin), "ancienne table\n") << "nothing written";
     }
-    effacer_echec();
 }
 
 }  // namespace

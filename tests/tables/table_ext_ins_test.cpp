@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "data/echec.hpp"
 #include "data/error.hpp"
 #include "tables/table_ext_ins.hpp"
 #include "tests/support.hpp"

@@ -11,6 +11,7 @@
 
 #include "data/echec.hpp"
 #include "tests/support.hpp"
+#include "tests/text/console.hpp"
 #include "text/fixe.hpp"
 #include "text/supprimer_mots.hpp"
 

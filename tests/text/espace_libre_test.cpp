@@ -134,7 +134,6 @@ class Placer : public testing::TestWithParam<Cas> {};
 TEST_P(Placer, Cases)
 {
     const Cas& c = GetParam();
-    effacer_echec();
     Espace_libre e;
     for (const auto& [d, f] : c.aires) e.ajouter(d, f);
     const std::int64_t avant = e.libre();
@@ -147,7 +146,6 @@ TEST_P(Placer, Cases)
 
     EXPECT_EQ(place, c.message.empty());
     EXPECT_EQ(texte_de(messages.bytes()), c.message);
-    EXPECT_EQ(echec_signale(), !c.message.empty());
     EXPECT_EQ(rom.octets(), c.apres.empty() ? c.rom : c.apres);
     EXPECT_EQ(valeurs_de(t), c.attendus.empty() ? c.valeurs : c.attendus);
     EXPECT_EQ(e.libre(), c.message.empty() ? c.libre : avant);
@@ -208,11 +206,11 @@ TEST(EspaceLibre, ASecondPlacementUsesWhatIsLeft)
     e.ajouter(8, 16);
     Rom rom(std::string(16, '.'));
     Table_pointeurs t1 = table_de({0, 4});
-    ASSERT_TRUE(e.placer(tampon("ABCDEF"), t1, rom.f, opt(2)));
+    ASSERT_TRUE(e.placer(tampon("ABCDEF"), t1, rom.f, opt(2), *sortie));
     EXPECT_EQ(valeurs_de(t1), (std::vector<std::uint32_t>{8, 0}));
     EXPECT_EQ(zones_de(e), (Aires{{2, 3}, {12, 16}}));
     Table_pointeurs t2 = table_de({0});
-    ASSERT_TRUE(e.placer(tampon("XY"), t2, rom.f, opt(1, '-')));
+    ASSERT_TRUE(e.placer(tampon("XY"), t2, rom.f, opt(1, '-'), *sortie));
     EXPECT_EQ(valeurs_de(t2), (std::vector<std::uint32_t>{12}));
     EXPECT_EQ(rom.octets(), "EF-.....ABCDXY--");
     EXPECT_EQ(zones_de(e), (Aires{{2, 3}, {14, 16}}));
@@ -256,7 +254,6 @@ TEST(EspaceLibre, RefusalsWriteNothing)
     };
     for (const Refus& r : refus) {
         SCOPED_TRACE(r.nom);
-        effacer_echec();
         Espace_libre e;
         for (const auto& [d, f] : r.aires) e.ajouter(d, f);
         const auto zones = zones_de(e);
@@ -268,10 +265,14 @@ TEST(EspaceLibre, RefusalsWriteNothing)
         std::string erreur = r.erreur;
         if (const auto p = erreur.find('%'); p != std::string::npos) erreur.replace(p, 1, rom.chemin);
         const Buffer texte = tampon(r.texte);
-        EXPECT_EQ(texte_exception<error>([&] { EXPECT_FALSE(e.placer(texte, t, rom.f, opt(1, 0), messages)); }),
+        bool place = true;  // stays so when the call throws
+        EXPECT_EQ(texte_exception<error>([&] {
+                      place = e.placer(texte, t, rom.f, opt(1, 0), messages);
+                      EXPECT_FALSE(place);
+                  }),
                   erreur.empty() ? pas_d_exception : erreur);
         EXPECT_EQ(texte_de(messages.bytes()), r.message);
-        EXPECT_EQ(echec_signale(), !r.message.empty());
+        EXPECT_EQ(!place, !r.message.empty());
         EXPECT_EQ(valeurs_de(t), valeurs);
         EXPECT_EQ(zones_de(e), zones);
         rom.f.close();
@@ -287,7 +288,7 @@ TEST(EspaceLibre, TextOfAsManyBytesAsSmallPointersCanCount)
     std::string texte(65536, 'a');
     texte[65535] = 'z';
     Table_pointeurs t = table_de({0, 65535}, 2);
-    ASSERT_TRUE(e.placer(tampon(texte), t, rom.f));
+    ASSERT_TRUE(e.placer(tampon(texte), t, rom.f, {}, *sortie));
     EXPECT_EQ(valeurs_de(t), (std::vector<std::uint32_t>{0, 65535}));
 }
 
@@ -298,7 +299,7 @@ TEST(EspaceLibre, ValuesAreNotCutToThePointersSize)
     e.ajouter(0x10000, 0x10010);
     Rom rom(std::string(0x10010, '.'));
     Table_pointeurs t = table_de({0, 2}, 2);
-    ASSERT_TRUE(e.placer(tampon("ABCD"), t, rom.f));
+    ASSERT_TRUE(e.placer(tampon("ABCD"), t, rom.f, {}, *sortie));
     EXPECT_EQ(valeurs_de(t), (std::vector<std::uint32_t>{0x10000, 0x10002}));
 }
 

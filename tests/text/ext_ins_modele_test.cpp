@@ -213,7 +213,7 @@ TEST(Extraire, MatchesModelOnRandomTablesAndBuffers)
         Buffer buffer;
         buffer.push(b.data(), b.size());
         Output_buffer o;
-        Ext_ins::extraire(buffer, table.t, o, pts);
+        Ext_ins::extraire(buffer, table.t, o, pts, *sortie);
 
         const std::vector<Pointeur>& apres = pts.pointeurs();
         ASSERT_TRUE(std::is_sorted(apres.begin(), apres.end(),
@@ -308,7 +308,7 @@ TEST(ExtraireInserer, MatchModelWithLongEntries)
         Buffer buffer;
         buffer.push(b.data(), b.size());
         Output_buffer o;
-        Ext_ins::extraire(buffer, table.t, o, pts);
+        Ext_ins::extraire(buffer, table.t, o, pts, *sortie);
         ASSERT_EQ(texte_de(o), extraire_modele(m, b, pts.pointeurs())) << "essai " << essai;
 
         std::string t;
@@ -361,7 +361,7 @@ TEST(ExtraireInserer, RoundTripOnRandomData)
         for (int i = rng() % 50; i > 0; --i) pts.ajouter(Pointeur(1 + rng() % 500, rng() % (b.size() + 1), taille));
 
         Output_buffer texte;
-        Ext_ins::extraire(buffer, table.t, texte, pts);
+        Ext_ins::extraire(buffer, table.t, texte, pts, *sortie);
         Output_buffer octets, messages;
         Table_pointeurs nouveaux;
         nouveaux.fixer_taille_pt(taille);

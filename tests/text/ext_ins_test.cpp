@@ -44,7 +44,7 @@ TEST(Extraire, Cases)
         Table_pointeurs pts;
         for (const auto& [n, v] : c.pointeurs) pts.ajouter(Pointeur(n, v, 4));
         Output_buffer o;
-        Ext_ins::extraire(tampon(c.octets), table.t, o, pts);
+        Ext_ins::extraire(tampon(c.octets), table.t, o, pts, *sortie);
         if (std::string(c.nom) == "two markers at 0") {
             const std::string r = texte_de(o);
             EXPECT_TRUE(r == "<PT0003>\n<PT0012>\nA" || r == "<PT0012>\n<PT0003>\nA") << r;
@@ -82,7 +82,7 @@ TEST(Extraire, EmptiedTableWritesRawTagsAndSortsPointers)
     pts.ajouter(Pointeur(1, 2, 4));
     pts.ajouter(Pointeur(2, 0, 4));
     Output_buffer o;
-    Ext_ins::extraire(tampon("AAA"), table.t, o, pts);
+    Ext_ins::extraire(tampon("AAA"), table.t, o, pts, *sortie);
     EXPECT_EQ(texte_de(o), "<PT0002>\n<41><41><PT0001>\n<41>");
     EXPECT_EQ(pts.pointeur(0).numero, 2u);
     EXPECT_EQ(pts.pointeur(1).numero, 1u);
@@ -93,13 +93,13 @@ TEST(Extraire, ZeroByteInATextCutsItOnFileSinksOnly)
     Table table(std::string("41=a\0b\n42=c\n", 12));
     Table_pointeurs pts;
     Output_buffer memoire;
-    Ext_ins::extraire(tampon("ABA"), table.t, memoire, pts);
+    Ext_ins::extraire(tampon("ABA"), table.t, memoire, pts, *sortie);
     EXPECT_EQ(texte_de(memoire), std::string("a\0bca\0b", 7));
 
     const std::string nom = chemin_test("extraire_zero.txt");
     {
         Output_fichier fichier(nom.c_str(), "w");
-        Ext_ins::extraire(tampon("ABA"), table.t, fichier, pts);
+        Ext_ins::extraire(tampon("ABA"), table.t, fichier, pts, *sortie);
     }
     Fichier f(nom.c_str(), "rb");
     Buffer lu;
@@ -117,7 +117,7 @@ TEST(Extraire, ReducedPositionsOfSmallPointers)
     pts.fixer_taille_pt(1);
     pts.ajouter(Pointeur(7, 255, 1));
     Output_buffer o;
-    Ext_ins::extraire(tampon(b), table.t, o, pts);
+    Ext_ins::extraire(tampon(b), table.t, o, pts, *sortie);
     const std::string r = texte_de(o);
     EXPECT_EQ(r.find("<PT0007>\n"), 254u + 1u + 255u);
     EXPECT_EQ(r.size(), 254u + 1u + 300u + 9u);
@@ -213,7 +213,7 @@ TEST(Inserer, SmallPointersAreCutAndOffsetsStartAtThisCall)
     pts.fixer_taille_pt(1);
     Output_buffer o;
     o.push(std::string("deja"));
-    Ext_ins::inserer(tampon(std::string(300, 'A') + "<PT1>\n"), table.t, o, pts);
+    Ext_ins::inserer(tampon(std::string(300, 'A') + "<PT1>\n"), table.t, o, pts, *sortie);
     ASSERT_EQ(pts.nb_pt(), 1u);
     EXPECT_EQ(pts.pointeur(0).valeur, 44u);  // 300 AND 0xFF
     EXPECT_EQ(pts.pointeur(0).taille, 1);
@@ -240,7 +240,7 @@ TEST(ExtraireInserer, SinkThatIsTheInputBuffer)
         Output_buffer o;
         o.push(debut);
         Table_pointeurs pts;
-        Ext_ins::extraire(o, table.t, o, pts);
+        Ext_ins::extraire(o, table.t, o, pts, *sortie);
         EXPECT_EQ(texte_de(o), debut + std::string(70000, 'A') + "<B>");
     }
     {

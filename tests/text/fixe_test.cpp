@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support.hpp"
+#include "tests/text/console.hpp"
 
 #include <cstdio>
 #include <string>

@@ -8,13 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "data/echec.hpp"
 #include "data/error.hpp"
+#include "data/rapport.hpp"
 #include "tables/evaluateur.hpp"
 #include "tests/support.hpp"
 #include "text/recherche.hpp"
 
 namespace {
+
+// The messages of a search, in a buffer that also serves as its report.
+struct Messages : Output_buffer {
+    Rapport rapport{*this};
+    operator Rapport&() { return rapport; }
+};
 
 using Codes = std::vector<std::pair<std::string, std::uint32_t>>;
 
@@ -177,7 +183,7 @@ TEST(Recherche, Relative)
         {"recouvrements", {0x01, 0x02, 0x03, 0x04}, "ab", options(), {"0: a=1 b=2", "1: a=2 b=3", "2: a=3 b=4"}},
     };
     for (const Cas_mot& c : cas) {
-        Output_buffer m;
+        Messages m;
         EXPECT_EQ(resume(chercher_relatif(rom_de(c.rom).c_str(), c.mot, c.options, m)), c.attendu) << c.nom;
     }
 }
@@ -185,11 +191,11 @@ TEST(Recherche, Relative)
 TEST(Recherche, LignesAffichees)
 {
     const std::string rom = rom_de({0x00, 0x27, 0x44, 0x4B, 0x4B, 0x4E});
-    Output_buffer m;
+    Messages m;
     chercher_relatif(rom.c_str(), "Hello", options(), m);
     EXPECT_EQ(texte_de(m), "Recherche de \"Hello\" dans le fichier '" + rom +
                                "'...\nTrouvé à $1 : A=$20 a=$40\nRecherche terminée : 1 résultats !\n\n");
-    Output_buffer m2;
+    Messages m2;
     const std::string rom2 = rom_de({0x10, 0x00, 0x20, 0x01, 0x20, 0x01, 0x10, 0x00});
     chercher_motif(rom2.c_str(), "anna", options(2), m2);
     EXPECT_EQ(texte_de(m2), "Recherche de \"anna\" dans le fichier '" + rom2 +
@@ -207,7 +213,7 @@ TEST(Recherche, Motif)
         {"deux octets", {0x01, 0x00, 0x02, 0x00, 0x02, 0x00, 0x01, 0x00}, "otto", options(2, true), {"0: o=1 t=2"}},
     };
     for (const Cas_mot& c : cas) {
-        Output_buffer m;
+        Messages m;
         EXPECT_EQ(resume(chercher_motif(rom_de(c.rom).c_str(), c.mot, c.options, m)), c.attendu) << c.nom;
     }
 }
@@ -231,7 +237,7 @@ TEST(Recherche, MotsRefuses)
     };
     const std::string rom = rom_de({1, 2, 3});
     for (const Cas& c : cas) {
-        Output_buffer m;
+        Messages m;
         EXPECT_EQ(texte_exception<error>([&] {
                       if (c.relatif) chercher_relatif(rom.c_str(), c.mot, c.options, m);
                       else chercher_motif(rom.c_str(), c.mot, c.options, m);
@@ -244,14 +250,12 @@ TEST(Recherche, MotsRefuses)
 
 TEST(Recherche, RomAbsente)
 {
-    effacer_echec();
-    Output_buffer m;
+    Messages m;
     const std::string rom = chemin_test("absente.rom");
     EXPECT_TRUE(chercher_relatif(rom.c_str(), "abc", options(), m).empty());
-    EXPECT_TRUE(echec_signale());
+    EXPECT_TRUE(m.rapport.echec());
     EXPECT_EQ(texte_de(m), "Recherche de \"abc\" dans le fichier '" + rom +
                                "'...\nfopen_error : Impossible d'ouvrir le fichier \"" + rom + "\"\n");
-    effacer_echec();
 }
 
 // Small alphabets make matches frequent in random bytes.
@@ -271,7 +275,7 @@ TEST(Recherche, CommeLaReferenceSurDesRomsAleatoires)
             for (std::size_t i = 0; i < rom.size(); i += 2) rom[i] = static_cast<std::uint8_t>(rng() % 2);
         const std::string chemin = rom_de(rom);
         const std::string mr = mots_relatifs[essai % 10], mm = mots_motifs[essai % 7];
-        Output_buffer m;
+        Messages m;
         const std::vector<std::string> r = relatif_literal(rom, mr, o), t = motif_literal(rom, mm, o);
         EXPECT_EQ(resume(chercher_relatif(chemin.c_str(), mr, o, m)), r) << "essai " << essai << " " << mr;
         EXPECT_EQ(resume(chercher_motif(chemin.c_str(), mm, o, m)), t) << "essai " << essai << " " << mm;
@@ -336,13 +340,13 @@ TEST(Recherche, Pointeurs)
         {"un octet, zone hors de la rom", {0x05, 0x06}, {}, 1, "X", opt_pt(true, 1, 5, 100), ""},
     };
     for (const auto& c : cas) {
-        Output_buffer m;
+        Messages m;
         EXPECT_EQ(resume(chercher_pointeurs(rom_de(c.rom).c_str(), c.cibles, c.taille, c.formule, c.options, m)),
                   c.attendu)
             << c.nom;
     }
 
-    Output_buffer m;
+    Messages m;
     const std::string rom = rom_de(nes);
     chercher_pointeurs(rom.c_str(), {0x16, 0x1E}, 2, "X+$7FF0", opt_pt(true, 3, 0x10, 0x24), m);
     EXPECT_EQ(texte_de(m), "Recherche de pointeurs dans le fichier '" + rom +
@@ -373,7 +377,7 @@ TEST(Recherche, PointeursRefuses)
     };
     const std::string rom = rom_de({1, 2, 3});
     for (const Cas& c : cas) {
-        Output_buffer m;
+        Messages m;
         EXPECT_EQ(texte_exception<error>([&] { chercher_pointeurs(rom.c_str(), {}, c.taille, c.formule, c.options, m); }),
                   c.message);
         EXPECT_EQ(texte_de(m), "");
@@ -469,7 +473,7 @@ TEST(Recherche, PointeursCommeLaReferenceSurDesRomsAleatoires)
         const std::uint32_t debut = static_cast<std::uint32_t>(rng() % 64);
         const std::uint32_t fin = essai % 3 ? debut + static_cast<std::uint32_t>(rng() % 300) : 0xFFFFFFFFu;
         const Options_pointeurs o = opt_pt(petit, 1 + rng() % 4, debut, fin);
-        Output_buffer m;
+        Messages m;
         const Pointeurs_trouves attendu = pointeurs_literal(rom, cibles, taille, formule, o);
         EXPECT_EQ(resume(chercher_pointeurs(rom_de(rom).c_str(), cibles, taille, formule, o, m)), resume(attendu))
             << "essai " << essai << " " << formule << " taille " << taille;
@@ -506,7 +510,7 @@ TEST(Recherche, PointeursSurDeGrandesZones)
         }
         const std::vector<std::uint32_t> cibles = {0x10, 0x1FFFF, 0x12345};
         const Options_pointeurs o = opt_pt(true, 3, 0x8, 0x20000);
-        Output_buffer m;
+        Messages m;
         const Pointeurs_trouves attendu = pointeurs_literal(rom, cibles, c.taille, c.formule, o);
         EXPECT_EQ(resume(chercher_pointeurs(rom_de(rom).c_str(), cibles, c.taille, c.formule, o, m)), resume(attendu))
             << c.formule;
