@@ -3,8 +3,10 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "bind/bind.hpp"
+#include "bind/outil.hpp"
 #include "data/buffer.hpp"
 #include "data/echec.hpp"
 #include "data/fichier.hpp"
@@ -293,7 +295,15 @@ int l_output_get_fichier(lua_State* L)
 
 // ---- Patches ----
 // Each tool first sends what Fichier objects still hold to their files, so
-// that it reads them as the script left them.
+// that it reads them as the script left them. The end line follows a patch
+// made or applied only: a failure is never followed by a line that reads as
+// success.
+
+bool fini(Output& o, const char* ligne)
+{
+    o << ligne;
+    return true;
+}
 
 int l_patcher(lua_State* L)
 {
@@ -301,11 +311,8 @@ int l_patcher(lua_State* L)
     const char* patch = luaL_checklstring(L, 2, nullptr);
     return guard(L, [&] {
         vider_fichiers();
-        *sortie << "Application du patch '" << patch << "' sur le fichier '" << fichier << "'...\n";
-        if (patcher(fichier, patch, *sortie))
-            *sortie << "Patch appliqué !\n\n";
-        else
-            signaler_echec();
+        executer_outil(std::string("Application du patch '") + patch + "' sur le fichier '" + fichier + "'...\n", "",
+                       [&](Output& o) { return patcher(fichier, patch, o) && fini(o, "Patch appliqué !\n\n"); });
         return 0;
     });
 }
@@ -317,12 +324,9 @@ int l_creer_patch(lua_State* L)
     const char* patch = luaL_checklstring(L, 3, nullptr);
     return guard(L, [&] {
         vider_fichiers();
-        *sortie << "Création du patch '" << patch << "' : fichier source '" << source
-                << "' - fichier modifié '" << modifie << "'...\n";
-        if (creer_patch(source, modifie, patch, *sortie))
-            *sortie << "Patch créé !\n\n";
-        else
-            signaler_echec();
+        executer_outil(std::string("Création du patch '") + patch + "' : fichier source '" + source +
+                           "' - fichier modifié '" + modifie + "'...\n",
+                       "", [&](Output& o) { return creer_patch(source, modifie, patch, o) && fini(o, "Patch créé !\n\n"); });
         return 0;
     });
 }
