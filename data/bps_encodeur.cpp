@@ -14,7 +14,7 @@
 #include "data/avancement.hpp"
 #include "data/bps.hpp"
 #include "data/bps_actions.hpp"
-#include "data/commun.hpp"
+#include "data/longueur_commune.hpp"
 #include "data/zone.hpp"
 
 namespace {

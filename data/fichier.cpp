@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "data/echec.hpp"
+#include "data/attente.hpp"
 
 namespace {
 
@@ -28,86 +28,12 @@ constexpr std::int64_t position_max = std::numeric_limits<std::int32_t>::max();
 // write (by any object, to any file) are read again.
 std::uint64_t ecritures = 1;
 
-// The objects that hold bytes to write, for the flushes that the tools,
-// open and the exit make.
-Fichier* premier = nullptr;
-
 }  // namespace
 
-// What is still held when the process ends (the end of main, os.exit, any
-// call of exit) is written then; a loss is printed and fails the run.
-struct Sortie_du_processus {
-    static void installer()
-    {
-        static bool fait = false;
-        if (!fait) fait = ::on_exit(executer, nullptr) == 0;
-    }
-
-    static void executer(int statut, void*)
-    {
-        bool perte = false;
-        while (premier) {
-            try {
-                premier->vider();
-            } catch (const error& e) {
-                signaler_echec(e);
-                perte = true;
-            }
-        }
-        if (perte && statut == 0) {
-            std::fflush(nullptr);
-            std::_Exit(1);
-        }
-    }
-};
-
-void Fichier::inscrire()
-{
-    if (inscrit_) return;
-    Sortie_du_processus::installer();
-    precedent_ = nullptr;
-    suivant_ = premier;
-    if (premier) premier->precedent_ = this;
-    premier = this;
-    inscrit_ = true;
-}
-
-void Fichier::desinscrire()
-{
-    if (!inscrit_) return;
-    if (precedent_)
-        precedent_->suivant_ = suivant_;
-    else
-        premier = suivant_;
-    if (suivant_) suivant_->precedent_ = precedent_;
-    suivant_ = precedent_ = nullptr;
-    inscrit_ = false;
-}
-
-void vider_fichiers()
+// Bytes read ahead before now are read again.
+void Fichier::oublier_lectures()
 {
     ++ecritures;
-    bool echec = false;
-    std::string premier_message;
-    while (premier) {
-        try {
-            premier->vider();
-        } catch (const error& e) {
-            if (!echec) premier_message = e.message();
-            echec = true;
-        }
-    }
-    if (echec) throw fwrite_error(premier_message);
-}
-
-void envoyer_fichiers()
-{
-    ++ecritures;
-    for (Fichier* f = premier; f;) {
-        Fichier* suivant = f->suivant_;
-        f->envoyer();
-        f = suivant;
-    }
 }
 
 // ---- The system's side ----
@@ -221,7 +147,7 @@ void Fichier::close()
     if (!file) return;
     bool perte = false;
     try {
-        vider();
+        ecrire_attente();
     } catch (const error&) {
         perte = true;
     }
@@ -247,7 +173,7 @@ void Fichier::detacher()
 {
     plein_ = 0;
     perdu_ = false;
-    desinscrire();
+    Attente::retirer(*this);
     file = nullptr;
     fd_ = -1;
     ecrit_ = false;
@@ -271,19 +197,19 @@ void Fichier::envoyer() noexcept
         plein_ = 0;
         if (systeme_ecrire(tampon_.get(), n, base_) != n) perdu_ = true;
     }
-    if (!perdu_) desinscrire();
+    if (!perdu_) Attente::retirer(*this);
 }
 
-void Fichier::vider()
+void Fichier::ecrire_attente()
 {
     if (!file) {
-        desinscrire();
+        Attente::retirer(*this);
         return;
     }
     envoyer();
     if (perdu_) {
         perdu_ = false;
-        desinscrire();
+        Attente::retirer(*this);
         throw fwrite_error::pour(path);
     }
 }
@@ -308,7 +234,7 @@ int Fichier::get()
 
 int Fichier::get_lent()
 {
-    vider();
+    ecrire_attente();
     etat_ = Etat::lecture;
     base_ = pos_;
     plein_ = systeme_lire(tampon_.get(), capacite, pos_);
@@ -348,7 +274,7 @@ void Fichier::ecrire(const void* src, std::size_t n)
         if (terminal_) finir_ligne(p, n);
         return;
     }
-    vider();
+    ecrire_attente();
     etat_ = Etat::libre;
     if (ajout_) pos_ = std::max<std::int64_t>(taille_systeme(), 0);
     if (n >= capacite) {
@@ -362,14 +288,14 @@ void Fichier::ecrire(const void* src, std::size_t n)
     base_ = pos_;
     plein_ = n;
     pos_ += std::int64_t(n);
-    inscrire();
+    Attente::inscrire(*this);
     if (terminal_) finir_ligne(p, n);
 }
 
 // A terminal shows each line as it ends, as the C library's streams do.
 void Fichier::finir_ligne(const std::uint8_t* p, std::size_t n)
 {
-    if (std::memchr(p, '\n', n)) vider();
+    if (std::memchr(p, '\n', n)) ecrire_attente();
 }
 
 std::size_t Fichier::write_raw(const void* src, std::size_t elem, std::size_t count)
@@ -379,7 +305,7 @@ std::size_t Fichier::write_raw(const void* src, std::size_t elem, std::size_t co
     if (!inscriptible_) return 0;
     ecrit_ = true;
     try {
-        vider();
+        ecrire_attente();
     } catch (const error&) {
         return 0;
     }
@@ -401,7 +327,7 @@ std::size_t Fichier::lire(std::uint8_t* dest, std::size_t n)
         pos_ += std::int64_t(fait);
         if (fait == n) return fait;
     } else {
-        vider();
+        ecrire_attente();
     }
     if (n - fait >= capacite) {
         etat_ = Etat::libre;
@@ -452,7 +378,7 @@ void Fichier::seek(std::int32_t offset, int origin)
 {
     exiger_ouvert();
     // A device or a pipe is a stream: what it was given goes out first.
-    if (!regulier_ || perdu_) vider();
+    if (!regulier_ || perdu_) ecrire_attente();
     const std::int64_t p = pos_;
     refresh_size();
     std::int64_t cible;
@@ -500,7 +426,7 @@ std::int32_t Fichier::write(const Buffer& b, std::int32_t count)
 std::string Fichier::load_text()
 {
     exiger_ouvert();
-    vider();
+    ecrire_attente();
     etat_ = Etat::libre;
     const std::int64_t n = taille_systeme();
     std::string brut;

@@ -1,7 +1,9 @@
 #pragma once
-// A file over a standard stream: the opened path, the file's recorded length,
-// byte and block reads and writes, a checked seek, and whole-text loading with
-// line ends made line feeds.
+// A file opened with the modes of fopen, whose bytes go through its
+// descriptor: pread and pwrite at the object's own position (read and write
+// for a pipe or a terminal). It keeps the opened path and the file's recorded
+// length, and gives byte and block reads and writes, a checked seek, and
+// whole-text loading with line ends made line feeds.
 //
 // Reads and writes go through a buffer of the object's own, so that a seek
 // costs one look at the file's length and no write. Bytes written wait in
@@ -9,7 +11,8 @@
 // that does not fit, or a call to vider_fichiers() (made by every tool of the
 // script library) or to open (of any Fichier), so that a tool or another
 // handle on the same file sees them; what is still held at exit, os.exit
-// included, is written then.
+// included, is written then (data/attente.hpp lists the objects that hold
+// bytes).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -76,10 +79,10 @@ public:
 
     // Sends the bytes the buffer holds to the file; throws fwrite_error
     // (those bytes are then dropped).
-    void vider();
+    void ecrire_attente();
 
     // The stream, null when closed: for calls on its descriptor (fsync).
-    // The bytes the object holds are not in it: vider() first.
+    // The bytes the object holds are not in it: ecrire_attente() first.
     std::FILE* flux() const { return file; }
 
 protected:
@@ -88,10 +91,11 @@ protected:
     void adopter(std::FILE* f, const std::string& nom);
     void fermer_sans_erreur();
     // Forgets the stream without closing it, for a caller that owns it;
-    // bytes still held are dropped (vider() first to keep them).
+    // bytes still held are dropped (ecrire_attente() first to keep them).
     void detacher();
 
 private:
+    friend class Attente;
     friend void vider_fichiers();
     friend void envoyer_fichiers();
 
@@ -99,8 +103,8 @@ private:
 
     void prendre(std::FILE* f, const std::string& nom);
     void envoyer() noexcept;
-    void inscrire();
-    void desinscrire();
+    // What any object read ahead before the call is read again.
+    static void oublier_lectures();
     int get_lent();
     bool fenetre_valide() const;
     std::size_t lire(std::uint8_t* dest, std::size_t n);

@@ -1,6 +1,6 @@
 #pragma once
-// Output sinks: the console, a file or a byte buffer. Every tool prints its
-// messages through `sortie`, the one console sink of the process.
+// Output sinks: the console, a file or a byte buffer. `sortie` is the one
+// console sink of the process.
 #include <cstddef>
 #include <cstdint>
 #include <string>

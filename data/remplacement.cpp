@@ -20,7 +20,7 @@ void Remplacement::ouvrir(const char* chemin, const char* mode)
 bool Remplacement::relire(void* dest, std::size_t n, std::size_t position)
 {
     if (!is_open() || nouveau_.direct()) return false;
-    vider();
+    ecrire_attente();
     const int fd = ::fileno(flux());
     auto* o = static_cast<char*>(dest);
     while (n > 0) {
@@ -38,7 +38,7 @@ void Remplacement::valider()
 {
     if (!is_open()) return;
     try {
-        vider();
+        ecrire_attente();
     } catch (...) {
         abandonner();
         throw;

@@ -3,12 +3,14 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "bind/bind.hpp"
+#include "bind/outil.hpp"
 #include "data/buffer.hpp"
 #include "data/echec.hpp"
 #include "data/fichier.hpp"
-#include "data/ips.hpp"
+#include "data/patchs.hpp"
 #include "data/output.hpp"
 #include "data/registre.hpp"
 
@@ -292,18 +294,24 @@ int l_output_get_fichier(lua_State* L)
     return vue<Output_fichier, Fichier>(L, fichier_mt, "get_fichier : cette sortie n'est pas de type 'Fichier'");
 }
 
-// ---- IPS patches ----
+// ---- Patches ----
+// The end line follows a patch
+// made or applied only: a failure is never followed by a line that reads as
+// success.
+
+bool fini(Output& o, const char* ligne)
+{
+    o << ligne;
+    return true;
+}
 
 int l_patcher(lua_State* L)
 {
     const char* fichier = luaL_checklstring(L, 1, nullptr);
     const char* patch = luaL_checklstring(L, 2, nullptr);
     return guard_outil(L, [&] {
-        *sortie << "Application du patch '" << patch << "' sur le fichier '" << fichier << "'...\n";
-        if (patcher(fichier, patch))
-            *sortie << "Patch appliqué !\n\n";
-        else
-            signaler_echec();
+        executer_outil(std::string("Application du patch '") + patch + "' sur le fichier '" + fichier + "'...\n", "",
+                       [&](Output& o) { return patcher(fichier, patch, o) && fini(o, "Patch appliqué !\n\n"); });
         return 0;
     });
 }
@@ -314,12 +322,9 @@ int l_creer_patch(lua_State* L)
     const char* modifie = luaL_checklstring(L, 2, nullptr);
     const char* patch = luaL_checklstring(L, 3, nullptr);
     return guard_outil(L, [&] {
-        *sortie << "Création du patch '" << patch << "' : fichier source '" << source
-                << "' - fichier modifié '" << modifie << "'...\n";
-        if (creer_patch(source, modifie, patch))
-            *sortie << "Patch créé !\n\n";
-        else
-            signaler_echec();
+        executer_outil(std::string("Création du patch '") + patch + "' : fichier source '" + source +
+                           "' - fichier modifié '" + modifie + "'...\n",
+                       "", [&](Output& o) { return creer_patch(source, modifie, patch, o) && fini(o, "Patch créé !\n\n"); });
         return 0;
     });
 }

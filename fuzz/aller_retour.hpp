@@ -4,7 +4,8 @@
 // the second.
 #include <cstdlib>
 
-#include "data/ips.hpp"
+#include "data/output.hpp"
+#include "data/patchs.hpp"
 #include "fuzz/fuzz.hpp"
 
 namespace fuzz {
@@ -24,8 +25,8 @@ inline void aller_retour(const std::uint8_t* d, std::size_t n, const char* nom_p
     ecrire(s, source);
     ecrire(m, modifie);
     ecrire(c, source);
-    if (!creer_patch(s.c_str(), m.c_str(), p.c_str())) std::abort();
-    if (!patcher(c.c_str(), p.c_str())) std::abort();
+    if (!creer_patch(s.c_str(), m.c_str(), p.c_str(), *sortie)) std::abort();
+    if (!patcher(c.c_str(), p.c_str(), *sortie)) std::abort();
     if (lire(c) != modifie) std::abort();
 }
 

@@ -3,7 +3,8 @@
 // a refused patch leaves the file exactly as it was.
 #include <cstdlib>
 
-#include "data/ips.hpp"
+#include "data/output.hpp"
+#include "data/patchs.hpp"
 #include "fuzz/fuzz.hpp"
 
 namespace fuzz {
@@ -21,7 +22,7 @@ inline std::vector<std::string> patchs_du_projet(const char* nom_patch)
     for (const std::string& m : modifies) {
         ecrire(chemin("s"), original);
         ecrire(chemin("m"), m);
-        if (creer_patch(chemin("s").c_str(), chemin("m").c_str(), chemin(nom_patch).c_str()))
+        if (creer_patch(chemin("s").c_str(), chemin("m").c_str(), chemin(nom_patch).c_str(), *sortie))
             g.push_back(lire(chemin(nom_patch)));
     }
     return g;
@@ -32,7 +33,7 @@ inline void appliquer(const std::string& octets, const char* nom_patch)
     const std::string cible = chemin("cible"), patch = chemin(nom_patch);
     ecrire(cible, original);
     ecrire(patch, octets);
-    if (!patcher(cible.c_str(), patch.c_str()) && lire(cible) != original) std::abort();
+    if (!patcher(cible.c_str(), patch.c_str(), *sortie) && lire(cible) != original) std::abort();
 }
 
 }  // namespace fuzz

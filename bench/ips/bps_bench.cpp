@@ -23,7 +23,7 @@
 #include "commun.hpp"
 #include "data/bps.hpp"
 #include "data/fichier.hpp"
-#include "data/ips.hpp"
+#include "data/patchs.hpp"
 #include "data/output.hpp"
 #include "data/remplacement.hpp"
 
@@ -195,9 +195,9 @@ int enfant(int argc, char** argv)
     const auto t0 = std::chrono::steady_clock::now();
     bool ok = true;
     if (quoi == "--creer" && argc == 5) {
-        ok = !*argv[2] || creer_patch(argv[2], argv[3], argv[4]);
+        ok = !*argv[2] || creer_patch(argv[2], argv[3], argv[4], *sortie);
     } else if (quoi == "--patcher" && argc == 4) {
-        ok = patcher(argv[2], argv[3]);
+        ok = patcher(argv[2], argv[3], *sortie);
     } else if (quoi == "--lire" && argc == 4) {
         ok = !lire(argv[2]).empty() && !lire(argv[3]).empty();
     } else if ((quoi == "--copier" || quoi == "--copier-sync") && argc == 4) {
@@ -247,7 +247,7 @@ double paire(const char* soi, const std::string& dir, const char* nom, void (*fa
     const std::size_t taille_bps = lire(bps).size();
     std::size_t taille_ips = 0;
     if (taille_source <= (std::size_t(16) << 20)) {
-        creer_patch(source.c_str(), modifie.c_str(), ips.c_str());
+        creer_patch(source.c_str(), modifie.c_str(), ips.c_str(), *sortie);
         taille_ips = lire(ips).size();
     }
 

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "commun.hpp"
-#include "data/ips.hpp"
+#include "data/output.hpp"
+#include "data/patchs.hpp"
 
 namespace {
 
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
         lire(source);
         lire(modifie);
     });
-    const double creation = meilleur([&] { creer_patch(source.c_str(), modifie.c_str(), patch.c_str()); });
+    const double creation = meilleur([&] { creer_patch(source.c_str(), modifie.c_str(), patch.c_str(), *sortie); });
 
     const Octets_bruts p = lire(patch);
     const std::vector<Record> rs = records(p);
@@ -85,7 +86,7 @@ int main(int argc, char** argv)
     for (const Record& r : rs) octets_records += r.taille;
 
     ecrire(cible, a);
-    const double application = meilleur([&] { patcher(cible.c_str(), patch.c_str()); });
+    const double application = meilleur([&] { patcher(cible.c_str(), patch.c_str(), *sortie); });
     if (lire(cible) != d) {
         std::fprintf(stderr, "the patched file differs from the modified file\n");
         return 1;

@@ -73,7 +73,7 @@ struct Rom {
     }
     std::string octets()
     {
-        f.vider();
+        f.ecrire_attente();
         return lire(chemin);
     }
 };
