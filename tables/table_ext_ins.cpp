@@ -319,14 +319,8 @@ std::size_t Table_ext_ins::encoder(std::string_view texte, std::string& octets, 
         }
         // Reported and skipped as Ext_ins.inserer does: a whole UTF-8
         // character, in a window that never ends inside one.
-        const char* t = texte.data() + p;
-        const std::size_t reste = texte.size() - p;
-        const std::size_t c = longueur_utf8(t, reste);
-        std::string message = "Le caractère \"";
-        message += coder_sauts(texte.substr(p, c));
-        message += "\" est inconnu (\"";
-        message.append(t, fenetre_utf8(t, n, reste));
-        message += "\")...\n";
+        std::size_t c = 0;
+        const std::string message = message_inconnu(texte.data() + p, n, texte.size() - p, false, c);
         for (const char o : message) messages << o;
         ++perdus;
         p += c;

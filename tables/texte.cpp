@@ -150,3 +150,18 @@ std::string en_hexadecimal(std::uint64_t v, int chiffres)
     if (chiffres > 0 && static_cast<std::size_t>(chiffres) > s.size()) s.insert(0, static_cast<std::size_t>(chiffres) - s.size(), '0');
     return s;
 }
+
+std::string message_inconnu(const char* t, std::size_t n, std::size_t reste, bool sauts, std::size_t& c)
+{
+    c = longueur_utf8(t, reste);
+    const std::string_view fenetre(t, fenetre_utf8(t, n, reste));
+    std::string message = "Le caractère \"";
+    message += coder_sauts(std::string_view(t, c));
+    message += "\" est inconnu (\"";
+    if (sauts)
+        message += coder_sauts(fenetre);
+    else
+        message += fenetre;
+    message += "\")...\n";
+    return message;
+}

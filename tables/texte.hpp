@@ -68,3 +68,10 @@ inline std::size_t fenetre_utf8(const char* p, std::size_t n, std::size_t reste)
     while (q < n) q += longueur_utf8(p + q, reste - q);
     return q;
 }
+
+// The message of a character missing from a table, at t with `reste` bytes
+// before the end: the whole UTF-8 character there, and a window of n bytes
+// stretched to the end of the character it would cut (its line feeds shown as
+// \n when `sauts` is set, as fixed-length words show them). `c` receives the
+// character's length.
+std::string message_inconnu(const char* t, std::size_t n, std::size_t reste, bool sauts, std::size_t& c);

@@ -152,12 +152,8 @@ std::size_t Ext_ins::inserer(const Buffer& entree, const Table_ext_ins& table, O
         } else {
             // A UTF-8 character is reported and skipped whole, its window
             // never cut inside one.
-            const std::size_t c = longueur_utf8(t + p, taille - p);
-            std::string message = "Le caractère \"";
-            message += coder_sauts(std::string_view(t + p, c));
-            message += "\" est inconnu (\"";
-            message.append(t + p, fenetre_utf8(t + p, n, taille - p));
-            message += "\")...\n";
+            std::size_t c = 0;
+            const std::string message = message_inconnu(t + p, n, taille - p, false, c);
             lot.vider();
             ecrire_tel_quel(messages, message);
             p += c;

@@ -230,14 +230,8 @@ private:
     // Reports the character at p, window n, as missing; returns its length.
     std::size_t inconnu(std::size_t p, std::size_t n)
     {
-        const char* t = texte_.data() + p;
-        const std::size_t reste = texte_.size() - p;
-        const std::size_t c = longueur_utf8(t, reste);
-        std::string message = "Le caractère \"";
-        message += coder_sauts(texte_.substr(p, c));
-        message += "\" est inconnu (\"";
-        message += coder_sauts(texte_.substr(p, fenetre_utf8(t, n, reste)));
-        message += "\")...\n";
+        std::size_t c = 0;
+        const std::string message = message_inconnu(texte_.data() + p, n, texte_.size() - p, true, c);
         ecrire_tel_quel(messages_, message);
         perte_ = true;
         return c;
