@@ -28,6 +28,25 @@ bool coupe_nombre(char c)
     return c == '+' || c == '-' || c == '*' || c == '/' || c == '%' || c == '(' || c == ')';
 }
 
+// The number that begins at i (a digit or '$'): its base, and where its
+// digits begin and end (the next operator or parenthesis).
+struct Bornes_nombre {
+    int base;
+    std::size_t debut, fin;
+};
+
+Bornes_nombre borner_nombre(std::string_view f, std::size_t i)
+{
+    Bornes_nombre n{10, i, i};
+    if (f[i] == '$') {
+        n = {16, i + 1, i + 1};
+    } else if (f[i] == '0' && i + 1 < f.size() && f[i + 1] == 'x') {
+        n = {16, i + 2, i + 2};
+    }
+    while (n.fin < f.size() && !coupe_nombre(f[n.fin])) ++n.fin;
+    return n;
+}
+
 std::vector<Jeton> decouper(std::string_view f)
 {
     std::vector<Jeton> jetons;
@@ -38,19 +57,9 @@ std::vector<Jeton> decouper(std::string_view f)
             jetons.push_back({Nature::operande, 0, true, 0});
             ++i;
         } else if (c == '$' || (c >= '0' && c <= '9')) {
-            int base = 10;
-            std::size_t debut = i;
-            if (c == '$') {
-                base = 16;
-                debut = i + 1;
-            } else if (c == '0' && i + 1 < f.size() && f[i + 1] == 'x') {
-                base = 16;
-                debut = i + 2;
-            }
             // The number runs up to the next operator or parenthesis, whatever
             // lies between: a stray character makes it 0.
-            std::size_t fin = debut;
-            while (fin < f.size() && !coupe_nombre(f[fin])) ++fin;
+            const auto [base, debut, fin] = borner_nombre(f, i);
             bool ok;
             const std::uint32_t v = lire_entier(f.substr(debut, fin - debut), base, ok);
             jetons.push_back({Nature::operande, 0, false, static_cast<std::int32_t>(v)});
@@ -204,17 +213,7 @@ void verifier_formule(std::string_view f)
     while (i < f.size()) {
         const char c = f[i];
         if (c == '$' || (c >= '0' && c <= '9')) {
-            int base = 10;
-            std::size_t debut = i;
-            if (c == '$') {
-                base = 16;
-                debut = i + 1;
-            } else if (c == '0' && i + 1 < f.size() && f[i + 1] == 'x') {
-                base = 16;
-                debut = i + 2;
-            }
-            std::size_t fin = debut;
-            while (fin < f.size() && !coupe_nombre(f[fin])) ++fin;
+            const auto [base, debut, fin] = borner_nombre(f, i);
             bool lisible = fin > debut;
             for (std::size_t k = debut; k < fin; ++k) lisible = lisible && chiffre(f[k], base);
             if (!lisible)
