@@ -286,14 +286,15 @@ void retirer(std::string& t, const std::string& mot)
     t.resize(w + t.size() - lu);
 }
 
-}  // namespace
-
-Bilan_mte chercher_mte(std::string texte, std::int16_t k, std::int16_t m, std::int32_t b, std::int32_t r,
-                       const std::function<void(const Candidat&)>& prise,
-                       const std::function<void(int, int)>& passe)
+// The passes of the search, over a compacted text: each takes the best
+// strings `choisir` gives while the library has room, and `retirer_choisi`
+// takes each one out of the text.
+template <class Choisir, class Retirer>
+Bilan_mte passes_mte(std::string& texte, std::int16_t k, std::int16_t m, std::int32_t b, std::int32_t r,
+                     const std::function<void(const Candidat&)>& prise, const std::function<void(int, int)>& passe,
+                     Choisir choisir, Retirer retirer_choisi)
 {
     Bilan_mte bilan;
-    compacter(texte);
     if (texte.empty()) {
         bilan.vide = true;
         return bilan;
@@ -302,7 +303,7 @@ Bilan_mte chercher_mte(std::string texte, std::int16_t k, std::int16_t m, std::i
     std::uint32_t total = 0;
     for (int numero = 1; k > 0 && u < b; ++numero) {
         if (passe) passe(numero, numero + k - 1);
-        const std::vector<Candidat> choisis = liste_choisie(texte, k, m, r);
+        const std::vector<Candidat> choisis = choisir(texte, k, m, r);
         if (choisis.empty()) break;
         for (const Candidat& c : choisis) {
             if (k <= 0) break;
@@ -313,7 +314,7 @@ Bilan_mte chercher_mte(std::string texte, std::int16_t k, std::int16_t m, std::i
                 m = static_cast<std::int16_t>(b - u - 1);
                 break;
             }
-            retirer(texte, c.texte);
+            retirer_choisi(texte, c.texte);
             if (prise) prise(c);
             bilan.prises.push_back(c);
             total += static_cast<std::uint32_t>(c.score);
@@ -326,6 +327,17 @@ Bilan_mte chercher_mte(std::string texte, std::int16_t k, std::int16_t m, std::i
     bilan.score_total = static_cast<std::int32_t>(total);
     bilan.bibliotheque = u;
     return bilan;
+}
+
+}  // namespace
+
+Bilan_mte chercher_mte(std::string texte, std::int16_t k, std::int16_t m, std::int32_t b, std::int32_t r,
+                       const std::function<void(const Candidat&)>& prise,
+                       const std::function<void(int, int)>& passe)
+{
+    compacter(texte);
+    return passes_mte(texte, k, m, b, r, prise, passe, liste_choisie,
+                      [](std::string& t, const std::string& c) { retirer(t, c); });
 }
 
 namespace {
@@ -498,39 +510,15 @@ Bilan_mte chercher_mte_unites(std::string texte, const Table_ext_ins& table, std
                               std::int32_t b, std::int32_t r, const std::function<void(const Candidat&)>& prise,
                               const std::function<void(int, int)>& passe)
 {
-    Bilan_mte bilan;
     masquer_balises(texte);
     separer(texte, table);
     compacter(texte);
-    if (texte.empty()) {
-        bilan.vide = true;
-        return bilan;
-    }
-    std::int32_t u = 0;
-    std::uint32_t total = 0;
-    for (int numero = 1; k > 0 && u < b; ++numero) {
-        if (passe) passe(numero, numero + k - 1);
-        const std::vector<Candidat> choisis = liste_choisie_unites(texte, table, k, m, r);
-        if (choisis.empty()) break;
-        for (const Candidat& c : choisis) {
-            if (k <= 0) break;
-            const std::int32_t l = static_cast<std::int32_t>(c.texte.size());
-            if (static_cast<std::int64_t>(u) + l + 1 > b) {
-                m = static_cast<std::int16_t>(b - u - 1);
-                break;
-            }
-            retirer_unites(texte, c.texte, table);
-            if (prise) prise(c);
-            bilan.prises.push_back(c);
-            total += static_cast<std::uint32_t>(c.score);
-            --k;
-            u += l + 1;
-        }
-        if (static_cast<std::int64_t>(b) - u - 1 <= r) break;
-    }
-    bilan.score_total = static_cast<std::int32_t>(total);
-    bilan.bibliotheque = u;
-    return bilan;
+    return passes_mte(
+        texte, k, m, b, r, prise, passe,
+        [&](const std::string& t, std::int16_t k_, std::int16_t m_, std::int32_t r_) {
+            return liste_choisie_unites(t, table, k_, m_, r_);
+        },
+        [&](std::string& t, const std::string& c) { retirer_unites(t, c, table); });
 }
 
 bool taille_mte_valide(std::int32_t r, Output& messages)
