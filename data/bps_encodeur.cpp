@@ -15,6 +15,7 @@
 #include "data/bps.hpp"
 #include "data/bps_actions.hpp"
 #include "data/longueur_commune.hpp"
+#include "data/suffixes.hpp"
 #include "data/zone.hpp"
 
 namespace {
@@ -58,9 +59,9 @@ std::uint64_t code_delta(std::size_t depuis, std::size_t vers)
 
 // ---- Encoding ----
 
-// The source's suffix array costs four bytes per byte: above this size the
-// encoder does without it, and finds only what lies at the expected places
-// (the same position, the cursors) or repeats in the target.
+// The source's suffix array costs nearly four bytes per byte: above this
+// size the encoder does without it, and finds only what lies at the expected
+// places (the same position, the cursors) or repeats in the target.
 constexpr std::size_t source_indexee_max = std::size_t(512) << 20;
 
 // Matches that are looked for no further: where a cursor leads is cheap to
@@ -80,37 +81,56 @@ struct Choix {
     long gain() const { return static_cast<long>(longueur) - cout; }
 };
 
-// The source's suffix array, its entries packed once sorted to the bits that
-// a position needs (28 for 256 MiB, in place of 32), the rest of its memory
-// given back: the search holds less than four bytes per byte of the source.
+// The source's suffix array, its entries packed to the bits that a position
+// needs (28 for 256 MiB, in place of 32): the search holds less than four
+// bytes per byte of the source. Up to source_tassee_min, libdivsufsort sorts
+// into four bytes per entry, packed in place after the sort; past it, the
+// sort by induction writes the packed entries itself, slower but without the
+// four bytes per byte beside the source.
+constexpr std::size_t source_tassee_min = std::size_t(128) << 20;
+
 class Suffixes {
 public:
     // False when the memory cannot be had: the encoder then does without.
     bool trier(const std::uint8_t* s, std::size_t n)
     {
+        bits_ = 1;
+        while ((std::size_t(1) << bits_) < n) ++bits_;
+        masque_ = (std::uint64_t(1) << bits_) - 1;
+        if (n > source_tassee_min) {
+            try {
+                zone_ = Zone<std::uint8_t>(taille_tassee(n, bits_));
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            if (!trier_suffixes(s, n, zone_.data(), bits_)) {
+                zone_ = Zone<std::uint8_t>();
+                return false;
+            }
+            n_ = n;
+            return true;
+        }
         // Packed, the entries leave room for the reads of eight bytes past
         // the last one. No more than the array itself: with huge pages, one
         // entry more would cost a page of 2 MiB.
         try {
-            zone_ = Zone<saidx_t>(std::max<std::size_t>(n, 8));
+            zone_ = Zone<std::uint8_t>(std::max<std::size_t>(n, 8) * sizeof(saidx_t));
         } catch (const std::bad_alloc&) {
             return false;
         }
-        if (divsufsort(s, zone_.data(), static_cast<saidx_t>(n)) != 0) {
-            zone_ = Zone<saidx_t>();
+        saidx_t* const sa = reinterpret_cast<saidx_t*>(zone_.data());
+        if (divsufsort(s, sa, static_cast<saidx_t>(n)) != 0) {
+            zone_ = Zone<std::uint8_t>();
             return false;
         }
-        bits_ = 1;
-        while ((std::size_t(1) << bits_) < n) ++bits_;
-        masque_ = (std::uint64_t(1) << bits_) - 1;
         // In place, in order: the bytes written for the first k entries
         // end before the entry k + 1 still to be read.
-        std::uint8_t* const o = reinterpret_cast<std::uint8_t*>(zone_.data());
+        std::uint8_t* const o = zone_.data();
         std::uint64_t reserve = 0;
         unsigned en_reserve = 0;
         std::size_t w = 0;
         for (std::size_t k = 0; k < n; ++k) {
-            reserve |= std::uint64_t(static_cast<std::uint32_t>(zone_[k])) << en_reserve;
+            reserve |= std::uint64_t(static_cast<std::uint32_t>(sa[k])) << en_reserve;
             for (en_reserve += bits_; en_reserve >= 8; en_reserve -= 8) {
                 o[w++] = static_cast<std::uint8_t>(reserve);
                 reserve >>= 8;
@@ -119,7 +139,7 @@ public:
         if (en_reserve > 0) o[w++] = static_cast<std::uint8_t>(reserve);
         std::memset(o + w, 0, 8);
         const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        const std::size_t debut = (w + 8 + page - 1) / page * page, fin = zone_.size() * sizeof(saidx_t) / page * page;
+        const std::size_t debut = (w + 8 + page - 1) / page * page, fin = zone_.size() / page * page;
         if (debut < fin) ::madvise(o + debut, fin - debut, MADV_DONTNEED);
         n_ = n;
         return true;
@@ -138,9 +158,9 @@ public:
     const void* adresse(std::size_t k) const { return octets() + (k * bits_ >> 3); }
 
 private:
-    const std::uint8_t* octets() const { return reinterpret_cast<const std::uint8_t*>(zone_.data()); }
+    const std::uint8_t* octets() const { return zone_.data(); }
 
-    Zone<saidx_t> zone_;
+    Zone<std::uint8_t> zone_;
     std::size_t n_ = 0;
     unsigned bits_ = 32;
     std::uint64_t masque_ = 0;

@@ -117,7 +117,7 @@ TEST(Bps, SamePatchAsThePlainEncoder)
         Octets_bruts t = modifier(alea, s, essai / 4, alphabet);
         t = modifier(alea, t, essai / 4 + 1, alphabet);
         EXPECT_EQ(encoder_bps(s.data(), s.size(), t.data(), t.size()),
-                  reference_bps::encoder(s.data(), s.size(), t.data(), t.size()));
+                  reference_bps::encoder(s, t));
         if (HasFailure()) break;
     }
     // Sources large enough for the searches to start from a finer table
@@ -137,7 +137,7 @@ TEST(Bps, SamePatchAsThePlainEncoder)
         }
         t.insert(t.begin() + 5000, blocs.begin(), blocs.end());
         EXPECT_EQ(encoder_bps(s.data(), s.size(), t.data(), t.size()),
-                  reference_bps::encoder(s.data(), s.size(), t.data(), t.size()));
+                  reference_bps::encoder(s, t));
     }
 }
 
