@@ -14,6 +14,18 @@
 
 namespace {
 
+// Asks for the cache line of p. The compiler drops some of the requests
+// written with its built-in (those of these passes, whose address it sees
+// read nowhere): these it must keep.
+inline void demander_octet(const void* p)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p);
+#endif
+}
+
 struct Octets {
     const std::uint8_t* s;
     std::size_t get(std::size_t i) const { return s[i]; }
@@ -24,6 +36,7 @@ struct Octets {
 // the string, smaller than everything, follows it).
 class Genres {
 public:
+    Genres() = default;
     template <class T>
     Genres(const T& t, std::size_t n) : b_((n + 63) / 64)
     {
@@ -121,20 +134,17 @@ void induire(const T& t, std::size_t n, Tasse sa, const Genres& g, Seaux& b)
     // entries there are mostly in place already): the letter and the type
     // before the suffix, then the end of that letter's part.
     constexpr std::size_t loin = 32, pres = 16, proche = 6;
+    auto avant = [&](std::size_t i) {
+        const std::size_t j = sa.get(i);
+        return j - (j > 0);
+    };
     auto demander = [&](std::size_t i) {
-        const std::size_t j = sa.get(i);
-        if (j == 0) return;
-        __builtin_prefetch(t.adresse(j - 1));
-        __builtin_prefetch(g.adresse(j - 1));
+        const std::size_t j = avant(i);
+        demander_octet(t.adresse(j));
+        demander_octet(g.adresse(j));
     };
-    auto demander_part = [&](std::size_t i) {
-        const std::size_t j = sa.get(i);
-        if (j > 0) __builtin_prefetch(b.adresse(t.get(j - 1)));
-    };
-    auto demander_place = [&](std::size_t i) {
-        const std::size_t j = sa.get(i);
-        if (j > 0) __builtin_prefetch(sa.adresse(b.get(t.get(j - 1))), 1);
-    };
+    auto demander_part = [&](std::size_t i) { demander_octet(b.adresse(t.get(avant(i)))); };
+    auto demander_place = [&](std::size_t i) { demander_octet(sa.adresse(b.get(t.get(avant(i))))); };
     mettre(n - 1, true);
     for (std::size_t i = 0; i < n; ++i) {
         if (i + loin < n) demander(i + loin);
@@ -173,7 +183,7 @@ void trier(const T& t, std::size_t n, std::size_t k, Tasse sa, Tasse libre, std:
     if (n == 0) return;
     for (std::size_t i = 0; i < n; ++i) sa.set(i, 0);
     if (n == 1) return;
-    const Genres g(t, n);
+    Genres g(t, n);
     Seaux b(k, libre, n_libre, debuts);
 
     // The LMS substrings sorted, then named by the place of the first of
@@ -217,6 +227,9 @@ void trier(const T& t, std::size_t n, std::size_t k, Tasse sa, Tasse libre, std:
         if (x != 0) sa.set(--j, x - 1);
     }
     Tasse t1 = sa.depuis(n - m);
+    // The types are read again from t after the shorter sort, whose own
+    // memory they leave free meanwhile.
+    if (noms < m) g = Genres();
     if (noms == m) {
         for (std::size_t i = 0; i < m; ++i) sa.set(t1.get(i), i);
     } else if (n - 2 * m >= m) {
@@ -233,6 +246,7 @@ void trier(const T& t, std::size_t n, std::size_t k, Tasse sa, Tasse libre, std:
         trier(t1, m, noms, sa, sa.depuis(m), n - 2 * m, nullptr);
     }
     premiers = Bits();
+    if (noms < m) g = Genres(t, n);
 
     // The LMS suffixes in their order, at the ends of their parts, and the
     // others from them.
