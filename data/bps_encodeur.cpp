@@ -5,11 +5,6 @@
 // source, found in the source's suffix array.
 #include <algorithm>
 #include <cstring>
-#include <new>
-
-#include <divsufsort.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "data/avancement.hpp"
 #include "data/bps.hpp"
@@ -79,91 +74,6 @@ struct Choix {
     int cout = 0;
 
     long gain() const { return static_cast<long>(longueur) - cout; }
-};
-
-// The source's suffix array, its entries packed to the bits that a position
-// needs (28 for 256 MiB, in place of 32): the search holds less than four
-// bytes per byte of the source. Up to source_tassee_min, libdivsufsort sorts
-// into four bytes per entry, packed in place after the sort; past it, the
-// sort by induction writes the packed entries itself, slower but without the
-// four bytes per byte beside the source.
-constexpr std::size_t source_tassee_min = std::size_t(128) << 20;
-
-class Suffixes {
-public:
-    // False when the memory cannot be had: the encoder then does without.
-    bool trier(const std::uint8_t* s, std::size_t n)
-    {
-        bits_ = 1;
-        while ((std::size_t(1) << bits_) < n) ++bits_;
-        masque_ = (std::uint64_t(1) << bits_) - 1;
-        if (n > source_tassee_min) {
-            try {
-                zone_ = Zone<std::uint8_t>(taille_tassee(n, bits_));
-            } catch (const std::bad_alloc&) {
-                return false;
-            }
-            if (!trier_suffixes(s, n, zone_.data(), bits_)) {
-                zone_ = Zone<std::uint8_t>();
-                return false;
-            }
-            n_ = n;
-            return true;
-        }
-        // Packed, the entries leave room for the reads of eight bytes past
-        // the last one. No more than the array itself: with huge pages, one
-        // entry more would cost a page of 2 MiB.
-        try {
-            zone_ = Zone<std::uint8_t>(std::max<std::size_t>(n, 8) * sizeof(saidx_t));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        saidx_t* const sa = reinterpret_cast<saidx_t*>(zone_.data());
-        if (divsufsort(s, sa, static_cast<saidx_t>(n)) != 0) {
-            zone_ = Zone<std::uint8_t>();
-            return false;
-        }
-        // In place, in order: the bytes written for the first k entries
-        // end before the entry k + 1 still to be read.
-        std::uint8_t* const o = zone_.data();
-        std::uint64_t reserve = 0;
-        unsigned en_reserve = 0;
-        std::size_t w = 0;
-        for (std::size_t k = 0; k < n; ++k) {
-            reserve |= std::uint64_t(static_cast<std::uint32_t>(sa[k])) << en_reserve;
-            for (en_reserve += bits_; en_reserve >= 8; en_reserve -= 8) {
-                o[w++] = static_cast<std::uint8_t>(reserve);
-                reserve >>= 8;
-            }
-        }
-        if (en_reserve > 0) o[w++] = static_cast<std::uint8_t>(reserve);
-        std::memset(o + w, 0, 8);
-        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        const std::size_t debut = (w + 8 + page - 1) / page * page, fin = zone_.size() / page * page;
-        if (debut < fin) ::madvise(o + debut, fin - debut, MADV_DONTNEED);
-        n_ = n;
-        return true;
-    }
-
-    bool empty() const { return n_ == 0; }
-
-    std::size_t operator[](std::size_t k) const
-    {
-        const std::size_t bit = k * bits_;
-        std::uint64_t v;
-        std::memcpy(&v, octets() + (bit >> 3), 8);
-        return static_cast<std::size_t>((v >> (bit & 7)) & masque_);
-    }
-
-    const void* adresse(std::size_t k) const { return octets() + (k * bits_ >> 3); }
-
-private:
-    const std::uint8_t* octets() const { return zone_.data(); }
-
-    Zone<std::uint8_t> zone_;
-    std::size_t n_ = 0;
-    unsigned bits_ = 32;
-    std::uint64_t masque_ = 0;
 };
 
 // What the suffix array holds for one target position, whatever the

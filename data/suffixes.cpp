@@ -7,10 +7,13 @@
 // an empty place.
 #include "data/suffixes.hpp"
 
-#include "data/zone.hpp"
-
+#include <algorithm>
 #include <new>
 #include <vector>
+
+#include <divsufsort.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -278,5 +281,64 @@ bool trier_suffixes(const std::uint8_t* s, std::size_t n, std::uint8_t* sortie, 
     } catch (const std::bad_alloc&) {
         return false;
     }
+    return true;
+}
+
+bool Suffixes::trier(const std::uint8_t* s, std::size_t n)
+{
+    bits_ = 1;
+    while ((std::size_t(1) << bits_) < n) ++bits_;
+    masque_ = (std::uint64_t(1) << bits_) - 1;
+    if (n <= source_tassee_min) {
+        if (!trier_court(s, n)) return false;
+    } else {
+        try {
+            zone_ = Zone<std::uint8_t>(taille_tassee(n, bits_));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (!trier_suffixes(s, n, zone_.data(), bits_)) {
+            zone_ = Zone<std::uint8_t>();
+            return false;
+        }
+    }
+    n_ = n;
+    return true;
+}
+
+bool Suffixes::trier_court(const std::uint8_t* s, std::size_t n)
+{
+    // Packed, the entries leave room for the reads of eight bytes past the
+    // last one. No more than the array itself: with huge pages, one entry
+    // more would cost a page of 2 MiB.
+    try {
+        zone_ = Zone<std::uint8_t>(std::max<std::size_t>(n, 8) * sizeof(saidx_t));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    saidx_t* const sa = reinterpret_cast<saidx_t*>(zone_.data());
+    if (divsufsort(s, sa, static_cast<saidx_t>(n)) != 0) {
+        zone_ = Zone<std::uint8_t>();
+        return false;
+    }
+    // In place, in order: the bytes written for the first k entries end
+    // before the entry k + 1 still to be read.
+    std::uint8_t* const o = zone_.data();
+    std::uint64_t reserve = 0;
+    unsigned en_reserve = 0;
+    std::size_t w = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        reserve |= std::uint64_t(static_cast<std::uint32_t>(sa[k])) << en_reserve;
+        for (en_reserve += bits_; en_reserve >= 8; en_reserve -= 8) {
+            o[w++] = static_cast<std::uint8_t>(reserve);
+            reserve >>= 8;
+        }
+    }
+    if (en_reserve > 0) o[w++] = static_cast<std::uint8_t>(reserve);
+    std::memset(o + w, 0, 8);
+    // The rest of the array's memory is given back.
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t debut = (w + 8 + page - 1) / page * page, fin = zone_.size() / page * page;
+    if (debut < fin) ::madvise(o + debut, fin - debut, MADV_DONTNEED);
     return true;
 }

@@ -1,10 +1,17 @@
 #pragma once
-// The suffix array of a large file built straight into its packed form, each
-// entry on the bits that a position needs: the sort holds no array of four
-// bytes per byte beside the bytes, only an eighth of a byte per byte more.
+// A file's suffix array, its entries packed to the bits that a position
+// needs (28 for 256 MiB, in place of 32): searches hold less than four bytes
+// per byte of the file. Up to source_tassee_min bytes, libdivsufsort sorts
+// into four bytes per entry, packed in place after the sort; past it, a sort
+// by induction writes the packed entries itself, slower but without the
+// four bytes per byte beside the file (an eighth of a byte per byte more).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "data/zone.hpp"
+
+constexpr std::size_t source_tassee_min = std::size_t(128) << 20;
 
 // An array of numbers of `bits` bits each (at most 32), one after the other
 // from bit `debut` of `o`; eight bytes past the last one stay readable.
@@ -40,3 +47,29 @@ inline std::size_t taille_tassee(std::size_t n, unsigned bits) { return (n * bit
 // Sorts the n suffixes of s (n < 2^bits) into `sortie`, of taille_tassee(n,
 // bits) bytes. False when the memory of the work cannot be had.
 bool trier_suffixes(const std::uint8_t* s, std::size_t n, std::uint8_t* sortie, unsigned bits);
+
+class Suffixes {
+public:
+    // False when the memory cannot be had.
+    bool trier(const std::uint8_t* s, std::size_t n);
+
+    bool empty() const { return n_ == 0; }
+
+    std::size_t operator[](std::size_t k) const
+    {
+        const std::size_t bit = k * bits_;
+        std::uint64_t v;
+        std::memcpy(&v, zone_.data() + (bit >> 3), 8);
+        return static_cast<std::size_t>((v >> (bit & 7)) & masque_);
+    }
+
+    const void* adresse(std::size_t k) const { return zone_.data() + (k * bits_ >> 3); }
+
+private:
+    bool trier_court(const std::uint8_t* s, std::size_t n);
+
+    Zone<std::uint8_t> zone_;
+    std::size_t n_ = 0;
+    unsigned bits_ = 32;
+    std::uint64_t masque_ = 0;
+};

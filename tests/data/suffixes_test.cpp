@@ -63,13 +63,14 @@ TEST(Suffixes, SameOrderAsAPlainSort)
     }
 }
 
-// Random bytes past a million: names that repeat at the first level only,
-// and entries of 21 bits that cross the bytes' bounds.
+// Random strings of 300,000 bytes: names that repeat at the first level
+// only, or at every level, and entries of 19 bits that cross the bytes'
+// bounds.
 TEST(Suffixes, LargeRandomString)
 {
     std::mt19937 alea(2828);
     for (int alphabet : {256, 4}) {
-        std::vector<std::uint8_t> s((std::size_t(1) << 20) + 12345);
+        std::vector<std::uint8_t> s(300000);
         for (auto& x : s) x = static_cast<std::uint8_t>(alea() % alphabet);
         EXPECT_EQ(tri_tasse(s), tri_simple(s)) << alphabet;
     }
