@@ -156,10 +156,12 @@ public:
 
 private:
     // The sort of the source's suffixes counts as much as the walk of the
-    // target; what lies a step behind the walk is given back.
+    // target; what lies a step behind the walk is given back. The step is
+    // short: the copies from far behind in the target (repeated text) read
+    // pages again, which stay until the next step.
     void signaler(std::size_t i)
     {
-        constexpr std::size_t pas = std::size_t(1) << 20;
+        constexpr std::size_t pas = std::size_t(1) << 18;
         prochain_ = i + pas;
         if (avancement_) avancement_->pourcentage(ns_ + i, ns_ + nt_);
         if (relacher_ && i > pas) relacher_(crc_cible(i - pas));
@@ -187,9 +189,12 @@ private:
         for (std::size_t k = 1; k < debut_paire_.size(); ++k) debut_paire_[k] += debut_paire_[k - 1];
         // The same by more bits of the first three bytes, in a table of a
         // sixteenth of the source: the search then reads only the part of
-        // its range that shares them with what it looks for.
+        // its range that shares them with what it looks for. Past
+        // source_tassee_min, where memory is short, half as many entries
+        // at most: a step more for the search, 8 MiB less.
+        const int bits_max = ns_ > source_tassee_min ? 21 : 22;
         int bits = 16;
-        while (bits < 22 && (std::size_t(4) << (bits + 1)) <= ns_ / 16) ++bits;
+        while (bits < bits_max && (std::size_t(4) << (bits + 1)) <= ns_ / 16) ++bits;
         if (bits == 16) return;
         decalage_ = 24 - bits;
         debut_fin_.assign((std::size_t(1) << bits) + 1, 0);
