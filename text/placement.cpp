@@ -307,7 +307,7 @@ void ecrire_groupe(Fichier& rom, const std::vector<Zone>& pieces, std::size_t pr
     // The strings' bytes are spread over the text (they were placed by size):
     // each is asked for a few strings ahead of its copy.
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + 8 < n) __builtin_prefetch(texte + p[i + 8].debut);
+        if (i + 32 < n) __builtin_prefetch(texte + p[i + 32].debut);
         std::memcpy(tampon + (p[i].offset - debut), texte + p[i].debut, p[i].taille);
     }
     if (trous) {
