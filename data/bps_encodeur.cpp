@@ -96,12 +96,14 @@ struct Sonde {
 
 constexpr std::size_t taille_lot = 8;
 
-// The last target position with a hash, and its first four bytes: most
+// The last target position with a hash, and its first two bytes: most
 // candidates are told apart without reading the target where they stand,
-// whose pages the encoder gives back behind itself.
+// whose pages the encoder gives back behind itself. Six bytes, in halves.
 struct Tete {
-    std::uint32_t position;  // + 1; 0 for none
-    std::uint32_t debut;
+    std::uint16_t bas, haut;  // the position + 1; 0 for none
+    std::uint16_t debut;
+
+    std::size_t position() const { return std::size_t(haut) << 16 | bas; }
 };
 
 class Encodeur {
@@ -273,11 +275,11 @@ private:
         // What the target already holds.
         hacher_jusqua(i);
         if (reste >= 8) {
-            // A candidate whose first four bytes differ saves a byte at most
-            // (a copy costs two): no need to read it in the target.
+            // A candidate whose first two bytes differ saves nothing (a copy
+            // costs two): no need to read it in the target.
             const Tete& e = tete_[hache(i)];
-            if (e.position > 0 && e.debut == quatre(i))
-                proposer(target_copy, e.position - 1, longueur_commune(t_ + e.position - 1, t_ + i, reste));
+            const std::size_t p = e.position();
+            if (p > 0 && e.debut == deux(i)) proposer(target_copy, p - 1, longueur_commune(t_ + p - 1, t_ + i, reste));
         }
         // Anywhere in the source.
         std::size_t pos = 0;
@@ -286,10 +288,10 @@ private:
         return best;
     }
 
-    std::uint32_t quatre(std::size_t p) const
+    std::uint16_t deux(std::size_t p) const
     {
-        std::uint32_t v;
-        std::memcpy(&v, t_ + p, 4);
+        std::uint16_t v;
+        std::memcpy(&v, t_ + p, 2);
         return v;
     }
 
@@ -317,7 +319,7 @@ private:
 
     void inscrire(std::size_t p)
     {
-        tete_[hache(p)] = Tete{static_cast<std::uint32_t>(p + 1), quatre(p)};
+        tete_[hache(p)] = Tete{static_cast<std::uint16_t>(p + 1), static_cast<std::uint16_t>((p + 1) >> 16), deux(p)};
     }
 
     // The longest match of the target from i on (m bytes) in the source; 0

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <new>
-#include <vector>
 
 #include <divsufsort.h>
 #include <sys/mman.h>
@@ -62,7 +61,11 @@ private:
 };
 
 // A set of positions, one bit each.
-using Bits = std::vector<std::uint64_t>;
+// The work's arrays are taken from the system, not from the allocator: a
+// large block it gives back would raise its threshold for taking blocks
+// from the system, and the encoder's next blocks, kept by the allocator
+// once freed, would stay in memory.
+using Bits = Zone<std::uint64_t>;
 inline bool lire_bit(const Bits& b, std::size_t i) { return (b[i >> 6] >> (i & 63)) & 1; }
 
 // Where each letter's part of the array starts or ends: in the free part of
@@ -77,7 +80,7 @@ public:
             p_ = libre;
             tasse_ = true;
         } else {
-            v_.assign(k, 0);
+            v_ = Zone<std::uint32_t>(k);
         }
     }
     std::size_t get(std::size_t c) const { return tasse_ ? p_.get(c) : v_[c]; }
@@ -118,7 +121,7 @@ private:
     const Bits* debuts_;
     Tasse p_;
     bool tasse_ = false;
-    std::vector<std::uint32_t> v_;
+    Zone<std::uint32_t> v_;
 };
 
 // From the LMS suffixes in place at the ends of their letters' parts, the
@@ -207,7 +210,7 @@ void trier(const T& t, std::size_t n, std::size_t k, Tasse sa, Tasse libre, std:
     }
     // No two LMS are neighbours: m <= n / 2, and their halves differ.
     for (std::size_t i = m; i < n; ++i) sa.set(i, 0);
-    Bits premiers((m + 63) / 64, 0);
+    Bits premiers((m + 63) / 64);
     std::size_t noms = 0, avant = n, nom = 0;
     for (std::size_t i = 0; i < m; ++i) {
         if (i + 16 < m) {
@@ -239,7 +242,7 @@ void trier(const T& t, std::size_t n, std::size_t k, Tasse sa, Tasse libre, std:
         trier(t1, m, m, sa, sa.depuis(m), n - 2 * m, &premiers);
     } else {
         // No room for a part's end by place: the names become their ranks.
-        std::vector<std::uint32_t> rang(premiers.size() + 1, 0);
+        Zone<std::uint32_t> rang(premiers.size() + 1);
         for (std::size_t w = 0; w < premiers.size(); ++w)
             rang[w + 1] = rang[w] + static_cast<std::uint32_t>(__builtin_popcountll(premiers[w]));
         for (std::size_t i = 0; i < m; ++i) {

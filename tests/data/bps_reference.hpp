@@ -55,7 +55,8 @@ public:
         // Where the suffixes of each first two bytes (0 past the end) start
         // among the sorted ones.
         avant_paire_.assign(65537, 0);
-        for (std::size_t p = 0; !sa_.empty() && p < s.size(); ++p) ++avant_paire_[paire(s_.data() + p, s.size() - p) + 1];
+        for (std::size_t p = 0; !sa_.empty() && p < s.size(); ++p)
+            ++avant_paire_[paire(s_.data() + p, s.size() - p) + 1];
         for (std::size_t c = 1; c < avant_paire_.size(); ++c) avant_paire_[c] += avant_paire_[c - 1];
         bits_ = 10;
         while (bits_ < 22 && (std::size_t(1) << bits_) < t.size()) ++bits_;
@@ -126,7 +127,8 @@ private:
 
         // The places of the target before i with eight bytes after them,
         // each in the slot of its first six bytes, the last one kept.
-        for (; inscrits_ < i && inscrits_ + 8 <= t_.size(); ++inscrits_) derniere_[cle(inscrits_)] = static_cast<long>(inscrits_);
+        for (; inscrits_ < i && inscrits_ + 8 <= t_.size(); ++inscrits_)
+            derniere_[cle(inscrits_)] = static_cast<long>(inscrits_);
         if (reste >= 8 && derniere_[cle(i)] >= 0) {
             const std::size_t de = static_cast<std::size_t>(derniere_[cle(i)]);
             voir(3, de, egaux(t_.data() + de, t_.data() + i, reste));

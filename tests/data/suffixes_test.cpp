@@ -16,7 +16,8 @@ std::vector<std::size_t> tri_simple(const std::vector<std::uint8_t>& s)
     std::vector<std::size_t> r(s.size());
     std::iota(r.begin(), r.end(), 0);
     std::sort(r.begin(), r.end(), [&](std::size_t a, std::size_t b) {
-        return std::lexicographical_compare(s.begin() + static_cast<long>(a), s.end(), s.begin() + static_cast<long>(b), s.end());
+        const auto debut = [&](std::size_t p) { return s.begin() + static_cast<long>(p); };
+        return std::lexicographical_compare(debut(a), s.end(), debut(b), s.end());
     });
     return r;
 }
