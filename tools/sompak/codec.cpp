@@ -361,15 +361,16 @@ inline void decoder_groupe_entier(const std::uint8_t* in, std::size_t& i, std::u
         const std::size_t back = ((decalage + o - s - 1) & 0xFF) + 1;
         std::uint8_t* to = out + o;
         const std::uint8_t* from = to - back;
-        if (back >= 8 && length <= 8) {
-            std::memcpy(to, from, 8);
-        } else if (back >= 16) {
+        // Far sources first, the most common: one way for every length.
+        if (back >= 16) {
             std::memcpy(to, from, 16);
             to[16] = from[16];
         } else if (back >= 8) {
             std::memcpy(to, from, 8);
-            std::memcpy(to + 8, from + 8, 8);
-            to[16] = from[16];
+            if (length > 8) {
+                std::memcpy(to + 8, from + 8, 8);
+                to[16] = from[16];
+            }
         } else if (back == 1) {
             std::memset(to, from[0], copie_max);
         } else {
