@@ -1,13 +1,11 @@
 #include "tools/sompak/fichier_ecrit.hpp"
 
 #include <new>
-#include <system_error>
 
 namespace sompak {
 
 Fichier_entier::Ouverture Fichier_ecrit::ouvrir(const std::string& path)
 {
-    arreter();
     echec_ = false;
     en_attente_.clear();
     return fichier_.ouvrir(path);
@@ -15,23 +13,10 @@ Fichier_entier::Ouverture Fichier_ecrit::ouvrir(const std::string& path)
 
 bool Fichier_ecrit::placer(long offset)
 {
-    return !fil_.joinable() && fichier_.flux() && std::fseek(fichier_.flux(), offset, SEEK_SET) == 0;
+    return fichier_.flux() && std::fseek(fichier_.flux(), offset, SEEK_SET) == 0;
 }
 
 bool Fichier_ecrit::ecrire(const void* bytes, std::size_t count)
-{
-    if (!fil_.joinable()) return ecrire_ici(bytes, count);
-    std::unique_lock<std::mutex> verrou(verrou_);
-    signal_.wait(verrou, [this] { return !bloc_plein_; });
-    if (echec_) return false;
-    const auto* from = static_cast<const unsigned char*>(bytes);
-    bloc_.assign(from, from + count);
-    bloc_plein_ = true;
-    signal_.notify_all();
-    return true;
-}
-
-bool Fichier_ecrit::ecrire_ici(const void* bytes, std::size_t count)
 {
     if (!fichier_.flux() || echec_) return false;
     if (fichier_.direct()) {
@@ -41,7 +26,8 @@ bool Fichier_ecrit::ecrire_ici(const void* bytes, std::size_t count)
         } catch (const std::bad_alloc&) {
             echec_ = true;
         }
-    } else if (std::fwrite(bytes, 1, count, fichier_.flux()) != count) {
+    } else if (std::fwrite(bytes, 1, count, fichier_.flux()) != count || !fichier_.pousser()) {
+        // Each block on its way to the disk at once: valider waits for less.
         echec_ = true;
     }
     return !echec_;
@@ -49,63 +35,12 @@ bool Fichier_ecrit::ecrire_ici(const void* bytes, std::size_t count)
 
 bool Fichier_ecrit::recopier(std::FILE* from, long n)
 {
-    if (echec_ || fil_.joinable() || fichier_.direct() || !fichier_.recopier(from, n)) echec_ = true;
+    if (echec_ || fichier_.direct() || !fichier_.recopier(from, n)) echec_ = true;
     return !echec_;
-}
-
-void Fichier_ecrit::en_fond()
-{
-    if (fil_.joinable() || !fichier_.flux() || fichier_.direct()) return;
-    bloc_plein_ = fini_ = false;
-    try {
-        fil_ = std::thread(&Fichier_ecrit::ecrivain, this);
-    } catch (const std::system_error&) {
-        // No thread to be had: the caller writes, as without.
-    }
-}
-
-void Fichier_ecrit::ecrivain()
-{
-    std::unique_lock<std::mutex> verrou(verrou_);
-    for (;;) {
-        signal_.wait(verrou, [this] { return bloc_plein_ || fini_; });
-        if (!bloc_plein_) return;
-        // The block is this thread's until it says it is done with it.
-        const bool deja = echec_;
-        verrou.unlock();
-        const bool ok = deja || (std::fwrite(bloc_.data(), 1, bloc_.size(), fichier_.flux()) == bloc_.size() &&
-                                 fichier_.pousser());
-        verrou.lock();
-        if (!ok) echec_ = true;
-        bloc_plein_ = false;
-        signal_.notify_all();
-    }
-}
-
-bool Fichier_ecrit::en_echec()
-{
-    if (!fil_.joinable()) return echec_;
-    std::unique_lock<std::mutex> verrou(verrou_);
-    signal_.wait(verrou, [this] { return !bloc_plein_; });
-    return echec_;
-}
-
-void Fichier_ecrit::arreter()
-{
-    if (!fil_.joinable()) return;
-    {
-        std::lock_guard<std::mutex> verrou(verrou_);
-        fini_ = true;
-    }
-    signal_.notify_all();
-    fil_.join();
-    bloc_.clear();
-    bloc_.shrink_to_fit();
 }
 
 bool Fichier_ecrit::valider()
 {
-    arreter();
     if (!fichier_.flux()) return false;
     bool ok = !echec_;
     if (ok && !en_attente_.empty())

@@ -1,11 +1,8 @@
 #pragma once
 // Files written whole: a run that fails leaves the old file as it was.
-#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fichier_entier/fichier_entier.hpp"
@@ -18,11 +15,6 @@ namespace sompak {
 // writes nothing to it.
 class Fichier_ecrit {
 public:
-    Fichier_ecrit() = default;
-    Fichier_ecrit(const Fichier_ecrit&) = delete;
-    Fichier_ecrit& operator=(const Fichier_ecrit&) = delete;
-    ~Fichier_ecrit() { arreter(); }
-
     // Fichier_entier::ouverte, or why the file cannot be written.
     Fichier_entier::Ouverture ouvrir(const std::string& path);
     // Where the next bytes go, from the start of the new contents.
@@ -30,13 +22,6 @@ public:
     bool ecrire(const void* bytes, std::size_t count);
     // Appends n bytes (all that is left for n < 0) of `from`, to a new file.
     bool recopier(std::FILE* from, long n);
-    // From here on the bytes of a new file are written by a thread of their
-    // own while the caller goes on making the next ones (placer and recopier
-    // are then off): ecrire only hands them over, and a failed write shows
-    // at a later call. A device is held as before.
-    void en_fond();
-    // Whether a write has failed, once those handed over are done.
-    bool en_echec();
     // Puts the new contents in place; false (and the old file untouched,
     // when it is replaced) when anything failed.
     bool valider();
@@ -44,22 +29,9 @@ public:
     bool direct() const { return fichier_.direct(); }
 
 private:
-    bool ecrire_ici(const void* bytes, std::size_t count);
-    void ecrivain();
-    // Waits for the bytes handed over and ends the thread.
-    void arreter();
-
     Fichier_entier fichier_{".sompak-"};
     bool echec_ = false;
     std::vector<unsigned char> en_attente_;  // for a device: held until valider
-
-    // The writing thread and the block it is given; echec_ is shared with
-    // it under the lock.
-    std::thread fil_;
-    std::mutex verrou_;
-    std::condition_variable signal_;
-    std::vector<unsigned char> bloc_;
-    bool bloc_plein_ = false, fini_ = false;
 };
 
 // The message for a file that cannot be opened for writing: "unable to

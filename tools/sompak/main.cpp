@@ -111,26 +111,24 @@ int decompresser(const Reglages& s)
     }
     // The stream is read as far as it goes, up to the end of the ROM; each
     // block of data is written while the next one is decoded.
-    donnees.en_fond();
     std::size_t lus;
     try {
         lus = sompak::decompresser_flux(
             std::size_t(n),
             [&](std::uint8_t* to, std::size_t most) { return std::fread(to, 1, most, rom.get()); },
-            [&](const std::uint8_t* from, std::size_t count) { return donnees.ecrire(from, count); });
+            [&](const std::uint8_t* from, std::size_t count) { return donnees.ecrire(from, count); }, true);
     } catch (const std::bad_alloc&) {
         std::printf("unable to allocate %s byte for data buffer\n", deux_fois(n).c_str());
         return 1;
     }
-    // A write that failed before the stream ran out stopped the run first.
-    if (lus == sompak::flux_epuise && !donnees.en_echec()) {
+    if (lus == sompak::flux_epuise) {
         if (std::ferror(rom.get()))
             std::printf("unable to read rom file %s\n", s.rom.c_str());
         else
             std::printf("%s rom file is too small\n", s.rom.c_str());
         return 1;
     }
-    if (lus == sompak::flux_epuise || lus == sompak::donnees_non_ecrites || !donnees.valider()) {
+    if (lus == sompak::donnees_non_ecrites || !donnees.valider()) {
         std::printf("unable to write data file %s\n", s.donnees.c_str());
         return 1;
     }
