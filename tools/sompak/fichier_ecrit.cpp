@@ -27,7 +27,7 @@ bool Fichier_ecrit::ecrire(const void* bytes, std::size_t count)
             echec_ = true;
         }
     } else if (std::fwrite(bytes, 1, count, fichier_.flux()) != count || !fichier_.pousser()) {
-        // Each block on its way to the disk at once: valider waits for less.
+        // Each block is on its way to the disk at once: valider waits less.
         echec_ = true;
     }
     return !echec_;
