@@ -65,26 +65,6 @@ void Output_remplacement::deposer(const char* p, std::size_t n)
     if (is_open()) ecrire(p, n);
 }
 
-Output& Output_buffer::operator<<(std::int32_t n)
-{
-    char texte[16];
-    const int len = std::snprintf(texte, sizeof texte, "%d", n);
-    push(reinterpret_cast<const std::uint8_t*>(texte), static_cast<std::size_t>(len));
-    return *this;
-}
-
-Output& Output_buffer::operator<<(char c)
-{
-    push(static_cast<std::uint8_t>(c));
-    return *this;
-}
-
-Output& Output_buffer::operator<<(const char* texte)
-{
-    push(reinterpret_cast<const std::uint8_t*>(texte), std::strlen(texte));
-    return *this;
-}
-
 Output& Output_buffer::operator<<(const std::string& s)
 {
     Buffer::push(s);
@@ -96,3 +76,5 @@ Output& Output_buffer::operator<<(const Buffer& b)
     Buffer::push(b);
     return *this;
 }
+
+void Output_buffer::deposer(const char* p, std::size_t n) { push(reinterpret_cast<const std::uint8_t*>(p), n); }

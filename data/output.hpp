@@ -23,16 +23,16 @@ public:
 // The error's message text, as a NUL-terminated text.
 Output& operator<<(Output& o, const error& e);
 
-// The console and file sinks: one writer whose insertions all come down to
-// writing bytes where the sink writes, a standard string up to its first
-// zero byte (as "%s" would).
+// The sinks: one writer whose insertions all come down to writing bytes
+// where the sink writes; on the console and in a file, a standard string up
+// to its first zero byte (as "%s" would).
 class Output_flux : public Output {
 public:
     Output& operator<<(std::int32_t n) final;
     Output& operator<<(char c) final;
     Output& operator<<(const char* texte) final;
-    Output& operator<<(const std::string& s) final;
-    Output& operator<<(const Buffer& b) final;
+    Output& operator<<(const std::string& s) override;
+    Output& operator<<(const Buffer& b) override;
 
 private:
     virtual void deposer(const char* p, std::size_t n) = 0;
@@ -64,14 +64,16 @@ private:
     void deposer(const char* p, std::size_t n) override;
 };
 
-// A sink that is also a buffer; it starts empty.
-class Output_buffer : public Buffer, public Output {
+// A sink that is also a buffer; it starts empty, and keeps every byte of a
+// string.
+class Output_buffer : public Buffer, public Output_flux {
 public:
-    Output& operator<<(std::int32_t n) override;
-    Output& operator<<(char c) override;
-    Output& operator<<(const char* texte) override;
+    using Output_flux::operator<<;
     Output& operator<<(const std::string& s) override;
-    Output& operator<<(const Buffer& b) override;
+    Output& operator<<(const Buffer& b) override;  // itself too: it doubles
+
+private:
+    void deposer(const char* p, std::size_t n) override;
 };
 
 extern Output* const sortie;

@@ -18,6 +18,7 @@
 #include "data/fichier.hpp"
 #include "data/ips.hpp"
 #include "data/output.hpp"
+#include "data/rapport.hpp"
 #include "data/remplacement.hpp"
 #include "data/zone.hpp"
 
@@ -39,15 +40,12 @@ std::vector<std::uint8_t> charger(Fichier& f)
 // older patch as it was (the failure is reported and fails the run).
 bool ecrire_patch(const char* patch, const std::vector<std::uint8_t>& octets, Output& o)
 {
-    try {
+    return rapporter_erreurs<error>(o, [&] {
         Remplacement f(patch);
         f.ecrire(octets.data(), octets.size());
         f.valider();
         return true;
-    } catch (const error& e) {
-        o << e << '\n';
-        return false;
-    }
+    });
 }
 
 // A patch file's name that asks for BPS: it ends in ".bps", in any case.

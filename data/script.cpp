@@ -50,18 +50,23 @@ int detruire_si_proprietaire(lua_State* L, const char* mt, Genre genre)
     return 0;
 }
 
-// ---- Buffer ----
-
-int l_buffer_new(lua_State* L)
+// `new` of a class whose handles the registry owns: a new empty object,
+// recorded there as owned by the handle pushed.
+template <class T>
+int nouveau_proprietaire(lua_State* L, const char* mt, Genre genre)
 {
-    void** slot = nouvelle_poignee(L, buffer_mt);
+    void** slot = nouvelle_poignee(L, mt);
     return guard(L, [&] {
-        auto b = std::make_unique<Buffer>();
-        registre.ajouter(b.get(), genre_buffer);
-        *slot = b.release();
+        auto o = std::make_unique<T>();
+        registre.ajouter(o.get(), genre);
+        *slot = o.release();
         return 1;
     });
 }
+
+// ---- Buffer ----
+
+int l_buffer_new(lua_State* L) { return nouveau_proprietaire<Buffer>(L, buffer_mt, genre_buffer); }
 
 int l_buffer_gc(lua_State* L) { return detruire_si_proprietaire<Buffer>(L, buffer_mt, genre_buffer); }
 
@@ -117,16 +122,7 @@ int l_buffer_index(lua_State* L)
 
 // ---- Fichier ----
 
-int l_fichier_new(lua_State* L)
-{
-    void** slot = nouvelle_poignee(L, fichier_mt);
-    return guard(L, [&] {
-        auto f = std::make_unique<Fichier>();
-        registre.ajouter(f.get(), genre_fichier);
-        *slot = f.release();
-        return 1;
-    });
-}
+int l_fichier_new(lua_State* L) { return nouveau_proprietaire<Fichier>(L, fichier_mt, genre_fichier); }
 
 int l_fichier_gc(lua_State* L) { return detruire_si_proprietaire<Fichier>(L, fichier_mt, genre_fichier); }
 

@@ -11,6 +11,7 @@
 #include "data/error.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
+#include "data/rapport.hpp"
 #include "data/remplacement.hpp"
 #include "format/unites.hpp"
 #include "tables/table_ext_ins.hpp"
@@ -150,7 +151,7 @@ void choisir_paires_unites(const std::string& texte, const Table_ext_ins& table,
 bool optimiser_dte(const char* source, const char* destination, std::int32_t n, const Table_ext_ins* table,
                    Output& messages)
 {
-    try {
+    return rapporter_erreurs<fopen_error, fwrite_error>(messages, [&] {
         // The source is read before the destination is created: given the
         // same name, the destination would otherwise empty it first.
         std::string texte = Fichier(source, "rb").load_text();
@@ -182,10 +183,5 @@ bool optimiser_dte(const char* source, const char* destination, std::int32_t n, 
         messages << "Score : " << score << '\n';
         paires.valider();
         return true;
-    } catch (const fopen_error& e) {
-        messages << e << "\n";
-    } catch (const fwrite_error& e) {
-        messages << e << "\n";
-    }
-    return false;
+    });
 }

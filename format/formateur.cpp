@@ -5,6 +5,7 @@
 #include "data/buffer.hpp"
 #include "data/error.hpp"
 #include "data/fichier.hpp"
+#include "data/rapport.hpp"
 #include "data/remplacement.hpp"
 #include "tables/texte.hpp"
 
@@ -484,7 +485,7 @@ std::string formater(const char* texte, std::size_t longueur, const Table_format
 bool mettre_en_forme(const char* source, const char* destination, const char* table, std::int32_t largeur_max,
                      std::int32_t lignes, Output& messages)
 {
-    try {
+    return rapporter_erreurs<error>(messages, [&] {
         Table_format t;
         const bool utilisable = t.charger(table, messages);
         // The new text takes the destination's place only once it is all
@@ -497,8 +498,5 @@ bool mettre_en_forme(const char* source, const char* destination, const char* ta
         fichier.ecrire(resultat.data(), resultat.size());
         fichier.valider();
         return true;
-    } catch (const error& e) {
-        messages << e << "\n";
-        return false;
-    }
+    });
 }

@@ -16,6 +16,7 @@
 #include "data/fichier.hpp"
 #include "data/remplacement.hpp"
 #include "data/output.hpp"
+#include "data/rapport.hpp"
 #include "tables/table_ext_ins.hpp"
 #include "tables/texte.hpp"
 
@@ -541,7 +542,7 @@ bool optimiser_mte(const char* source, const char* destination, std::int16_t k, 
         messages << "Erreur, la taille maximale d'une MTE doit être supérieure à " << r << '\n';
         return false;
     }
-    try {
+    return rapporter_erreurs<fopen_error, fwrite_error>(messages, [&] {
         // The source is read whole before the destination is created, so
         // that the same name given twice does not empty the text first.
         std::string texte = Fichier(source, "rb").load_text();
@@ -571,11 +572,5 @@ bool optimiser_mte(const char* source, const char* destination, std::int16_t k, 
         messages << "Taille bibliothèque : " << bilan.bibliotheque << '\n';
         out.valider();
         return true;
-    } catch (const fopen_error& e) {
-        messages << e << '\n';
-        return false;
-    } catch (const fwrite_error& e) {
-        messages << e << '\n';
-        return false;
-    }
+    });
 }

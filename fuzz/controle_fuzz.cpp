@@ -4,11 +4,8 @@
 // removing every code must leave only raw-byte tags.
 #include <cstdlib>
 
-#include "data/output.hpp"
 #include "fuzz/fuzz.hpp"
-#include "tables/pointeurs.hpp"
-#include "tables/table_ext_ins.hpp"
-#include "text/ext_ins.hpp"
+#include "fuzz/table_modes.hpp"
 
 std::vector<std::string> fuzz::graines()
 {
@@ -21,16 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
 {
     std::string lignes, octets;
     fuzz::couper(d, n, lignes, octets);
-    Output_buffer messages;
-    for (int mode = 0; mode < 4; ++mode) {
-        Table_ext_ins t;
-        t.charger(lignes, mode, messages);
-        messages.clear();
-        Buffer b;
-        b.push(octets);
-        Output_buffer extrait;
-        Table_pointeurs p;
-        Ext_ins::extraire(b, t, extrait, p, messages);
+    fuzz::dans_chaque_mode(lignes, octets, [](Table_ext_ins& t, const Buffer& b, const Output_buffer& extrait,
+                                              Table_pointeurs&, Output_buffer& messages) {
         std::string decode;
         t.decoder(b.data(), b.bytes().size(), decode);
         if (decode != std::string(extrait.bytes().begin(), extrait.bytes().end())) std::abort();
@@ -50,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
         std::string brut;
         t.decoder(b.data(), b.bytes().size(), brut);
         if (brut.size() != 4 * b.bytes().size()) std::abort();
-    }
+    });
     return 0;
 }

@@ -1,10 +1,7 @@
 // Any bytes as a character table file, in every mode; then the table walks
 // a buffer both ways.
-#include "data/output.hpp"
 #include "fuzz/fuzz.hpp"
-#include "tables/pointeurs.hpp"
-#include "tables/table_ext_ins.hpp"
-#include "text/ext_ins.hpp"
+#include "fuzz/table_modes.hpp"
 
 std::vector<std::string> fuzz::graines()
 {
@@ -15,19 +12,12 @@ std::vector<std::string> fuzz::graines()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* d, std::size_t n)
 {
     const std::string_view contenu(reinterpret_cast<const char*>(d), n);
-    Output_buffer messages;
-    for (int mode = 0; mode < 4; ++mode) {
-        Table_ext_ins t;
-        t.charger(contenu, mode, messages);
+    const auto retour = [](Table_ext_ins& t, const Buffer&, const Output_buffer& texte, Table_pointeurs& p,
+                           Output_buffer& messages) {
+        Output_buffer octets;
+        Ext_ins::inserer(texte, t, octets, p, messages);
         messages.clear();
-        Buffer octets;
-        octets.push(std::string(contenu.substr(0, 64)));
-        Output_buffer texte;
-        Table_pointeurs p;
-        Ext_ins::extraire(octets, t, texte, p, messages);
-        Output_buffer retour;
-        Ext_ins::inserer(texte, t, retour, p, messages);
-        messages.clear();
-    }
+    };
+    fuzz::dans_chaque_mode(contenu, std::string(contenu.substr(0, 64)), retour);
     return 0;
 }

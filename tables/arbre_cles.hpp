@@ -1,19 +1,18 @@
 #pragma once
-// The prefix tree of the character table's sides: the layout of
-// Arbre_prefixes (dense tables of 256 slots at the root and at depth 1, walked
-// inline; deeper nodes in one open-addressed hash table), for keys that the
+// The prefix tree of the character table's sides, over the slots of
+// Cases_arbre (cases_arbre.hpp) as Arbre_prefixes is, for keys that the
 // table keeps itself. The tree holds values (nonzero 32-bit numbers, the
 // table's entries), not keys: a key is read back from its value through
 // `Cles`. Below a slot that only one key goes on through, the tree keeps no
 // nodes but that key's value (a tail), so that a table of long words costs a
 // few slots a word, not one a byte; keys can be removed. It serves both the
 // exact lookups and the longest-match walks.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <vector>
+
+#include "tables/cases_arbre.hpp"
 
 // Cles: a function object, std::string_view(std::uint32_t valeur), giving the
 // key stored with a value; the key of a value must not change while the
@@ -21,15 +20,9 @@
 template <class Cles>
 class Arbre_cles {
 public:
-    explicit Arbre_cles(Cles cles) : cles_(cles) { vider(); }
+    explicit Arbre_cles(Cles cles) : cles_(cles) {}
 
-    void vider()
-    {
-        blocs_.assign(1, Bloc{});
-        liens_.assign(16, Lien{});
-        nb_liens_ = 0;
-        nb_noeuds_ = 1;
-    }
+    void vider() { cases_.vider(); }
 
     // Stores the value (nonzero) for the key, replacing the one stored; an
     // empty key is never stored (a walk always moves by one byte at least).
@@ -37,7 +30,7 @@ public:
     {
         std::uint32_t noeud = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            Case* c = &case_creee(noeud, cle[i]);
+            Case* c = &cases_.case_creee(noeud, cle[i]);
             if (i + 1 == n) {
                 c->valeur = valeur;
                 return;
@@ -54,9 +47,9 @@ public:
                     return;
                 }
                 // Another key goes on here: its tail moves one node down.
-                const std::uint32_t m = i == 0 ? nouveau_bloc() : (hache | nb_noeuds_++);
-                case_creee(noeud, cle[i]).suite = m;
-                Case& d = case_creee(m, static_cast<std::uint8_t>(cle_t[i + 1]));
+                const std::uint32_t m = cases_.nouveau_noeud(i);
+                cases_.case_creee(noeud, cle[i]).suite = m;
+                Case& d = cases_.case_creee(m, static_cast<std::uint8_t>(cle_t[i + 1]));
                 if (cle_t.size() == i + 2)
                     d.valeur = t;
                 else
@@ -73,7 +66,7 @@ public:
     {
         std::uint32_t noeud = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const Case* c = trouver(noeud, cle[i]);
+            const Case* c = cases_.trouver(noeud, cle[i]);
             if (c == nullptr) return;
             Case& m = const_cast<Case&>(*c);
             if (i + 1 == n) {
@@ -97,7 +90,7 @@ public:
         std::size_t longueur = 0;
         if (n != 0) {
             // The first two steps, on dense tables, made here; the rest apart.
-            const Case& a = blocs_[0][s[0]];
+            const Case& a = cases_.bloc(0)[s[0]];
             if (a.valeur) {
                 trouve = a.valeur;
                 longueur = 1;
@@ -106,7 +99,7 @@ public:
                 if (a.suite & queue) {
                     suivre_queue(a.suite, 1, s, n, trouve, longueur);
                 } else {
-                    const Case& b = blocs_[a.suite][s[1]];
+                    const Case& b = cases_.bloc(a.suite)[s[1]];
                     if (b.valeur) {
                         trouve = b.valeur;
                         longueur = 2;
@@ -133,21 +126,13 @@ public:
     }
 
 private:
-    // What goes on below a slot: 0 nothing; a dense block (its index); with
-    // `hache`, a node of the hash table; with `queue`, the one key (its
-    // value) that goes on, whose further bytes are read from the key itself.
-    static constexpr std::uint32_t hache = 0x80000000u;
+    // A slot's valeur is the value of the key that ends on it (0: none). Its
+    // suite, what goes on below it: 0 nothing; a node of Cases_arbre; with
+    // `queue`, the one key (its value) that goes on, whose further bytes are
+    // read from the key itself.
+    using Cases = Cases_arbre<2, 3>;
+    using Case = Cases::Case;
     static constexpr std::uint32_t queue = 0x40000000u;
-    // Eight bytes, so that the dense tables stay small in the caches.
-    struct Case {
-        std::uint32_t valeur = 0;  // of the key that ends on this slot; 0: none
-        std::uint32_t suite = 0;
-    };
-    using Bloc = std::array<Case, 256>;
-    struct Lien {
-        std::uint64_t cle = 0;  // node << 8 | byte; 0: an empty slot (hashed nodes count from 1)
-        Case c;
-    };
 
     // The tail key of value t at depth i (its bytes before i are those of s):
     // found when s holds the rest of it.
@@ -162,23 +147,12 @@ private:
         }
     }
 
-    std::uint32_t nouveau_bloc()
-    {
-        blocs_.emplace_back();
-        return static_cast<std::uint32_t>(blocs_.size() - 1);
-    }
-
-    std::size_t place(std::uint64_t cle) const
-    {
-        return static_cast<std::size_t>((cle * 0x9E3779B97F4A7C15ull) >> 32) & (liens_.size() - 1);
-    }
-
     // The steps from depth 2 on, through the hash table.
     __attribute__((noinline)) void plus_loin(std::uint32_t noeud, const std::uint8_t* s, std::size_t n,
                                              std::uint32_t& trouve, std::size_t& longueur) const
     {
         for (std::size_t i = 2; i < n; ++i) {
-            const Case* c = chercher(noeud, s[i]);
+            const Case* c = cases_.chercher(noeud, s[i]);
             if (c == nullptr) return;
             if (c->valeur) {
                 trouve = c->valeur;
@@ -193,50 +167,6 @@ private:
         }
     }
 
-    const Case* trouver(std::uint32_t noeud, std::uint8_t octet) const
-    {
-        return (noeud & hache) ? chercher(noeud, octet) : &blocs_[noeud][octet];
-    }
-
-    const Case* chercher(std::uint32_t noeud, std::uint8_t octet) const
-    {
-        const std::uint64_t cle = std::uint64_t(noeud) << 8 | octet;
-        for (std::size_t i = place(cle);; i = (i + 1) & (liens_.size() - 1)) {
-            const Lien& l = liens_[i];
-            if (l.cle == cle) return &l.c;
-            if (l.cle == 0) return nullptr;
-        }
-    }
-
-    // The slot of the byte under the node, made empty if it did not exist.
-    // The reference holds until the next block or slot is made.
-    Case& case_creee(std::uint32_t noeud, std::uint8_t octet)
-    {
-        if (!(noeud & hache)) return blocs_[noeud][octet];
-        if (const Case* c = chercher(noeud, octet)) return const_cast<Case&>(*c);
-        // At most two thirds full, so that a search meets an empty slot soon.
-        if (3 * (nb_liens_ + 1) > 2 * liens_.size()) {
-            std::vector<Lien> anciens(2 * liens_.size());
-            anciens.swap(liens_);
-            for (const Lien& l : anciens)
-                if (l.cle != 0) *vide(l.cle) = l;
-        }
-        ++nb_liens_;
-        Lien* l = vide(std::uint64_t(noeud) << 8 | octet);
-        l->cle = std::uint64_t(noeud) << 8 | octet;
-        return l->c;
-    }
-
-    Lien* vide(std::uint64_t cle)
-    {
-        std::size_t i = place(cle);
-        while (liens_[i].cle != 0) i = (i + 1) & (liens_.size() - 1);
-        return &liens_[i];
-    }
-
     Cles cles_;
-    std::vector<Bloc> blocs_;  // blocs_[0] is the root
-    std::vector<Lien> liens_;  // a power of two in size
-    std::size_t nb_liens_ = 0;
-    std::uint32_t nb_noeuds_ = 1;
+    Cases cases_;
 };

@@ -52,38 +52,22 @@ int l_pointeur_new(lua_State* L)
 
 int l_pointeur_gc(lua_State* L) { return detruire_objet<Pointeur>(L, pointeur_mt); }
 
-int l_pointeur_numero(lua_State* L)
+// A member of the pointer, read with no argument, set to the one given.
+template <class M>
+int membre_pointeur(lua_State* L, M Pointeur::*membre)
 {
     Pointeur* p = topointeur(L, 1);
     if (lua_gettop(L) < 2) {
-        lua_pushnumber(L, p->numero);
+        lua_pushnumber(L, p->*membre);
         return 1;
     }
-    p->numero = static_cast<std::uint32_t>(arg_entier(L, 2));
+    p->*membre = static_cast<M>(arg_entier(L, 2));
     return 0;
 }
 
-int l_pointeur_valeur(lua_State* L)
-{
-    Pointeur* p = topointeur(L, 1);
-    if (lua_gettop(L) < 2) {
-        lua_pushnumber(L, p->valeur);
-        return 1;
-    }
-    p->valeur = static_cast<std::uint32_t>(arg_entier(L, 2));
-    return 0;
-}
-
-int l_pointeur_taille(lua_State* L)
-{
-    Pointeur* p = topointeur(L, 1);
-    if (lua_gettop(L) < 2) {
-        lua_pushnumber(L, p->taille);
-        return 1;
-    }
-    p->taille = arg_entier(L, 2);
-    return 0;
-}
+int l_pointeur_numero(lua_State* L) { return membre_pointeur(L, &Pointeur::numero); }
+int l_pointeur_valeur(lua_State* L) { return membre_pointeur(L, &Pointeur::valeur); }
+int l_pointeur_taille(lua_State* L) { return membre_pointeur(L, &Pointeur::taille); }
 
 int l_pointeur_ecrire(lua_State* L)
 {
@@ -305,9 +289,16 @@ int pousser_buffer(lua_State* L)
     });
 }
 
-// The result as a string, or nil when absent.
-int pousser_resultat(lua_State* L, bool present)
+// Runs `faire` under guard: it makes the result and says whether there is
+// one. Then pushes the result as a string, or nil when absent.
+template <class F>
+int pousser_resultat(lua_State* L, F&& faire)
 {
+    bool present = false;
+    guard(L, [&] {
+        present = faire();
+        return 0;
+    });
     if (present)
         lua_pushlstring(L, resultat().data(), resultat().size());
     else
@@ -353,12 +344,11 @@ int l_table_ext_ins_decoder(lua_State* L)
     if (longueur < 0) return luaL_error(L, "Longueur invalide (%d)", longueur);
     // Never past the end of the buffer, as a read never goes past a file's.
     longueur = std::min(longueur, taille - debut);
-    guard(L, [&] {
+    return pousser_resultat(L, [&] {
         resultat().clear();
         t->decoder(b->data() + debut, static_cast<std::size_t>(longueur), resultat());
-        return 0;
+        return true;
     });
-    return pousser_resultat(L, true);
 }
 
 int l_table_ext_ins_code(lua_State* L)
@@ -367,28 +357,22 @@ int l_table_ext_ins_code(lua_State* L)
     const char* texte = nullptr;
     Table_ext_ins* t = arg_objet_apres<Table_ext_ins>(L, 1, table_ext_ins_mt,
                                                       [&] { texte = luaL_checklstring(L, 2, &longueur); });
-    bool present = false;
-    guard(L, [&] {
+    return pousser_resultat(L, [&] {
         const Octets* c = t->chercher_code(texte, longueur);
-        present = c != nullptr;
-        if (present) resultat() = c->en_hexa();
-        return 0;
+        if (c) resultat() = c->en_hexa();
+        return c != nullptr;
     });
-    return pousser_resultat(L, present);
 }
 
 int l_table_ext_ins_texte(lua_State* L)
 {
     std::string_view code;
     Table_ext_ins* t = arg_objet_apres<Table_ext_ins>(L, 1, table_ext_ins_mt, [&] { code = arg_code(L, 2); });
-    bool present = false;
-    guard(L, [&] {
+    return pousser_resultat(L, [&] {
         const std::string* texte = t->chercher_texte(Octets(code));
-        present = texte != nullptr;
-        if (present) resultat() = *texte;
-        return 0;
+        if (texte) resultat() = *texte;
+        return texte != nullptr;
     });
-    return pousser_resultat(L, present);
 }
 
 int l_table_ext_ins_retirer(lua_State* L)

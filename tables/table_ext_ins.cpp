@@ -197,23 +197,30 @@ std::vector<const Entree_table*> Table_ext_ins::entrees_insertion() const
     return r;
 }
 
+namespace {
+
+// The ordered view of one side, made from its entries, which come in the
+// view's order.
+template <class Cle, class Valeur>
+std::unique_ptr<std::map<Cle, Valeur>> vue_de(const std::vector<const Entree_table*>& entrees,
+                                              Cle Entree_table::*cle, Valeur Entree_table::*valeur)
+{
+    auto vue = std::make_unique<std::map<Cle, Valeur>>();
+    for (const Entree_table* e : entrees) vue->emplace_hint(vue->end(), e->*cle, e->*valeur);
+    return vue;
+}
+
+}  // namespace
+
 const Table_ext_ins::Cote_extraction& Table_ext_ins::extraction() const
 {
-    if (!vue_extraction_) {
-        auto vue = std::make_unique<Cote_extraction>();
-        for (const Entree_table* e : entrees_extraction()) vue->emplace_hint(vue->end(), e->code, e->texte);
-        vue_extraction_ = std::move(vue);
-    }
+    if (!vue_extraction_) vue_extraction_ = vue_de(entrees_extraction(), &Entree_table::code, &Entree_table::texte);
     return *vue_extraction_;
 }
 
 const Table_ext_ins::Cote_insertion& Table_ext_ins::insertion() const
 {
-    if (!vue_insertion_) {
-        auto vue = std::make_unique<Cote_insertion>();
-        for (const Entree_table* e : entrees_insertion()) vue->emplace_hint(vue->end(), e->texte, e->code);
-        vue_insertion_ = std::move(vue);
-    }
+    if (!vue_insertion_) vue_insertion_ = vue_de(entrees_insertion(), &Entree_table::texte, &Entree_table::code);
     return *vue_insertion_;
 }
 

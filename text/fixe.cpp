@@ -9,6 +9,7 @@
 #include "data/error.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
+#include "data/rapport.hpp"
 #include "data/remplacement.hpp"
 #include "tables/table_ext_ins.hpp"
 #include "tables/texte.hpp"
@@ -29,13 +30,6 @@ class Refus : public error {
 public:
     using error::error;
 };
-
-// A failure reported with the error's text and a line feed.
-bool echouer(Output& messages, const error& e)
-{
-    messages << e << '\n';
-    return false;
-}
 
 bool refuser(Output& messages, const char* message)
 {
@@ -71,7 +65,7 @@ void extraire_mots(const std::vector<std::uint8_t>& bloc, const Table_ext_ins& t
 bool extraire_fixe(const char* rom, const char* table, const char* texte, std::int32_t offset,
                    std::int32_t nombre, std::int32_t taille, Output& messages)
 {
-    try {
+    return rapporter_erreurs<fopen_error, fwrite_error, Refus>(messages, [&] {
         Table_ext_ins t;
         t.ouvrir(table, Table_ext_ins::extraction_seule, messages);
         Fichier source(rom, "rb");
@@ -100,14 +94,8 @@ bool extraire_fixe(const char* rom, const char* table, const char* texte, std::i
             resultat.vider();
             cible.valider();
         }
-    } catch (const fopen_error& e) {
-        return echouer(messages, e);
-    } catch (const fwrite_error& e) {
-        return echouer(messages, e);
-    } catch (const Refus& e) {
-        return echouer(messages, e);
-    }
-    return true;
+        return true;
+    });
 }
 
 namespace {
@@ -253,7 +241,7 @@ private:
 bool inserer_fixe(const char* rom, const char* table, const char* texte, std::int32_t offset,
                   std::int32_t nombre, std::int32_t taille, Output& messages)
 {
-    try {
+    return rapporter_erreurs<fopen_error, fwrite_error>(messages, [&] {
         Table_ext_ins t;
         t.ouvrir(table, Table_ext_ins::insertion_seule, messages);
         Fichier source(texte, "rb");
@@ -286,9 +274,5 @@ bool inserer_fixe(const char* rom, const char* table, const char* texte, std::in
                 return false;
             }
         }
-    } catch (const fopen_error& e) {
-        return echouer(messages, e);
-    } catch (const fwrite_error& e) {
-        return echouer(messages, e);
-    }
+    });
 }

@@ -6,6 +6,7 @@
 #include "data/error.hpp"
 #include "data/fichier.hpp"
 #include "data/output.hpp"
+#include "data/rapport.hpp"
 #include "data/remplacement.hpp"
 #include "tables/texte.hpp"
 
@@ -86,7 +87,7 @@ void afficher_mot(const std::string& mot, std::size_t apparitions, Output& messa
 
 bool supprimer_mots(const char* entree, const char* sortie_texte, const char* liste, Output& messages)
 {
-    try {
+    return rapporter_erreurs<fopen_error, fwrite_error>(messages, [&] {
         // Read before the output is created: given the same name as the
         // input, the output would otherwise empty it before it is read.
         std::string texte = Fichier(entree, "rb").load_text();
@@ -100,12 +101,6 @@ bool supprimer_mots(const char* entree, const char* sortie_texte, const char* li
         }
         out.ecrire(texte.data(), texte.size());
         out.valider();
-    } catch (const fopen_error& e) {
-        messages << e << '\n';
-        return false;
-    } catch (const fwrite_error& e) {
-        messages << e << '\n';
-        return false;
-    }
-    return true;
+        return true;
+    });
 }

@@ -25,12 +25,8 @@ namespace {
 
 using horloge = std::chrono::steady_clock;
 
-// The best of 5 runs.
-template <class F>
-double meilleur(F&& f)
-{
-    return bench::meilleur(5, f);
-}
+// The best of `fois` runs: the machine's noise only ever adds time.
+constexpr int fois = 15;
 
 using bench::ecrire_fichier;
 
@@ -80,19 +76,23 @@ Mesure mesurer(const Table_ext_ins& table, std::size_t n, const Espace_libre::Op
     Output_buffer code;
     Table_pointeurs pointeurs;
     Output_buffer messages;
-    m.insertion = meilleur([&] {
+    auto inserer = [&] {
         code.clear();
         pointeurs.vider();
         Ext_ins::inserer(source, table, code, pointeurs, messages);
-    });
+    };
+    inserer();
     m.octets = code.bytes().size();
 
     const std::size_t zone = m.octets * 6 / 5 / 50 + 64, ecart = 256;
     ecrire_fichier(rom_nom, std::string(50 * (zone + ecart), '\0'));
-    // The placer call and the close that sends its last bytes to the file;
-    // the free space and the copy of the pointers are made before.
-    m.placement = 1e30;
-    for (int i = 0; i < 5; ++i) {
+    // Paired runs: each round inserts the text, then places what it made (the
+    // placer call and the close that sends its last bytes to the file; the
+    // free space and the copy of the pointers are made before). The best of
+    // each side is kept, so that the machine's load weighs on both alike.
+    m.insertion = m.placement = 1e30;
+    for (int i = 0; i < fois; ++i) {
+        m.insertion = std::min(m.insertion, bench::meilleur(1, inserer));
         Espace_libre e;
         for (std::size_t a = 0; a < 50; ++a) {
             const std::int64_t debut = std::int64_t(a * (zone + ecart));
@@ -107,7 +107,7 @@ Mesure mesurer(const Table_ext_ins& table, std::size_t n, const Espace_libre::Op
     }
     // The file work alone: the same bytes written area by area.
     m.ecriture = 1e30;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < fois; ++i) {
         Fichier rom(rom_nom.c_str(), "rb+");
         const auto debut_ecriture = horloge::now();
         for (std::size_t a = 0; a < 50; ++a) {

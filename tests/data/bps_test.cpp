@@ -203,21 +203,18 @@ TEST(Bps, LargeFilesRoundTrip)
 TEST(Bps, FormatChosenByTheName)
 {
     const Octets_bruts s = {1, 2, 3}, t = {1, 5, 3};
-    for (const char* nom : {"p.bps", "p.BPS", "p.Bps"}) {
-        SCOPED_TRACE(nom);
-        EXPECT_TRUE(creer(s, t, nom).ok);
-        const Octets_bruts p = lire_octets(chemin_test(nom));
-        ASSERT_GE(p.size(), 4u);
-        EXPECT_EQ(std::string(p.begin(), p.begin() + 4), "BPS1");
-        std::remove(chemin_test(nom).c_str());
-    }
-    for (const char* nom : {"p.ips", "p.bpsx", "bps"}) {
-        SCOPED_TRACE(nom);
-        EXPECT_TRUE(creer(s, t, nom).ok);
-        const Octets_bruts p = lire_octets(chemin_test(nom));
-        ASSERT_GE(p.size(), 5u);
-        EXPECT_EQ(std::string(p.begin(), p.begin() + 5), "PATCH");
-        std::remove(chemin_test(nom).c_str());
+    const struct {
+        const char *nom, *entete;
+    } cas[] = {{"p.bps", "BPS1"}, {"p.BPS", "BPS1"}, {"p.Bps", "BPS1"},
+               {"p.ips", "PATCH"}, {"p.bpsx", "PATCH"}, {"bps", "PATCH"}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_TRUE(creer(s, t, c.nom).ok);
+        const Octets_bruts p = lire_octets(chemin_test(c.nom));
+        const std::string entete = c.entete;
+        ASSERT_GE(p.size(), entete.size());
+        EXPECT_EQ(std::string(p.begin(), p.begin() + entete.size()), entete);
+        std::remove(chemin_test(c.nom).c_str());
     }
     // The 16 MiB limit is IPS's alone.
     const std::size_t grand = (std::size_t(16) << 20) + 100;

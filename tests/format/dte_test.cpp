@@ -135,36 +135,35 @@ Passage lancer(const std::string& source, const std::string& destination, std::i
     return {ok, console};
 }
 
-TEST(OptimiserDte, FileAndConsoleTable)
+// Runs that succeed: the console's table and the file of pairs.
+TEST(OptimiserDte, Runs)
 {
-    const std::string src = chemin_test("src.txt"), dst = chemin_test("dst.txt");
-    // CR LF line ends are line feeds; markers and the line ends pair with nothing.
-    ecrire(src, "<PT0001>\r\nabab cd\r\n<PT0002>\r\nab<FIN>\r\n");
-    const Passage r = lancer(src, dst, 3);
-    EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.console, "DTE\tApparitions\n\"ab\"\t3\n\" c\"\t1\n\"\0\0\"\t0\nScore : 4\n"s);
-    EXPECT_EQ(lire(dst), "ab\n c\n\0\0\n"s);
-}
-
-TEST(OptimiserDte, NoPassEmptiesTheDestination)
-{
-    const std::string src = chemin_test("src.txt"), dst = chemin_test("dst.txt");
-    ecrire(src, "abab");
-    ecrire(dst, "old");
-    const Passage r = lancer(src, dst, 0);
-    EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.console, "DTE\tApparitions\nScore : 0\n");
-    EXPECT_EQ(lire(dst), "");
-}
-
-TEST(OptimiserDte, DestinationThatIsTheSource)
-{
-    const std::string src = chemin_test("meme.txt");
-    ecrire(src, "abab");
-    const Passage r = lancer(src, src, 1);
-    EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.console, "DTE\tApparitions\n\"ab\"\t2\nScore : 2\n");
-    EXPECT_EQ(lire(src), "ab\n");
+    struct Cas {
+        const char* nom;
+        std::string source;
+        const char* ancienne;  // the destination's text before the run; nullptr: no destination yet
+        bool sur_la_source;    // the destination named like the source
+        std::int32_t n;
+        std::string console, paires;
+    } cas[] = {
+        // CR LF line ends are line feeds; markers and the line ends pair with nothing.
+        {"console and file", "<PT0001>\r\nabab cd\r\n<PT0002>\r\nab<FIN>\r\n", nullptr, false, 3,
+         "DTE\tApparitions\n\"ab\"\t3\n\" c\"\t1\n\"\0\0\"\t0\nScore : 4\n"s, "ab\n c\n\0\0\n"s},
+        {"no pass empties the destination", "abab", "old", false, 0, "DTE\tApparitions\nScore : 0\n", ""},
+        {"destination that is the source", "abab", nullptr, true, 1, "DTE\tApparitions\n\"ab\"\t2\nScore : 2\n", "ab\n"},
+    };
+    int i = 0;
+    for (const Cas& c : cas) {
+        const std::string src = chemin_test("src" + std::to_string(i));
+        const std::string dst = c.sur_la_source ? src : chemin_test("dst" + std::to_string(i));
+        ++i;
+        ecrire(src, c.source);
+        if (c.ancienne) ecrire(dst, c.ancienne);
+        const Passage r = lancer(src, dst, c.n);
+        EXPECT_TRUE(r.ok) << c.nom;
+        EXPECT_EQ(r.console, c.console) << c.nom;
+        EXPECT_EQ(lire(dst), c.paires) << c.nom;
+    }
 }
 
 TEST(OptimiserDte, FilesThatCannotBeOpened)

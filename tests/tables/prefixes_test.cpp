@@ -46,6 +46,15 @@ std::string cle_aleatoire(std::mt19937& rng, const std::vector<std::string>& dej
     return cle;
 }
 
+// A new entry: its code drawn over `octets` and its text over `lettres`,
+// each kept with the ones drawn before.
+void entree_aleatoire(std::mt19937& rng, std::vector<std::string>& codes, std::vector<std::string>& textes,
+                      const char* octets, const char* lettres)
+{
+    codes.push_back(cle_aleatoire(rng, codes, octets));
+    textes.push_back(cle_aleatoire(rng, textes, lettres));
+}
+
 std::string en_hexa(const std::string& octets)
 {
     static const char chiffres[] = "0123456789ABCDEF";
@@ -72,10 +81,8 @@ TEST(PlusLongueCorrespondance, MatchesTheLiteralWalkOnRandomTables)
         for (int charge = 1 + rng() % 3; charge > 0; --charge) {
             std::string lignes;
             for (int e = rng() % 30; e > 0; --e) {
-                const std::string code = cle_aleatoire(rng, codes, octets);
-                const std::string texte = cle_aleatoire(rng, textes, lettres);
-                codes.push_back(code);
-                textes.push_back(texte);
+                entree_aleatoire(rng, codes, textes, octets, lettres);
+                const std::string &code = codes.back(), &texte = textes.back();
                 std::string valeur;
                 for (char c : texte) valeur += c == '\n' ? std::string("\\n") : std::string(1, c);
                 lignes += en_hexa(code) + "=" + valeur + "\n";
@@ -226,10 +233,8 @@ TEST(PlusLongueCorrespondance, MatchesPlainMapsThroughLoadsAndRemovals)
         for (int tour = 0; tour < 8; ++tour) {
             std::string lignes;
             for (int e = rng() % 20; e > 0; --e) {
-                const std::string code = cle_aleatoire(rng, codes, octets);
-                const std::string texte = cle_aleatoire(rng, textes, lettres);
-                codes.push_back(code);
-                textes.push_back(texte);
+                entree_aleatoire(rng, codes, textes, octets, lettres);
+                const std::string &code = codes.back(), &texte = textes.back();
                 lignes += en_hexa(code) + "=" + texte + "\n";
                 m.extraction[code] = texte;
                 m.insertion[texte] = code;

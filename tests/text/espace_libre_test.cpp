@@ -404,9 +404,23 @@ TEST(EspaceLibre, MatchesLiteralModelOnRandomTexts)
         const bool partager = rng() % 4 != 0;
 
         // Strings from a small alphabet, so that some repeat; pointers at
-        // their starts and, now and then, inside them.
+        // their starts and, now and then, inside them. One time in three,
+        // long strings of one size that differ only in bytes 8 to 11, which
+        // their first, middle and last eight bytes leave out: strings that
+        // a hash of those words cannot tell apart.
+        const bool longues = essai % 3 == 0;
         std::vector<std::string> mots;
-        for (int i = 0; i < 8; ++i) mots.push_back(std::string(1 + rng() % 6, char('a' + rng() % 3)));
+        if (longues) {
+            std::string cadre(34 + rng() % 9, 'a');
+            for (char& c : cadre) c = char('a' + rng() % 3);
+            for (int i = 0; i < 8; ++i) {
+                std::string m = cadre;
+                m[8 + rng() % 4] = char('d' + rng() % 3);
+                mots.push_back(m);
+            }
+        } else {
+            for (int i = 0; i < 8; ++i) mots.push_back(std::string(1 + rng() % 6, char('a' + rng() % 3)));
+        }
         std::string texte;
         std::vector<std::uint32_t> valeurs;
         const int nombre = 1 + int(rng() % 30);
@@ -419,14 +433,15 @@ TEST(EspaceLibre, MatchesLiteralModelOnRandomTexts)
         }
         std::shuffle(valeurs.begin(), valeurs.end(), rng);
 
-        const std::size_t taille_rom = 64 + rng() % 256;
+        const std::size_t taille_rom = longues ? 1024 + rng() % 1024 : 64 + rng() % 256;
         std::string rom(taille_rom, '.');
         for (char& c : rom) c = char('A' + rng() % 26);
         Espace_libre e;
         Modele m{rom, std::vector<bool>(taille_rom, false), {}};
         const int nombre_aires = int(rng() % 6);
         for (int i = 0; i < nombre_aires; ++i) {
-            const std::int64_t d = rng() % taille_rom, f = std::min<std::int64_t>(taille_rom, d + rng() % 80);
+            const std::int64_t d = rng() % taille_rom,
+                               f = std::min<std::int64_t>(taille_rom, d + rng() % (longues ? 700 : 80));
             e.ajouter(d, f);
             for (std::int64_t k = d; k < f; ++k) m.libre[std::size_t(k)] = true;
         }
