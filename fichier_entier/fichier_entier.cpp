@@ -107,6 +107,16 @@ bool Fichier_entier::recopier(std::FILE* source, long long n)
     return true;
 }
 
+bool Fichier_entier::pousser()
+{
+    if (!flux_ || std::fflush(flux_) != 0) return false;
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Only a start: the pages go to the disk while the program goes on.
+    if (!temporaire_.empty()) ::sync_file_range(::fileno(flux_), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    return true;
+}
+
 bool Fichier_entier::valider()
 {
     if (!flux_) return false;

@@ -43,6 +43,11 @@ public:
     // changes. False on a short read or a failed write.
     bool recopier(std::FILE* source, long long n);
 
+    // Hands what was written so far to the system and, for a new file, has
+    // the disk start taking it, so that valider is left with less to wait
+    // for. False when the bytes could not be handed over.
+    bool pousser();
+
     // Flushes, syncs, closes and renames over the target. False when any
     // step failed: the target is then as it was and the temporary file gone.
     bool valider();

@@ -3,7 +3,10 @@
 // the literal one (same bytes checked) and how fast the stream decodes; then
 // the program's decompression of 1 and 16 MiB as a whole process against a
 // copy of its output by cp followed by sync of the copy, with the peak
-// memory of both.
+// memory of both. The decompression should stay within 1.5x the copy for
+// every kind at 16 MiB: it writes each block of its output on a thread of
+// its own, the disk taking it at once, while it decodes the next, so that
+// what is left at the end is little more than the last block.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <new>
 #include <random>
 
 #include "tests/sompak/literal.hpp"
@@ -366,10 +367,12 @@ TEST(Decompress, EveryStreamWrittenIsEnoughToDecodeItsData)
 
 TEST(Decompress, LargeDataComesInBlocks)
 {
-    // Sizes around the decoder's block of a megabyte, and several blocks.
+    // Sizes around the decoder's block of a megabyte, and several blocks,
+    // written by the decoding thread or by one of their own.
     std::mt19937 rng(5);
     const std::size_t mib = 1 << 20;
     const Suite_octets whole = echantillons::fabriquer(Genre::melange, 3 * mib + 100, 31);
+    for (bool en_fond : {false, true})
     for (std::size_t n : {mib - 1, mib, mib + 1, mib + 16, mib + 17, mib + 136, mib + 200, 3 * mib + 100}) {
         const Suite_octets in(whole.begin(), whole.begin() + std::ptrdiff_t(n));
         const Suite_octets stream = compress(in);
@@ -389,9 +392,10 @@ TEST(Decompress, LargeDataComesInBlocks)
                 ++blocks;
                 largest = std::max(largest, count);
                 return true;
-            });
-        ASSERT_EQ(used, stream.size()) << n;
-        ASSERT_EQ(out, in) << n;
+            },
+            en_fond);
+        ASSERT_EQ(used, stream.size()) << n << (en_fond ? " on a thread" : "");
+        ASSERT_EQ(out, in) << n << (en_fond ? " on a thread" : "");
         // Blocks of about a megabyte, whatever the size.
         EXPECT_LE(largest, mib + 8 * 17) << n;
         EXPECT_GE(blocks, n / (mib + 8 * 17)) << n;
@@ -406,22 +410,47 @@ TEST(Decompress, LargeDataComesInBlocks)
 
 TEST(Decompress, AWriteThatFailsStopsTheDecoding)
 {
-    const Suite_octets in = echantillons::fabriquer(Genre::texte, 3 << 20, 8);
+    // The second block is refused: the decoding stops there, or one block
+    // later when the blocks are written while the next is decoded; a stream
+    // that runs out in the third block still reports the write.
+    const Suite_octets in = echantillons::fabriquer(Genre::texte, 5 << 20, 8);
     const Suite_octets stream = compress(in);
-    int writes = 0;
+    for (bool en_fond : {false, true}) {
+        for (std::size_t available : {stream.size(), stream.size() / 2}) {
+            int writes = 0;
+            std::size_t given = 0;
+            const std::size_t result = sompak::decompresser_flux(
+                in.size(),
+                [&](std::uint8_t* to, std::size_t most) {
+                    const std::size_t k = std::min(most, available - given);
+                    std::copy(stream.begin() + std::ptrdiff_t(given), stream.begin() + std::ptrdiff_t(given + k), to);
+                    given += k;
+                    return k;
+                },
+                [&](const std::uint8_t*, std::size_t) { return ++writes < 2; }, en_fond);
+            EXPECT_EQ(result, sompak::donnees_non_ecrites) << en_fond << " " << available;
+            EXPECT_EQ(writes, 2) << en_fond << " " << available;
+            EXPECT_LT(given, stream.size()) << en_fond << " " << available;
+        }
+    }
+}
+
+TEST(Decompress, AnErrorOfTheWritingThreadComesOut)
+{
+    const Suite_octets in = echantillons::fabriquer(Genre::melange, 3 << 20, 9);
+    const Suite_octets stream = compress(in);
     std::size_t given = 0;
-    const std::size_t result = sompak::decompresser_flux(
-        in.size(),
-        [&](std::uint8_t* to, std::size_t most) {
-            const std::size_t k = std::min(most, stream.size() - given);
-            std::copy(stream.begin() + std::ptrdiff_t(given), stream.begin() + std::ptrdiff_t(given + k), to);
-            given += k;
-            return k;
-        },
-        [&](const std::uint8_t*, std::size_t) { return ++writes < 2; });
-    EXPECT_EQ(result, sompak::donnees_non_ecrites);
-    EXPECT_EQ(writes, 2);
-    EXPECT_LT(given, stream.size());
+    EXPECT_THROW(sompak::decompresser_flux(
+                     in.size(),
+                     [&](std::uint8_t* to, std::size_t most) {
+                         const std::size_t k = std::min(most, stream.size() - given);
+                         std::copy(stream.begin() + std::ptrdiff_t(given),
+                                   stream.begin() + std::ptrdiff_t(given + k), to);
+                         given += k;
+                         return k;
+                     },
+                     [&](const std::uint8_t*, std::size_t) -> bool { throw std::bad_alloc(); }, true),
+                 std::bad_alloc);
 }
 
 TEST(FileSize, LeavesThePositionAlone)

@@ -1,5 +1,7 @@
 #include "tools/sompak/codec.hpp"
 
+#include "tools/sompak/ecriture_en_fond.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -282,10 +284,56 @@ constexpr std::size_t donnees_groupe = 8 * copie_max;
 constexpr std::size_t bloc_flux = 64 * 1024;
 constexpr std::size_t bloc_donnees = 1024 * 1024;
 
-// Decodes one group from in[i], into out[o] on, until `limit`. A copy always
-// writes 17 bytes (the output has room past its end), the ones past its
-// length rewritten by what follows. `checked`: the stream may end inside
-// the group; false when it does.
+// Writes the `length` bytes of a copy from ring position s at out[o] on.
+// Ring position s was written `back` bytes ago, 1 to 256; the history
+// before the first byte made holds the ring's first zeros. Up to 17 bytes
+// are written whatever the length (the output has room past its end), the
+// ones past it rewritten by what follows.
+inline void recopier(std::uint8_t* out, std::size_t o, unsigned s, std::size_t length, unsigned decalage)
+{
+    const std::size_t back = ((decalage + o - s - 1) & 0xFF) + 1;
+    std::uint8_t* to = out + o;
+    const std::uint8_t* from = to - back;
+    // Far sources first, the most common: one way for every length. Nearer
+    // ones are read eight bytes at a time, each after the ones it repeats.
+    if (back >= 16) {
+        std::memcpy(to, from, 16);
+        to[16] = from[16];
+    } else if (back >= 8) {
+        std::memcpy(to, from, 8);
+        if (length > 8) {
+            std::memcpy(to + 8, from + 8, 8);
+            to[16] = from[16];
+        }
+    } else if (back == 1) {
+        std::memset(to, from[0], copie_max);
+    } else {
+        for (std::size_t k = 0; k < length; ++k) to[k] = from[k];
+    }
+}
+
+// One copy item, from its source byte at in[i]: its length is the high
+// half of a new length byte, whose low half waits in `en_attente` for the
+// next copy, or that low half.
+inline void copier(const std::uint8_t* in, std::size_t& i, std::uint8_t* out, std::size_t& o, unsigned decalage,
+                   int& en_attente)
+{
+    const unsigned s = in[i++];
+    std::size_t length;
+    if (en_attente < 0) {
+        const unsigned lengths = in[i++];
+        length = std::size_t(lengths >> 4) + copie_min;
+        en_attente = int(lengths & 0x0F);
+    } else {
+        length = std::size_t(en_attente) + copie_min;
+        en_attente = -1;
+    }
+    recopier(out, o, s, length, decalage);
+    o += length;
+}
+
+// Decodes one group from in[i], into out[o] on, until `limit`. `checked`:
+// the stream may end inside the group; false when it does.
 template <bool checked>
 inline bool decoder_groupe(const std::uint8_t* in, std::size_t& i, std::size_t end, std::uint8_t* out,
                         std::size_t& o, std::size_t limit, unsigned decalage, int& en_attente)
@@ -298,95 +346,98 @@ inline bool decoder_groupe(const std::uint8_t* in, std::size_t& i, std::size_t e
             out[o++] = in[i++];
             continue;
         }
-        const unsigned s = in[i++];
-        std::size_t length;
-        if (en_attente < 0) {
-            if (checked && i >= end) return false;
-            const std::uint8_t lengths = in[i++];
-            length = std::size_t(lengths >> 4) + copie_min;
-            en_attente = lengths & 0x0F;
-        } else {
-            length = std::size_t(en_attente) + copie_min;
-            en_attente = -1;
-        }
-        // Ring position s was written `back` bytes ago, 1 to 256; the
-        // history before the first byte made holds the ring's first zeros.
-        const std::size_t back = ((decalage + o - s - 1) & 0xFF) + 1;
-        std::uint8_t* to = out + o;
-        const std::uint8_t* from = to - back;
-        if (back >= 8) {
-            // Eight bytes at a time, each read after the ones it may repeat.
-            std::memcpy(to, from, 8);
-            std::memcpy(to + 8, from + 8, 8);
-            to[16] = from[16];
-        } else if (back == 1) {
-            std::memset(to, from[0], copie_max);
-        } else {
-            for (int k = 0; k < copie_max; ++k) to[k] = from[k];
-        }
-        o += length;
+        if (checked && en_attente < 0 && i + 1 >= end) return false;
+        copier(in, i, out, o, decalage, en_attente);
     }
     return true;
 }
 
-// One whole group whose stream bytes are at hand and whose data fits before
-// the end: no checks, and the literals before each copy moved at once, for
-// the control bits follow no pattern a branch could guess. Both literals
-// and copies move more bytes than they stand for (the stream and the data
-// have room past their ends); the next item writes over them.
-inline void decoder_groupe_entier(const std::uint8_t* in, std::size_t& i, std::uint8_t* out,
-                             std::size_t& o, unsigned decalage, int& en_attente)
+// Group after group while the stream at hand and the room allow (each
+// group begins with end - i >= 17 and o <= stop): no checks, and the
+// literals before each copy moved at once, for the control bits follow no
+// pattern a branch could guess. Literals move more bytes than they stand
+// for (the stream and the data have room past their ends); the next item
+// writes over them. Whether a length byte is open is told by where the
+// code stands (the two halves below) rather than by a test at each copy,
+// which would follow the literals' lack of pattern.
+inline void decoder_groupes(const std::uint8_t* in, std::size_t& i_, std::size_t end, std::uint8_t* out,
+                            std::size_t& o_, std::size_t stop, unsigned decalage, int& en_attente)
 {
-    std::uint32_t bits = std::uint32_t(in[i++]) << 24;  // the items left, first at the top
-    int left = 8;
-    for (;;) {
-        const int litteraux = __builtin_clz(~bits);  // at most `left`: zeros follow them
+    std::size_t i = i_, o = o_;
+    std::uint32_t bits = 0;  // the group's items left, first at the top
+    int left = 0;
+    unsigned basse = 0;      // the open length byte's low half
+    // The literals up to the next copy, or to the end of the group.
+    auto litteraux = [&] {
+        const int n = __builtin_clz(~bits);  // at most `left`: zeros follow them
         std::memcpy(out + o, in + i, 8);
-        i += std::size_t(litteraux);
-        o += std::size_t(litteraux);
-        left -= litteraux;
-        if (left == 0) return;
-        bits <<= litteraux + 1;
-        --left;
-        const unsigned s = in[i++];
-        std::size_t length;
-        if (en_attente < 0) {
-            const std::uint8_t lengths = in[i++];
-            length = std::size_t(lengths >> 4) + copie_min;
-            en_attente = lengths & 0x0F;
-        } else {
-            length = std::size_t(en_attente) + copie_min;
-            en_attente = -1;
-        }
-        const std::size_t back = ((decalage + o - s - 1) & 0xFF) + 1;
-        std::uint8_t* to = out + o;
-        const std::uint8_t* from = to - back;
-        if (back >= 8 && length <= 8) {
-            std::memcpy(to, from, 8);
-        } else if (back >= 16) {
-            std::memcpy(to, from, 16);
-            to[16] = from[16];
-        } else if (back >= 8) {
-            std::memcpy(to, from, 8);
-            std::memcpy(to + 8, from + 8, 8);
-            to[16] = from[16];
-        } else if (back == 1) {
-            std::memset(to, from[0], copie_max);
-        } else {
-            for (std::size_t k = 0; k < length; ++k) to[k] = from[k];
-        }
-        o += length;
-        if (left == 0) return;
+        i += std::size_t(n);
+        o += std::size_t(n);
+        left -= n;
+        if (left == 0) return false;
+        bits <<= n + 1;
+        --left;  // the copy's
+        return true;
+    };
+    if (en_attente >= 0) {
+        basse = unsigned(en_attente);
+        goto items_b;
     }
+items_a:  // no length byte open
+    if (left == 0) {
+        if (end - i < flux_groupe || o > stop) goto fin_a;
+        bits = std::uint32_t(in[i++]) << 24;
+        left = 8;
+    }
+    if (!litteraux()) goto items_a;
+    {
+        const unsigned s = in[i], lengths = in[i + 1];
+        i += 2;
+        const std::size_t length = std::size_t(lengths >> 4) + copie_min;
+        basse = lengths & 0x0F;
+        recopier(out, o, s, length, decalage);
+        o += length;
+    }
+items_b:  // the low half of a length byte waiting
+    if (left == 0) {
+        if (end - i < flux_groupe || o > stop) goto fin_b;
+        bits = std::uint32_t(in[i++]) << 24;
+        left = 8;
+    }
+    if (!litteraux()) goto items_b;
+    {
+        const unsigned s = in[i++];
+        const std::size_t length = std::size_t(basse) + copie_min;
+        recopier(out, o, s, length, decalage);
+        o += length;
+    }
+    goto items_a;
+fin_a:
+    en_attente = -1;
+    i_ = i;
+    o_ = o;
+    return;
+fin_b:
+    en_attente = int(basse);
+    i_ = i;
+    o_ = o;
 }
 
 }  // namespace
 
-std::size_t decompresser_flux(std::size_t size, const Lire_flux& read, const Ecrire_donnees& write)
+std::size_t decompresser_flux(std::size_t size, const Lire_flux& read, const Ecrire_donnees& write, bool en_fond)
 {
     if (size == 0) return 0;
     const std::size_t block = std::min(size, bloc_donnees);
-    std::vector<std::uint8_t> out(historique + block + donnees_groupe + copie_max, 0);
+    const std::size_t room = historique + block + donnees_groupe + copie_max;
+    // Written on a thread of its own, a block stays as it is while the
+    // next one is made in the other buffer.
+    const bool deux = en_fond && size > block;
+    std::vector<std::uint8_t> sorties[2];
+    sorties[0].resize(room, 0);
+    if (deux) sorties[1].resize(room);
+    std::uint8_t* out = sorties[0].data();
+    Ecriture_en_fond ecriture(write, deux);
     std::vector<std::uint8_t> in(bloc_flux + flux_groupe + copie_max + flux_groupe);
     std::size_t i = 0, end = 0, ecartes = 0;  // stream bytes before in[0]
     bool flux_fini = false;
@@ -394,12 +445,14 @@ std::size_t decompresser_flux(std::size_t size, const Lire_flux& read, const Ecr
     unsigned decalage = debut_anneau;               // ring position of out[o] is (decalage + o) mod 256
     int en_attente = -1;                         // low half of the open pair's length byte
     for (;;) {
-        const std::size_t limit = size - made <= out.size() ? historique + (size - made) : SIZE_MAX;
+        const std::size_t limit = size - made <= room ? historique + (size - made) : SIZE_MAX;
         if (o >= limit) break;
         if (o >= historique + block) {
             const std::size_t n = o - historique;
-            if (!write(out.data() + historique, n)) return donnees_non_ecrites;
-            std::memmove(out.data(), out.data() + o - historique, historique);
+            if (!ecriture.remettre(out + historique, n)) return donnees_non_ecrites;
+            std::uint8_t* suivante = deux && out == sorties[0].data() ? sorties[1].data() : sorties[0].data();
+            std::memmove(suivante, out + o - historique, historique);
+            out = suivante;
             decalage = (decalage + unsigned(n)) & 0xFF;
             made += n;
             o = historique;
@@ -421,16 +474,15 @@ std::size_t decompresser_flux(std::size_t size, const Lire_flux& read, const Ecr
             // the limit and the block allow: the checks above would let
             // each of them through.
             const std::size_t stop = std::min(limit - donnees_groupe, historique + block - 1);
-            do {
-                decoder_groupe_entier(in.data(), i, out.data(), o, decalage, en_attente);
-            } while (end - i >= flux_groupe && o <= stop);
+            decoder_groupes(in.data(), i, end, out, o, stop, decalage, en_attente);
         } else if (end - i >= flux_groupe) {
-            decoder_groupe<false>(in.data(), i, end, out.data(), o, limit, decalage, en_attente);
-        } else if (!decoder_groupe<true>(in.data(), i, end, out.data(), o, limit, decalage, en_attente)) {
-            return flux_epuise;
+            decoder_groupe<false>(in.data(), i, end, out, o, limit, decalage, en_attente);
+        } else if (!decoder_groupe<true>(in.data(), i, end, out, o, limit, decalage, en_attente)) {
+            // A write that failed before stopped the decoding first.
+            return ecriture.finir() ? flux_epuise : donnees_non_ecrites;
         }
     }
-    if (!write(out.data() + historique, size - made)) return donnees_non_ecrites;
+    if (!ecriture.remettre(out + historique, size - made) || !ecriture.finir()) return donnees_non_ecrites;
     return ecartes + i;
 }
 

@@ -59,9 +59,12 @@ using Ecrire_donnees = std::function<bool(const std::uint8_t* from, std::size_t 
 // Decodes exactly `size` bytes, asking `read` for the stream as it is needed
 // (in blocks, so that a little more may be read than is used) and handing
 // the data to `write` in large blocks. Returns the number of stream bytes
-// used, flux_epuise or donnees_non_ecrites. Holds about a megabyte, whatever
-// the size.
-std::size_t decompresser_flux(std::size_t size, const Lire_flux& read, const Ecrire_donnees& write);
+// used, flux_epuise or donnees_non_ecrites (a write that failed before the
+// stream ran out). Holds about a megabyte, whatever the size; two with
+// `en_fond`, where `write` is called on a thread of its own (one block at a
+// time, in order, all done on return) while the next block is decoded.
+std::size_t decompresser_flux(std::size_t size, const Lire_flux& read, const Ecrire_donnees& write,
+                              bool en_fond = false);
 
 // Decodes exactly `size` bytes into `output` from the `available` bytes at
 // `compressed` and returns the number of stream bytes used, or flux_epuise.

@@ -26,7 +26,8 @@ bool Fichier_ecrit::ecrire(const void* bytes, std::size_t count)
         } catch (const std::bad_alloc&) {
             echec_ = true;
         }
-    } else if (std::fwrite(bytes, 1, count, fichier_.flux()) != count) {
+    } else if (std::fwrite(bytes, 1, count, fichier_.flux()) != count || !fichier_.pousser()) {
+        // Each block is on its way to the disk at once: valider waits less.
         echec_ = true;
     }
     return !echec_;

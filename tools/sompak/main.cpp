@@ -109,13 +109,14 @@ int decompresser(const Reglages& s)
                     static_cast<unsigned long>(s.offset), s.rom.c_str());
         return 1;
     }
-    // The stream is read as far as it goes, up to the end of the ROM.
+    // The stream is read as far as it goes, up to the end of the ROM; each
+    // block of data is written while the next one is decoded.
     std::size_t lus;
     try {
         lus = sompak::decompresser_flux(
             std::size_t(n),
             [&](std::uint8_t* to, std::size_t most) { return std::fread(to, 1, most, rom.get()); },
-            [&](const std::uint8_t* from, std::size_t count) { return donnees.ecrire(from, count); });
+            [&](const std::uint8_t* from, std::size_t count) { return donnees.ecrire(from, count); }, true);
     } catch (const std::bad_alloc&) {
         std::printf("unable to allocate %s byte for data buffer\n", deux_fois(n).c_str());
         return 1;
