@@ -183,6 +183,27 @@ int findSequence(const Anneau& ring, int position, int& source)
     return best;
 }
 
+// The lengths of a pair of copies, shared by one byte: the first copy of a
+// pair writes it with its own length in the high half, the second fills
+// the low half.
+struct Longueurs {
+    std::size_t octet = 0;  // where the open pair's byte is
+    bool ouverte = false;
+
+    // A copy item: its source, then the pair's byte for the first of a pair.
+    void copie(std::vector<std::uint8_t>& output, int source, int length)
+    {
+        output.push_back(std::uint8_t(source));
+        if (ouverte) {
+            output[octet] |= std::uint8_t(length - copie_min);
+        } else {
+            octet = output.size();
+            output.push_back(std::uint8_t((length - copie_min) << 4));
+        }
+        ouverte = !ouverte;
+    }
+};
+
 std::size_t compressData(const std::uint8_t* input, std::vector<std::uint8_t>& output,
                          std::size_t size)
 {
@@ -197,8 +218,7 @@ std::size_t compressData(const std::uint8_t* input, std::vector<std::uint8_t>& o
 
     std::size_t control = 0;
     int items = 0;
-    std::size_t octet_longueurs = 0;
-    bool paire_ouverte = false;
+    Longueurs longueurs;
     int periode = 1;  // distance of the last full copy, when it was short
     output.push_back(0);
     while (done < size) {
@@ -217,14 +237,7 @@ std::size_t compressData(const std::uint8_t* input, std::vector<std::uint8_t>& o
                     output.push_back(0);
                     items = 0;
                 }
-                output.push_back(std::uint8_t(position - 1));
-                if (paire_ouverte) {
-                    output[octet_longueurs] |= std::uint8_t(copie_max - copie_min);
-                } else {
-                    octet_longueurs = output.size();
-                    output.push_back(std::uint8_t((copie_max - copie_min) << 4));
-                }
-                paire_ouverte = !paire_ouverte;
+                longueurs.copie(output, (position - 1) & 0xFF, copie_max);
                 ++items;
                 position = (position + copie_max) & 0xFF;
             }
@@ -254,14 +267,7 @@ std::size_t compressData(const std::uint8_t* input, std::vector<std::uint8_t>& o
             output.push_back(ring[position]);
             avance = 1;
         } else {
-            output.push_back(std::uint8_t(source));
-            if (paire_ouverte) {
-                output[octet_longueurs] |= std::uint8_t(length - copie_min);
-            } else {
-                octet_longueurs = output.size();
-                output.push_back(std::uint8_t((length - copie_min) << 4));
-            }
-            paire_ouverte = !paire_ouverte;
+            longueurs.copie(output, source, length);
             avance = length;
         }
         periode = !litteral && length == copie_max ? std::min((position - source) & 0xFF, periode_max) : 1;
