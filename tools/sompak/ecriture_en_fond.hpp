@@ -35,7 +35,7 @@ private:
     // Waits until no block is being written; the lock is held.
     void attendre(std::unique_lock<std::mutex>& verrou);
 
-    const Ecrire& write_;
+    const Ecrire write_;  // its own copy: the caller's may be a temporary
     std::thread fil_;
     std::mutex verrou_;
     std::condition_variable signal_;
