@@ -91,8 +91,6 @@ bool Espace_libre::placer(const Buffer& texte, Table_pointeurs& pointeurs, Fichi
     const std::size_t n = texte.bytes().size();
     const std::vector<Pointeur>& pts = pointeurs.pointeurs();
 
-    // The values were cut to the pointers' size when the text was inserted:
-    // past what that size can count, they no longer say where a string is.
     // One pass over the table: the smallest size, the first value outside
     // the text, and the values for the blocks.
     std::int32_t plus_petite = 4;
@@ -106,6 +104,8 @@ bool Espace_libre::placer(const Buffer& texte, Table_pointeurs& pointeurs, Fichi
         valeurs[i] = p.valeur;
         croissantes = croissantes && (i == 0 || valeurs[i - 1] <= p.valeur);
     }
+    // The values were cut to the pointers' size when the text was inserted:
+    // past what that size can count, they no longer say where a string is.
     if (plus_petite < 4 && n > (std::size_t(1) << (8 * plus_petite))) {
         messages << "La table de pointeurs de " + std::to_string(plus_petite) +
                         " octets ne peut pas désigner un texte de " + std::to_string(n) +

@@ -14,8 +14,6 @@ namespace placement {
 
 namespace {
 
-
-
 // Where the end code stands in the text. A one-byte code is found a bit
 // per byte in one pass over the text, so that the next one after any offset
 // is a word or two away instead of a search of its own; a longer code is
@@ -63,7 +61,6 @@ private:
     std::string_view octets_, code_;
     std::vector<std::uint64_t> mots_;  // bit i%64 of word i/64: byte i is the code
 };
-
 
 std::uint64_t lire64(const std::uint8_t* p)
 {
@@ -220,15 +217,12 @@ bool partager_taille(const std::uint8_t* texte, const std::vector<Bloc>& blocs, 
     return true;
 }
 
-
-
 void ajouter_zone(std::vector<Zone>& zones, std::int64_t debut, std::int64_t fin)
 {
     zones.emplace_back();
     zones.back().debut = debut;
     zones.back().fin = fin;
 }
-
 
 // The bytes a span changes: the whole span under a filler, else from its
 // first string to the end of its last (empty when it holds none).

@@ -134,9 +134,8 @@ private:
     std::int64_t dernier_taille_ = -1;
 };
 
-
 // The copies placed, span by span in ascending offset; debut_piece[i] is
-// where span i's begin, and its last entry the count.
+// where span i's strings begin, and its last entry the count.
 std::vector<Pose> poses_par_piece(const std::vector<Copie>& copies, std::size_t pieces,
                                   std::vector<Indice>& debut_piece);
 
