@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <system_error>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 Devant::Devant(std::size_t n, unsigned fils, Utile utile, Sonder sonder)
     : n_(n), utile_(std::move(utile)), sonder_(std::move(sonder))
 {
@@ -51,6 +57,11 @@ bool Devant::donner(std::size_t i, Trouve& r)
 
 void Devant::travailler()
 {
+#if defined(__linux__)
+    // The walk waits for nothing of these threads: where the cores are all
+    // busy, it goes first.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 5);
+#endif
     const std::size_t fenetre = tranches_.size();
     for (;;) {
         const std::size_t c = suivante_++;

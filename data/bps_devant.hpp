@@ -18,9 +18,10 @@
 // What the suffix array holds for one target position: the longest common
 // length, up to the comparisons' limit (0 when shorter than 2), at k in the
 // array, and the run of suffixes around k, at most 16 on each side, that
-// share as much. Sources past 4 GiB are not indexed.
+// share as much, with the source position at k. Sources past 4 GiB are
+// not indexed.
 struct Trouve {
-    std::uint32_t k = 0, l = 0, bas = 0, haut = 0;
+    std::uint32_t k = 0, l = 0, bas = 0, haut = 0, position = 0;
 };
 
 class Devant {

@@ -172,6 +172,9 @@ private:
     void lancer_devant()
     {
         constexpr std::size_t devant_min = std::size_t(1) << 20;
+        // More threads read the memory faster than the walk needs, and
+        // slow its own reads.
+        constexpr unsigned devant_max = 4;
         const unsigned coeurs = std::thread::hardware_concurrency();
         if (sa_.empty() || nt_ < devant_min || coeurs < 2) return;
         auto utile = [this](std::size_t p) {
@@ -181,7 +184,7 @@ private:
         };
         auto sonder = [this](const std::size_t* positions, std::size_t m, Trouve* r) { this->sonder(positions, m, r); };
         try {
-            devant_ = std::make_unique<Devant>(nt_, std::min(coeurs - 1, 7u), utile, sonder);
+            devant_ = std::make_unique<Devant>(nt_, std::min(coeurs - 1, devant_max), utile, sonder);
         } catch (const std::bad_alloc&) {
             devant_.reset();
         }
@@ -290,8 +293,10 @@ private:
         if (cible_rel_ < i) proposer(target_copy, cible_rel_, longueur_commune(t_ + cible_rel_, t_ + i, reste));
         if (best.longueur >= assez_long_curseur) return best;
 
-        // What the target already holds.
+        // What the target already holds; the slot of two places further is
+        // asked for now (the walk goes a byte at a time where it looks).
         hacher_jusqua(i);
+        if (reste >= 10) __builtin_prefetch(&tete_[hache(i + 2)]);
         if (reste >= 8) {
             // A candidate whose first two bytes differ saves nothing (a copy
             // costs two): no need to read it in the target.
@@ -347,7 +352,7 @@ private:
     {
         const Trouve& r = trouve(i);
         if (r.l == 0) return 0;
-        std::size_t choisi = static_cast<std::size_t>(sa_[r.k]);
+        std::size_t choisi = r.position;
         auto distance = [&](std::size_t p) { return p > source_rel_ ? p - source_rel_ : source_rel_ - p; };
         auto voir = [&](std::size_t k) {
             const std::size_t p = static_cast<std::size_t>(sa_[k]);
@@ -466,6 +471,7 @@ private:
             // The equally long neighbours, up to 16 on each side.
             x.k = x.bas = x.haut = static_cast<std::uint32_t>(meilleur_k);
             x.l = static_cast<std::uint32_t>(meilleur_l);
+            x.position = static_cast<std::uint32_t>(sa_[meilleur_k]);
             // Those two steps further are asked for while one is compared.
             for (int n = 0; n < 16 && x.bas > o.lo; ++n) {
                 if (x.bas >= o.lo + 3) __builtin_prefetch(s_ + sa_[x.bas - 3]);
