@@ -230,9 +230,10 @@ private:
         });
         bornes_.assign(65537, 0);
         std::size_t somme = 0;
+        const std::size_t derniere = paire(n_ - 1);
         for (std::size_t c = 0; c < 65536; ++c) {
             bornes_[c] = static_cast<std::uint32_t>(somme);
-            if (c == paire(n_ - 1)) ++somme;
+            if (c == derniere) ++somme;
             for (unsigned k = 0; k < fils_; ++k) {
                 const std::uint32_t x = places_[k][c];
                 places_[k][c] = static_cast<std::uint32_t>(somme);
@@ -263,8 +264,9 @@ private:
     // they come free.
     void affiner_seaux(std::uint32_t c0, std::uint32_t c1)
     {
-        std::vector<std::uint32_t> ordre;
-        for (std::uint32_t c = c0; c < c1; ++c) ordre.push_back(c);
+        std::vector<std::uint32_t> ordre;  // those of two suffixes or more
+        for (std::uint32_t c = c0; c < c1; ++c)
+            if (bornes_[c + 1] - bornes_[c] > 1) ordre.push_back(c);
         std::sort(ordre.begin(), ordre.end(), [&](std::uint32_t x, std::uint32_t y) {
             return bornes_[x + 1] - bornes_[x] > bornes_[y + 1] - bornes_[y];
         });
