@@ -355,8 +355,9 @@ private:
     }
 
     // The groups still tied after `profondeur` bytes, sorted by the ranks of
-    // the suffixes h bytes further (h doubling), ranks found by one pass
-    // over the array for the positions asked for.
+    // the suffixes as many bytes further as their members are known to
+    // share, round after round; the ranks found by one pass over the array
+    // for the positions asked for.
     bool departager();
 
     const Octet* s_;
