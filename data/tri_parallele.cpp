@@ -416,7 +416,11 @@ bool Tri::departager()
     // every word: a bit's rank among the others is one read away.
     Bits demandes(n_), debuts(n_);
     std::vector<std::uint32_t> ou;  // the place in the array, by rank among the positions asked for
-    while (!groupes.empty() && !echec_) {
+    // The bytes known shared grow at least by `profondeur` a round, most
+    // often twofold: a file that takes more rounds than a doubling from 64
+    // bytes to 4 GiB would is left to the other sort.
+    for (int tour = 0; !groupes.empty() && !echec_; ++tour) {
+        if (tour == 32) return false;
         // The suffix whose rank decides, for the member at k of group i:
         // as many bytes further as the group's members are known to share,
         // or past the run (the empty suffix there sorts before all others).
