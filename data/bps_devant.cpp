@@ -48,7 +48,12 @@ bool Devant::donner(std::size_t i, Trouve& r)
         signal_.notify_all();
     }
     const Tranche& t = *tranches_[c % tranches_.size()];
-    if (t.numero.load(std::memory_order_acquire) != c) return false;
+    if (t.numero.load(std::memory_order_acquire) != c) {
+        // Searching here too would only do that thread's work again.
+        std::unique_lock<std::mutex> verrou(mutex_);
+        signal_.wait(verrou, [&] { return !(t.occupee && t.remplie == c) || t.numero == c; });
+        if (t.numero.load(std::memory_order_acquire) != c) return false;
+    }
     const std::size_t j = i & (tranche - 1);
     if (!t.fait[j]) return false;
     r = t.r[j];
@@ -75,6 +80,7 @@ void Devant::travailler()
             if (fin_) return;
             if (c < courante_) continue;  // the walk is past it
             t.occupee = true;
+            t.remplie = c;
         }
         auto liberer = [&] {
             {

@@ -38,8 +38,9 @@ public:
     Devant(const Devant&) = delete;
     Devant& operator=(const Devant&) = delete;
 
-    // What was found at i, when a thread has it; the walk asks for
-    // positions that never go down.
+    // What was found at i, when a thread has it, or once the thread that
+    // is at its slice is done; the walk asks for positions that never go
+    // down.
     bool donner(std::size_t i, Trouve& r);
 
 private:
@@ -50,7 +51,8 @@ private:
         std::atomic<std::size_t> numero{SIZE_MAX};  // the slice it holds, once whole
         std::vector<Trouve> r;
         std::vector<std::uint8_t> fait;
-        bool occupee = false;  // a thread fills it (under mutex_)
+        bool occupee = false;       // a thread fills it (under mutex_)
+        std::size_t remplie = 0;    // with that slice
     };
 
     void travailler();

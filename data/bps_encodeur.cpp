@@ -304,9 +304,12 @@ private:
             const std::size_t p = e.position();
             if (p > 0 && e.debut == deux(i)) proposer(target_copy, p - 1, longueur_commune(t_ + p - 1, t_ + i, reste));
         }
-        // Anywhere in the source.
+        // Anywhere in the source. What saves less than two bytes is not
+        // taken (the walk writes a literal then), and a copy costs two
+        // bytes at least: a match too short to save more than that, or more
+        // than the best so far, changes nothing, and is not looked at.
         std::size_t pos = 0;
-        const std::size_t l = chercher(i, pos);
+        const std::size_t l = chercher(i, pos, std::max(2L, best.gain() + 1) + 2);
         if (l > 0) proposer(source_copy, pos, l);
         return best;
     }
@@ -346,12 +349,14 @@ private:
     }
 
     // The longest match of the target from i on (m bytes) in the source; 0
-    // when none is two bytes long. Of equally long ones, a near neighbour
+    // when none is two bytes long, or `utile` bytes long where the search
+    // stopped short of its limit. Of equally long ones, a near neighbour
     // of the source cursor is taken, whose move costs less.
-    std::size_t chercher(std::size_t i, std::size_t& pos)
+    std::size_t chercher(std::size_t i, std::size_t& pos, long utile)
     {
         const Trouve& r = trouve(i);
-        if (r.l == 0) return 0;
+        const std::size_t m = nt_ - i;
+        if (r.l == 0 || (r.l < std::min(m, comparaison_max) && long(r.l) < utile)) return 0;
         std::size_t choisi = r.position;
         auto distance = [&](std::size_t p) { return p > source_rel_ ? p - source_rel_ : source_rel_ - p; };
         auto voir = [&](std::size_t k) {
@@ -361,7 +366,6 @@ private:
         for (std::size_t k = r.k; k > r.bas;) voir(--k);
         for (std::size_t k = r.k; k < r.haut;) voir(++k);
         pos = choisi;
-        const std::size_t m = nt_ - i;
         if (r.l == std::min(m, comparaison_max)) return longueur_commune(s_ + pos, t_ + i, std::min(m, ns_ - pos));
         return r.l;
     }
