@@ -296,24 +296,30 @@ bool Suffixes::trier(const std::uint8_t* s, std::size_t n)
     bits_ = 1;
     while ((std::size_t(1) << bits_) < n) ++bits_;
     masque_ = (std::uint64_t(1) << bits_) - 1;
+    // On several cores where the file is not mostly repeats, a part of the
+    // array at a time; libdivsufsort otherwise, and for small files, where
+    // threads would not pay; past source_tassee_min, by induction on one
+    // core. Each of the last two starts from a zone of its own.
+    if (n >= tri_parallele_min) {
+        try {
+            zone_ = Zone<std::uint8_t>(taille_tassee(n, bits_));
+            if (trier_en_parallele(s, n, Tasse{zone_.data(), 0, bits_})) {
+                n_ = n;
+                return true;
+            }
+        } catch (const std::bad_alloc&) {
+        }
+        zone_ = Zone<std::uint8_t>();
+    }
     if (n <= source_tassee_min) {
         if (!trier_court(s, n)) return false;
     } else {
-        // On several cores, a part of the array at a time; else by
-        // induction on one core, into a zone of zeros again.
-        bool fait = false;
         try {
             zone_ = Zone<std::uint8_t>(taille_tassee(n, bits_));
-            fait = trier_en_parallele(s, n, Tasse{zone_.data(), 0, bits_});
-            if (!fait) {
-                zone_ = Zone<std::uint8_t>();
-                zone_ = Zone<std::uint8_t>(taille_tassee(n, bits_));
-            }
         } catch (const std::bad_alloc&) {
-            zone_ = Zone<std::uint8_t>();
             return false;
         }
-        if (!fait && !trier_suffixes(s, n, zone_.data(), bits_)) {
+        if (!trier_suffixes(s, n, zone_.data(), bits_)) {
             zone_ = Zone<std::uint8_t>();
             return false;
         }
@@ -333,10 +339,7 @@ bool Suffixes::trier_court(const std::uint8_t* s, std::size_t n)
         return false;
     }
     saidx_t* const sa = reinterpret_cast<saidx_t*>(zone_.data());
-    // On several cores where the file is not mostly repeats; libdivsufsort
-    // otherwise, and for small files, where threads would not pay.
-    const bool fait = n >= tri_parallele_min && trier_en_parallele(s, n, reinterpret_cast<std::uint32_t*>(sa));
-    if (!fait && divsufsort(s, sa, static_cast<saidx_t>(n)) != 0) {
+    if (divsufsort(s, sa, static_cast<saidx_t>(n)) != 0) {
         zone_ = Zone<std::uint8_t>();
         return false;
     }

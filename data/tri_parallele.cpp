@@ -150,23 +150,30 @@ private:
         return tasse_.o ? static_cast<std::uint32_t>(tasse_.get(k)) : sa_[k];
     }
 
-    // The m entries of sa_ into `sortie` from entry `debut` on, a byte at a
-    // time once at a byte's bound (the bytes after are not written yet).
+    // The m entries of sa_ into `sortie` from entry `debut` on: one at a
+    // time up to a byte's bound, then a byte at a time, each thread its run
+    // of a multiple of eight entries (which ends at a byte's bound). The
+    // bytes after them are not written yet.
     void tasser(Tasse sortie, std::size_t debut, std::size_t m)
     {
-        std::size_t k = 0;
-        for (; k < m && (sortie.debut + (debut + k) * sortie.bits) % 8 != 0; ++k) sortie.set(debut + k, sa_[k]);
-        std::uint8_t* o = sortie.o + (sortie.debut + (debut + k) * sortie.bits) / 8;
-        std::uint64_t reserve = 0;
-        unsigned en_reserve = 0;
-        for (; k < m; ++k) {
-            reserve |= std::uint64_t(sa_[k]) << en_reserve;
-            for (en_reserve += sortie.bits; en_reserve >= 8; en_reserve -= 8) {
-                *o++ = static_cast<std::uint8_t>(reserve);
-                reserve >>= 8;
+        std::size_t k0 = 0;
+        for (; k0 < m && (sortie.debut + (debut + k0) * sortie.bits) % 8 != 0; ++k0) sortie.set(debut + k0, sa_[k0]);
+        const std::size_t reste = m - k0, par = ((reste + fils_ - 1) / fils_ + 7) / 8 * 8;
+        en_parallele([&](unsigned f) {
+            const std::size_t a = k0 + std::min(reste, f * par), b = k0 + std::min(reste, (f + 1) * par);
+            if (a >= b) return;
+            std::uint8_t* o = sortie.o + (sortie.debut + (debut + a) * sortie.bits) / 8;
+            std::uint64_t reserve = 0;
+            unsigned en_reserve = 0;
+            for (std::size_t k = a; k < b; ++k) {
+                reserve |= std::uint64_t(sa_[k]) << en_reserve;
+                for (en_reserve += sortie.bits; en_reserve >= 8; en_reserve -= 8) {
+                    *o++ = static_cast<std::uint8_t>(reserve);
+                    reserve >>= 8;
+                }
             }
-        }
-        if (en_reserve > 0) *o = static_cast<std::uint8_t>(*o | reserve);
+            if (en_reserve > 0) *o = static_cast<std::uint8_t>(*o | reserve);
+        });
     }
 
     // [debut, fin) of the n positions for thread k of fils_.
