@@ -66,6 +66,25 @@ using Ecrire_donnees = std::function<bool(const std::uint8_t* from, std::size_t 
 std::size_t decompresser_flux(std::size_t size, const Lire_flux& read, const Ecrire_donnees& write,
                               bool en_fond = false);
 
+// As decompresser_flux with `en_fond`, the decoding spread over `fils`
+// threads besides the caller's, which reads the stream and walks its groups
+// ahead of them: the data is cut into blocks of about `bloc` bytes (at
+// least 1 KiB; the first three smaller), each decoded by a thread of its
+// own, and written in order. Each block's stream is held as it is read,
+// never more than the data needs and one read of 64 KiB; about `fils` + 2
+// blocks of data and their streams are held, and `fils` + 1 of twice that.
+// Data whose first block has fewer than `courtes_par_kio` copies shorter
+// than 17 per KiB decodes faster than it is written: like data of one
+// block or less, or when no thread is to be had, it is decoded by
+// decompresser_flux. Same results as decompresser_flux for every stream
+// and number of threads.
+std::size_t decompresser_en_parallele(std::size_t size, const Lire_flux& read, const Ecrire_donnees& write,
+                                      unsigned fils, std::size_t bloc = std::size_t(1) << 20,
+                                      unsigned courtes_par_kio = 48);
+
+// The processors this process may run on.
+unsigned processeurs_disponibles();
+
 // Decodes exactly `size` bytes into `output` from the `available` bytes at
 // `compressed` and returns the number of stream bytes used, or flux_epuise.
 std::size_t decompressData(const std::uint8_t* compressed, std::size_t available,
