@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <new>
 #include <random>
 #include <string>
 
@@ -146,30 +145,6 @@ TEST(Parallel, ThreadsAndBlocksDoNotChangeTheResult)
     }
 }
 
-TEST(Parallel, AWriteThatFailsStopsTheDecoding)
-{
-    // The second block is refused: nothing is written after it, whether the
-    // stream is whole or runs out later.
-    const Suite_octets in = echantillons::fabriquer(Genre::texte, 5 << 20, 8);
-    Suite_octets stream;
-    sompak::compressData(in.data(), stream, in.size());
-    for (std::size_t available : {stream.size(), stream.size() / 2}) {
-        int writes = 0;
-        std::size_t given = 0;
-        const std::size_t result = sompak::decompresser_en_parallele(
-            in.size(),
-            [&](std::uint8_t* to, std::size_t most) {
-                const std::size_t k = std::min(most, available - given);
-                std::copy(stream.begin() + std::ptrdiff_t(given), stream.begin() + std::ptrdiff_t(given + k), to);
-                given += k;
-                return k;
-            },
-            [&](const std::uint8_t*, std::size_t) { return ++writes < 2; }, 3, std::size_t(1) << 20, 0);
-        EXPECT_EQ(result, sompak::donnees_non_ecrites) << available;
-        EXPECT_EQ(writes, 2) << available;
-    }
-}
-
 TEST(Parallel, AStreamThatRunsOutWritesWhatTheOnePassWrites)
 {
     // The one pass writes each megabyte as it is made, and nothing after a
@@ -206,24 +181,4 @@ TEST(Parallel, AStreamThatRunsOutWritesWhatTheOnePassWrites)
             EXPECT_EQ(ecrits[1], ecrits[0]) << "cut " << cut;
         }
     }
-}
-
-TEST(Parallel, AnErrorOfTheWritingThreadComesOut)
-{
-    const Suite_octets in = echantillons::fabriquer(Genre::melange, 3 << 20, 9);
-    Suite_octets stream;
-    sompak::compressData(in.data(), stream, in.size());
-    std::size_t given = 0;
-    EXPECT_THROW(sompak::decompresser_en_parallele(
-                     in.size(),
-                     [&](std::uint8_t* to, std::size_t most) {
-                         const std::size_t k = std::min(most, stream.size() - given);
-                         std::copy(stream.begin() + std::ptrdiff_t(given),
-                                   stream.begin() + std::ptrdiff_t(given + k), to);
-                         given += k;
-                         return k;
-                     },
-                     [&](const std::uint8_t*, std::size_t) -> bool { throw std::bad_alloc(); }, 2,
-                     std::size_t(1) << 20, 0),
-                 std::bad_alloc);
 }

@@ -140,22 +140,26 @@ inline void decoder_groupes(const std::uint8_t* in, std::size_t& i_, std::size_t
         --left;  // the copy's
         return true;
     };
+    // The next group's control byte, when the stream and the room allow
+    // one; groups of eight literals, as packed data is, are made at once.
+    auto groupe = [&] {
+        for (;;) {
+            if (end - i < flux_groupe || o > stop) return false;
+            if (in[i] != 0xFF) break;
+            poser_huit(out + o, in + i + 1);
+            i += 9;
+            o += 8;
+        }
+        bits = std::uint32_t(in[i++]) << 24;
+        left = 8;
+        return true;
+    };
     if (en_attente >= 0) {
         basse = unsigned(en_attente);
         goto items_b;
     }
 items_a:  // no length byte open
-    if (left == 0) {
-        if (end - i < flux_groupe || o > stop) goto fin_a;
-        if (in[i] == 0xFF) {  // eight literals, as packed data is
-            poser_huit(out + o, in + i + 1);
-            i += 9;
-            o += 8;
-            goto items_a;
-        }
-        bits = std::uint32_t(in[i++]) << 24;
-        left = 8;
-    }
+    if (left == 0 && !groupe()) goto fin_a;
     if (!litteraux()) goto items_a;
     {
         const unsigned s = in[i], lengths = in[i + 1];
@@ -166,17 +170,7 @@ items_a:  // no length byte open
         o += length;
     }
 items_b:  // the low half of a length byte waiting
-    if (left == 0) {
-        if (end - i < flux_groupe || o > stop) goto fin_b;
-        if (in[i] == 0xFF) {  // eight literals, as packed data is
-            poser_huit(out + o, in + i + 1);
-            i += 9;
-            o += 8;
-            goto items_b;
-        }
-        bits = std::uint32_t(in[i++]) << 24;
-        left = 8;
-    }
+    if (left == 0 && !groupe()) goto fin_b;
     if (!litteraux()) goto items_b;
     {
         const unsigned s = in[i++];
