@@ -1,13 +1,15 @@
-// Decoding on several threads. The calling thread reads the stream and walks
-// its groups, cutting the data into blocks at the first group start past
-// each multiple of the block size; each block is decoded by a thread of its
-// own. A block's first 256 bytes of history are the end of the block
-// before, not made yet: the block is decoded into 16-bit cells, where
-// 256 + h stands for history byte h, until its last 256 cells hold no such
-// value, and from there on into bytes. Once the block before has its last
-// 256 bytes, the cells become bytes: its own last 256 first, so that the
-// next block can go on, then the rest. A thread of its own writes the
-// blocks in order as they are done.
+// Decoding on several threads. The calling thread walks the stream's groups,
+// read ahead of it by a thread of its own, and cuts the data into blocks at
+// group ends: a block ends at the first group end past its target, and the
+// ends of the one-pass decoder's blocks of a megabyte are among them, so
+// that a stream that runs out has the same data written before it is
+// refused. Each block is decoded by a thread of its own. A block's first
+// 256 bytes of history are the end of the block before, not made yet: the
+// block is decoded into 16-bit cells, where 256 + h stands for history byte
+// h, until its last 256 cells hold no such value, and from there on into
+// bytes. Once the block before has its last 256 bytes, the cells become
+// bytes: its own last 256 first, so that the next block can go on, then the
+// rest. A thread of its own writes the blocks in order as they are done.
 #include <sched.h>
 
 #include <algorithm>
@@ -204,7 +206,8 @@ public:
         std::size_t courtes = 0;
         while (p.donnees < echantillon) {
             if (lu0_ - p.flux < flux_groupe && !fini0_) {
-                const std::size_t n = read(in + lu0_, std::min(bloc_lecture, capacite_ - lu0_));
+                const std::size_t most = std::min({bloc_lecture, capacite_ - lu0_, lecture_max_ - lu0_});
+                const std::size_t n = most ? read(in + lu0_, most) : 0;
                 lu0_ += n;
                 fini0_ = n == 0;
                 continue;
