@@ -5,10 +5,13 @@
 // source, found in the source's suffix array.
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <thread>
 
 #include "data/avancement.hpp"
 #include "data/bps.hpp"
 #include "data/bps_actions.hpp"
+#include "data/bps_devant.hpp"
 #include "data/longueur_commune.hpp"
 #include "data/suffixes.hpp"
 #include "data/zone.hpp"
@@ -76,14 +79,6 @@ struct Choix {
     long gain() const { return static_cast<long>(longueur) - cout; }
 };
 
-// What the suffix array holds for one target position, whatever the
-// cursors: the longest common length, up to comparaison_max (0 when shorter
-// than 2), at k in the array, and the run of suffixes around k, at most 16
-// on each side, that share as much.
-struct Trouve {
-    std::size_t k = 0, l = 0, bas = 0, haut = 0;
-};
-
 // One search of the array in progress: q (mq bytes compared at most), its
 // pair's range [lo, hi), the range [a, b) left, and the common lengths at
 // its bounds.
@@ -126,6 +121,7 @@ public:
         ecrire_nombre(out_, nt_);
         ecrire_nombre(out_, 0);
 
+        lancer_devant();
         std::size_t i = 0;
         Choix actuel = meilleur(0, 0);
         while (i < nt_) {
@@ -148,6 +144,7 @@ public:
             if (i < nt_) actuel = meilleur(i, lit_n_);
         }
         vider_litteraux();
+        devant_.reset();
 
         ecrire_crc(out_, crc32(s_, ns_));
         crc_cible(nt_);
@@ -167,6 +164,27 @@ private:
         prochain_ = i + pas;
         if (avancement_) avancement_->pourcentage(ns_ + i, ns_ + nt_);
         if (relacher_ && i > pas) relacher_(crc_cible(i - pas));
+    }
+
+    // The other cores search the array ahead of the walk, where the source
+    // does not go on as the target at the same place (elsewhere the walk
+    // does not search). Without them, the walk searches alone.
+    void lancer_devant()
+    {
+        constexpr std::size_t devant_min = std::size_t(1) << 20;
+        const unsigned coeurs = std::thread::hardware_concurrency();
+        if (sa_.empty() || nt_ < devant_min || coeurs < 2) return;
+        auto utile = [this](std::size_t p) {
+            if (p >= ns_) return true;
+            const std::size_t m = std::min({assez_long_curseur, nt_ - p, ns_ - p});
+            return longueur_commune(s_ + p, t_ + p, m) < assez_long_curseur;
+        };
+        auto sonder = [this](const std::size_t* positions, std::size_t m, Trouve* r) { this->sonder(positions, m, r); };
+        try {
+            devant_ = std::make_unique<Devant>(nt_, std::min(coeurs - 1, 7u), utile, sonder);
+        } catch (const std::bad_alloc&) {
+            devant_.reset();
+        }
     }
 
     // The target's CRC, taken up to `fin` as the walk goes (the bytes are
@@ -343,30 +361,46 @@ private:
         return r.l;
     }
 
-    // What the suffix array holds for target position i, from the batch of
-    // the positions from i on when i is not in the last one: the searches of
-    // a batch go step by step together, so that their misses in the array
-    // and in the source overlap instead of following one another. What is
-    // found does not depend on the cursors, and the encoder moves forward:
-    // the positions of a batch that the walk skips are the only waste.
+    // What the suffix array holds for target position i: from the threads
+    // that look ahead of the walk, or from the batch of the positions from
+    // i on when i is not in the last one. The searches of a batch go step
+    // by step together, so that their misses in the array and in the
+    // source overlap instead of following one another. What is found does
+    // not depend on the cursors, and the encoder moves forward: the
+    // positions of a batch that the walk skips are the only waste.
     const Trouve& trouve(std::size_t i)
     {
         if (i >= lot_debut_ && i < lot_debut_ + lot_n_) {
             lot_utilise_ = std::max(lot_utilise_, i - lot_debut_ + 1);
             return lot_[i - lot_debut_];
         }
+        if (devant_ && devant_->donner(i, lot_[0])) {
+            lot_debut_ = i;
+            lot_n_ = 1;
+            return lot_[0];
+        }
         // Twice as many as the walk used of the last batch: where copies
         // follow one another closely, fewer positions are looked up ahead.
         lot_debut_ = i;
         lot_n_ = std::min({std::clamp<std::size_t>(2 * lot_utilise_, 2, taille_lot), nt_ - i});
         lot_utilise_ = 1;
+        std::size_t positions[taille_lot];
+        for (std::size_t j = 0; j < lot_n_; ++j) positions[j] = i + j;
+        sonder(positions, lot_n_, lot_);
+        return lot_[0];
+    }
+
+    // The searches of the array for m target positions (at most taille_lot)
+    // together, into r.
+    void sonder(const std::size_t* positions, std::size_t m, Trouve* r) const
+    {
         Sonde sondes[taille_lot];
         std::size_t actives = 0;
-        for (std::size_t j = 0; j < lot_n_; ++j) {
-            lot_[j] = Trouve();
+        for (std::size_t j = 0; j < m; ++j) {
+            r[j] = Trouve();
             Sonde& o = sondes[j];
-            o.q = t_ + i + j;
-            o.mq = std::min(nt_ - i - j, comparaison_max);
+            o.q = t_ + positions[j];
+            o.mq = std::min(nt_ - positions[j], comparaison_max);
             o.fini = true;
             if (sa_.empty() || o.mq < 2) continue;
             const std::size_t cle = std::size_t(o.q[0]) << 8 | o.q[1];
@@ -388,7 +422,7 @@ private:
         // The first suffix not below q; every suffix between two bounds
         // shares with q at least the smaller of the bounds' common lengths.
         while (actives > 0) {
-            for (std::size_t j = 0; j < lot_n_; ++j) {
+            for (std::size_t j = 0; j < m; ++j) {
                 const Sonde& o = sondes[j];
                 if (o.fini) continue;
                 const std::size_t mil = o.a + (o.b - o.a) / 2;
@@ -397,7 +431,7 @@ private:
                 __builtin_prefetch(sa_.adresse(o.a + (mil - o.a) / 2));
                 __builtin_prefetch(sa_.adresse(mil + 1 + (o.b - mil - 1) / 2));
             }
-            for (std::size_t j = 0; j < lot_n_; ++j) {
+            for (std::size_t j = 0; j < m; ++j) {
                 Sonde& o = sondes[j];
                 if (o.fini) continue;
                 const std::size_t mil = o.a + (o.b - o.a) / 2;
@@ -415,10 +449,10 @@ private:
                 if (o.a >= o.b || !sauter(o)) finir(o, actives);
             }
         }
-        for (std::size_t j = 0; j < lot_n_; ++j) {
+        for (std::size_t j = 0; j < m; ++j) {
             const Sonde& o = sondes[j];
             if (sa_.empty() || o.mq < 2 || o.lo == o.hi) continue;
-            Trouve& r = lot_[j];
+            Trouve& x = r[j];
             std::size_t meilleur_k = 0, meilleur_l = 0;
             for (std::size_t k : {o.a, o.a - 1}) {
                 if (k < o.lo || k >= o.hi) continue;
@@ -430,21 +464,20 @@ private:
             }
             if (meilleur_l < 2) continue;
             // The equally long neighbours, up to 16 on each side.
-            r.k = r.bas = r.haut = meilleur_k;
-            r.l = meilleur_l;
+            x.k = x.bas = x.haut = meilleur_k;
+            x.l = meilleur_l;
             // Those two steps further are asked for while one is compared.
-            for (int n = 0; n < 16 && r.bas > o.lo; ++n) {
-                if (r.bas >= o.lo + 3) __builtin_prefetch(s_ + sa_[r.bas - 3]);
-                if (lcp(o, r.bas - 1, 0) < meilleur_l) break;
-                --r.bas;
+            for (int n = 0; n < 16 && x.bas > o.lo; ++n) {
+                if (x.bas >= o.lo + 3) __builtin_prefetch(s_ + sa_[x.bas - 3]);
+                if (lcp(o, x.bas - 1, 0) < meilleur_l) break;
+                --x.bas;
             }
-            for (int n = 0; n < 16 && r.haut + 1 < o.hi; ++n) {
-                if (r.haut + 3 < o.hi) __builtin_prefetch(s_ + sa_[r.haut + 3]);
-                if (lcp(o, r.haut + 1, 0) < meilleur_l) break;
-                ++r.haut;
+            for (int n = 0; n < 16 && x.haut + 1 < o.hi; ++n) {
+                if (x.haut + 3 < o.hi) __builtin_prefetch(s_ + sa_[x.haut + 3]);
+                if (lcp(o, x.haut + 1, 0) < meilleur_l) break;
+                ++x.haut;
             }
         }
-        return lot_[0];
     }
 
     // The common length of the suffix at k of the array with a search's
@@ -507,6 +540,7 @@ private:
     std::vector<std::uint8_t> out_;
     std::size_t source_rel_ = 0, cible_rel_ = 0;
     std::size_t lit_debut_ = 0, lit_n_ = 0;
+    std::unique_ptr<Devant> devant_;  // last: its threads read all of the above
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 // nothing before it to put in place, so the passes need not tell it from
 // an empty place.
 #include "data/suffixes.hpp"
+#include "data/tri_parallele.hpp"
 
 #include <algorithm>
 #include <new>
@@ -15,6 +16,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Below this, libdivsufsort alone.
+constexpr std::size_t tri_parallele_min = std::size_t(1) << 20;
 
 // Asks for the cache line of p. The compiler drops some of the requests
 // written with its built-in (those of these passes, whose address it sees
@@ -320,7 +324,10 @@ bool Suffixes::trier_court(const std::uint8_t* s, std::size_t n)
         return false;
     }
     saidx_t* const sa = reinterpret_cast<saidx_t*>(zone_.data());
-    if (divsufsort(s, sa, static_cast<saidx_t>(n)) != 0) {
+    // On several cores where the file is not mostly repeats; libdivsufsort
+    // otherwise, and for small files, where threads would not pay.
+    const bool fait = n >= tri_parallele_min && trier_en_parallele(s, n, reinterpret_cast<std::uint32_t*>(sa));
+    if (!fait && divsufsort(s, sa, static_cast<saidx_t>(n)) != 0) {
         zone_ = Zone<std::uint8_t>();
         return false;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/suffixes.hpp"
+#include "data/tri_parallele.hpp"
 
 namespace {
 
@@ -34,30 +35,47 @@ std::vector<std::size_t> tri_tasse(const std::vector<std::uint8_t>& s)
     return r;
 }
 
-}  // namespace
-
 // Seeded strings of every kind: few letters or many, runs of one byte,
 // periods short and long (whose names repeat and are sorted again), a
-// string whose every letter is smaller than the one before.
-TEST(Suffixes, SameOrderAsAPlainSort)
+// string whose every letter is smaller than the one before, runs of two
+// bytes anywhere (one at the end), a third of the string copied elsewhere.
+std::vector<std::vector<std::uint8_t>> cas_varies(unsigned graine, int essais)
 {
-    std::mt19937 alea(5150);
+    std::mt19937 alea(graine);
     std::vector<std::vector<std::uint8_t>> cas = {{}, {7}, {1, 1}, {2, 1}, {1, 2}, {0, 0, 0, 0, 0}};
     std::vector<std::uint8_t> descente(300);
     for (std::size_t i = 0; i < descente.size(); ++i) descente[i] = static_cast<std::uint8_t>(255 - i % 256);
     cas.push_back(descente);
-    for (int essai = 0; essai < 400; ++essai) {
+    for (int essai = 0; essai < essais; ++essai) {
         const int alphabet = essai % 4 == 0 ? 2 : essai % 4 == 1 ? 3 : essai % 4 == 2 ? 26 : 256;
         std::vector<std::uint8_t> s(alea() % (essai < 300 ? 200 : 6000));
         for (auto& x : s) x = static_cast<std::uint8_t>(alea() % alphabet);
-        if (essai % 5 == 1) {  // periodic, of a period of 1 to 40
+        if (essai % 7 == 1) {  // periodic, of a period of 1 to 40
             const std::size_t periode = 1 + alea() % 40;
             for (std::size_t i = periode; i < s.size(); ++i) s[i] = s[i % periode];
         }
-        if (essai % 5 == 2)  // runs
+        if (essai % 7 == 2)  // runs
             for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::uint8_t>(i / (1 + essai % 17) % 3);
+        if (essai % 7 == 3 && !s.empty()) {  // runs of 0 and 7 here and there
+            for (int r = 0; r < 5; ++r) {
+                const std::size_t a = r == 4 ? s.size() - std::min<std::size_t>(s.size(), 90) : alea() % s.size();
+                for (std::size_t i = a; i < std::min(s.size(), a + alea() % 200); ++i) s[i] = r % 2 ? 0 : 7;
+            }
+        }
+        if (essai % 7 == 4 && s.size() >= 3) {  // a third copied elsewhere
+            const std::size_t l = s.size() / 3, a = alea() % (s.size() - l + 1), b = alea() % (s.size() - l + 1);
+            std::copy(s.begin() + long(a), s.begin() + long(a + l), s.begin() + long(b));
+        }
         cas.push_back(s);
     }
+    return cas;
+}
+
+}  // namespace
+
+TEST(Suffixes, SameOrderAsAPlainSort)
+{
+    const auto cas = cas_varies(5150, 400);
     for (std::size_t k = 0; k < cas.size(); ++k) {
         SCOPED_TRACE(k);
         ASSERT_EQ(tri_tasse(cas[k]), tri_simple(cas[k]));
@@ -75,4 +93,41 @@ TEST(Suffixes, LargeRandomString)
         for (auto& x : s) x = static_cast<std::uint8_t>(alea() % alphabet);
         EXPECT_EQ(tri_tasse(s), tri_simple(s)) << alphabet;
     }
+}
+
+// On several threads, the same order, whatever the depth at which the
+// ranks take over and the size of a group sorted a byte at a time (small
+// here so that every way is taken), and never giving up.
+TEST(Suffixes, ParallelSortSameOrder)
+{
+    std::mt19937 alea(77);
+    const auto cas = cas_varies(4242, 700);
+    for (std::size_t k = 0; k < cas.size(); ++k) {
+        SCOPED_TRACE(k);
+        Reglages_tri r;
+        r.fils = 1 + alea() % 4;
+        r.profondeur = 1 + alea() % 40;
+        r.grand_groupe = 1 + alea() % 64;
+        r.repetes_sur = 1;
+        std::vector<std::uint32_t> sa(cas[k].size());
+        ASSERT_TRUE(trier_en_parallele(cas[k].data(), cas[k].size(), sa.data(), r));
+        ASSERT_EQ(std::vector<std::size_t>(sa.begin(), sa.end()), tri_simple(cas[k]));
+    }
+}
+
+// With its own settings, it sorts a file of text and random bytes, and
+// leaves a file of runs or of many copies to the other sort.
+TEST(Suffixes, ParallelSortGivesUpOnRepeats)
+{
+    std::mt19937 alea(31);
+    std::vector<std::uint8_t> melange(400000), courses(400000, 0), copies(400000);
+    for (std::size_t i = 0; i < melange.size(); ++i)
+        melange[i] = static_cast<std::uint8_t>(i < 200000 ? alea() : 'a' + alea() % 26);
+    for (std::size_t i = 0; i < courses.size(); i += 1000) courses[i] = static_cast<std::uint8_t>(alea());
+    for (std::size_t i = 0; i < copies.size(); ++i) copies[i] = static_cast<std::uint8_t>(i < 4000 ? alea() : copies[i - 4000]);
+    std::vector<std::uint32_t> sa(melange.size());
+    ASSERT_TRUE(trier_en_parallele(melange.data(), melange.size(), sa.data()));
+    EXPECT_EQ(std::vector<std::size_t>(sa.begin(), sa.end()), tri_simple(melange));
+    EXPECT_FALSE(trier_en_parallele(courses.data(), courses.size(), sa.data()));
+    EXPECT_FALSE(trier_en_parallele(copies.data(), copies.size(), sa.data()));
 }
