@@ -125,6 +125,10 @@ TEST(Parallel, StreamsThatRunOut)
         for (unsigned fils : {1u, 3u}) comparer(court, in.size(), fils, 4096, rng, "cut " + std::to_string(cut));
         comparer(court, in.size(), 2, 4096, rng, "cut " + std::to_string(cut) + " chosen", 1000);
     }
+    // Far more data asked for than any memory holds: what is held does not
+    // grow with the size, and the stream runs out as it would anyway.
+    const Resultat r = decoder(stream, std::size_t(1) << 46, 2, std::size_t(1) << 20, rng);
+    EXPECT_EQ(r.lus, sompak::flux_epuise);
 }
 
 TEST(Parallel, ThreadsAndBlocksDoNotChangeTheResult)

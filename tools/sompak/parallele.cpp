@@ -100,15 +100,16 @@ public:
           // A block's stream (at most 9/8 of its data), some read past it,
           // and room past that.
           capacite_(plus_long(bloc) + plus_long(bloc) / 8 + 4096 + 2 * marge_flux),
-          nombre_(size / bloc + size / bloc_donnees + 5),
           // Blocks of a megabyte of the one pass are written whole: their
           // blocks must all have a place.
           places_(std::max<std::size_t>(fils + 2, (bloc_donnees + bloc - 1) / bloc + 4)),
           room_(historique + plus_long(bloc) + donnees_groupe + copie_max)
     {
-        morceaux_.resize(nombre_);
-        queues_.resize(nombre_);
-        fait_.assign(nombre_, 0);
+        // Whatever the size: a size that the ROM does not hold asks for
+        // nothing more.
+        morceaux_.resize(places_);
+        queues_.resize(places_);
+        fait_.assign(places_, 0);
         for (std::size_t k = 0; k < places_; ++k) {
             flux_.push_back(tampon<std::uint8_t>(capacite_ + marge_flux));
             sorties_.push_back(tampon<std::uint8_t>(room_));
@@ -288,7 +289,7 @@ private:
             // Block k ends here: its decoder may read a little past its
             // last group, which is read first.
             while (lu < p.flux + marge_flux && !fini) lire();
-            Morceau& m = morceaux_[k];
+            Morceau& m = morceau(k);
             m.longueur = p.donnees - m.debut.donnees;
             m.fin_flux = std::min(lu, p.flux + marge_flux / 2);
             m.fin_de_bloc = p.donnees >= bloc_seul;
@@ -311,7 +312,8 @@ private:
             debut += p.flux;
             lu -= p.flux;
             p.flux = 0;
-            morceaux_[k].debut = p;
+            morceau(k) = Morceau();
+            morceau(k).debut = p;
             // No block shorter than `rallonge` before the next end of a
             // block in one pass: the one before takes it.
             cible = p.donnees + pas(k);
@@ -320,7 +322,7 @@ private:
         std::lock_guard<std::mutex> verrou(verrou_);
         if (p.donnees >= size_ && !arret_) {
             if (!fini) std::fill(in + lu, in + lu + marge_flux, std::uint8_t(0));
-            Morceau& m = morceaux_[k];
+            Morceau& m = morceau(k);
             m.longueur = size_ - m.debut.donnees;
             m.fin_flux = lu;
             m.dernier = true;
@@ -379,7 +381,7 @@ private:
     // Decodes block k; false when the run stops first.
     bool decoder(std::size_t k, std::uint16_t* c)
     {
-        const Morceau& m = morceaux_[k];
+        const Morceau& m = morceau(k);
         bool connue;  // the history
         {
             std::unique_lock<std::mutex> verrou(verrou_);
@@ -398,7 +400,7 @@ private:
             if (k == 0)
                 std::fill(out, out + historique, std::uint8_t(0));
             else
-                std::copy(queues_[k - 1].begin(), queues_[k - 1].end(), out);
+                std::copy(queue(k - 1).begin(), queue(k - 1).end(), out);
         } else {
             for (std::size_t h = 0; h < historique; ++h) c[h] = std::uint16_t(taille_anneau + h);
             bool propre = false;
@@ -422,7 +424,7 @@ private:
             }
             std::uint8_t table[2 * taille_anneau];
             for (std::size_t v = 0; v < std::size_t(taille_anneau); ++v) table[v] = std::uint8_t(v);
-            std::copy(queues_[k - 1].begin(), queues_[k - 1].end(), table + taille_anneau);
+            std::copy(queue(k - 1).begin(), queue(k - 1).end(), table + taille_anneau);
             // The last 256 bytes first: the next block waits for them.
             const std::size_t queue = m.dernier ? historique : limit - historique;
             resoudre(c, out, std::max(queue, historique), std::max(cellules, queue), table);
@@ -432,15 +434,15 @@ private:
             publier(k, out + limit - historique);
         }
         std::lock_guard<std::mutex> verrou(verrou_);
-        fait_[k] = 1;
+        fait_[k % places_] = 1;
         signal_.notify_all();
         return true;
     }
 
     // Block k's last 256 bytes are known.
-    void publier(std::size_t k, const std::uint8_t* queue)
+    void publier(std::size_t k, const std::uint8_t* fin)
     {
-        if (!morceaux_[k].dernier) std::copy(queue, queue + historique, queues_[k].begin());
+        if (!morceau(k).dernier) std::copy(fin, fin + historique, queue(k).begin());
         std::lock_guard<std::mutex> verrou(verrou_);
         queues_connues_ = k + 1;
         signal_.notify_all();
@@ -451,17 +453,18 @@ private:
         for (std::size_t k = 0;; ++k) {
             {
                 std::unique_lock<std::mutex> verrou(verrou_);
-                signal_.wait(verrou, [&] { return arret_ || k >= total_ || (k < ecrivables_ && fait_[k]); });
+                signal_.wait(verrou, [&] { return arret_ || k >= total_ || (k < ecrivables_ && fait_[k % places_]); });
                 if (arret_ || k >= total_) return;
             }
             bool ok = false;
             std::exception_ptr erreur;
             try {
-                ok = write_(sorties_[k % places_].get() + historique, morceaux_[k].longueur);
+                ok = write_(sorties_[k % places_].get() + historique, morceau(k).longueur);
             } catch (...) {
                 erreur = std::current_exception();
             }
             std::lock_guard<std::mutex> verrou(verrou_);
+            fait_[k % places_] = 0;  // the place is free for the block that takes it next
             ecrits_ = k + 1;
             if (!ok) {
                 echec_ = !erreur;
@@ -475,9 +478,13 @@ private:
 
     const std::size_t size_, bloc_;
     const Ecrire_donnees& write_;
-    const std::size_t lecture_max_, capacite_, nombre_, places_, room_;
+    const std::size_t lecture_max_, capacite_, places_, room_;
     std::vector<std::unique_ptr<std::uint8_t[]>> flux_;      // a place per block being made
-    std::vector<Morceau> morceaux_;  // each as it stands once handed over
+    // Per place, for the block that has it: each as it stands once handed
+    // over, its last 256 bytes, and whether it is decoded.
+    std::vector<Morceau> morceaux_;
+    Morceau& morceau(std::size_t k) { return morceaux_[k % places_]; }
+    std::array<std::uint8_t, taille_anneau>& queue(std::size_t k) { return queues_[k % places_]; }
     std::vector<std::array<std::uint8_t, taille_anneau>> queues_;
     std::vector<std::unique_ptr<std::uint8_t[]>> sorties_;    // a place per block being made
     std::vector<std::unique_ptr<std::uint16_t[]>> cellules_;  // per thread
