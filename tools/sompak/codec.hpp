@@ -81,7 +81,7 @@ std::size_t decompresser_flux(std::size_t size, const Lire_flux& read, const Ecr
 // and number of threads, the data written before a stream runs out
 // included.
 std::size_t decompresser_en_parallele(std::size_t size, const Lire_flux& read, const Ecrire_donnees& write,
-                                      unsigned fils, std::size_t bloc = std::size_t(1) << 20,
+                                      unsigned fils, std::size_t bloc = std::size_t(512) << 10,
                                       unsigned courtes_par_kio = 48);
 
 // The processors this process may run on.
