@@ -18,9 +18,9 @@
 // What the suffix array holds for one target position: the longest common
 // length, up to the comparisons' limit (0 when shorter than 2), at k in the
 // array, and the run of suffixes around k, at most 16 on each side, that
-// share as much.
+// share as much. Sources past 4 GiB are not indexed.
 struct Trouve {
-    std::size_t k = 0, l = 0, bas = 0, haut = 0;
+    std::uint32_t k = 0, l = 0, bas = 0, haut = 0;
 };
 
 class Devant {
@@ -42,7 +42,7 @@ public:
     bool donner(std::size_t i, Trouve& r);
 
 private:
-    static constexpr unsigned bits_tranche = 14;
+    static constexpr unsigned bits_tranche = 13;
     static constexpr std::size_t tranche = std::size_t(1) << bits_tranche;
 
     struct Tranche {

@@ -464,8 +464,8 @@ private:
             }
             if (meilleur_l < 2) continue;
             // The equally long neighbours, up to 16 on each side.
-            x.k = x.bas = x.haut = meilleur_k;
-            x.l = meilleur_l;
+            x.k = x.bas = x.haut = static_cast<std::uint32_t>(meilleur_k);
+            x.l = static_cast<std::uint32_t>(meilleur_l);
             // Those two steps further are asked for while one is compared.
             for (int n = 0; n < 16 && x.bas > o.lo; ++n) {
                 if (x.bas >= o.lo + 3) __builtin_prefetch(s_ + sa_[x.bas - 3]);

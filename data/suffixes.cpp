@@ -299,12 +299,21 @@ bool Suffixes::trier(const std::uint8_t* s, std::size_t n)
     if (n <= source_tassee_min) {
         if (!trier_court(s, n)) return false;
     } else {
+        // On several cores, a part of the array at a time; else by
+        // induction on one core, into a zone of zeros again.
+        bool fait = false;
         try {
             zone_ = Zone<std::uint8_t>(taille_tassee(n, bits_));
+            fait = trier_en_parallele(s, n, Tasse{zone_.data(), 0, bits_});
+            if (!fait) {
+                zone_ = Zone<std::uint8_t>();
+                zone_ = Zone<std::uint8_t>(taille_tassee(n, bits_));
+            }
         } catch (const std::bad_alloc&) {
+            zone_ = Zone<std::uint8_t>();
             return false;
         }
-        if (!trier_suffixes(s, n, zone_.data(), bits_)) {
+        if (!fait && !trier_suffixes(s, n, zone_.data(), bits_)) {
             zone_ = Zone<std::uint8_t>();
             return false;
         }

@@ -1,5 +1,7 @@
 #include "data/tri_parallele.hpp"
 
+#include "data/zone.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -68,19 +70,54 @@ private:
 
 class Tri {
 public:
-    Tri(const Octet* s, std::size_t n, std::uint32_t* sa, const Reglages_tri& r) : s_(s), n_(n), sa_(sa), r_(r)
+    Tri(const Octet* s, std::size_t n, const Reglages_tri& r) : s_(s), n_(n), r_(r)
     {
         fils_ = r.fils ? r.fils : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
     }
 
-    bool trier()
+    bool trier(std::uint32_t* sa)
     {
         if (n_ == 0) return true;
         if (trop_periodique() || echec_) return false;
-        repartir();
+        compter();
+        sa_ = sa;
         if (echec_) return false;
-        affiner_seaux();
+        disperser(0, 65536);
+        affiner_seaux(0, 65536);
         if (abandon_ || echec_) return false;
+        return departager();
+    }
+
+    // The same into packed entries, a run of buckets at a time: each run,
+    // of a sixteenth of the suffixes or one bucket, sorted in four bytes an
+    // entry, then packed in its place.
+    bool trier(Tasse sortie)
+    {
+        if (n_ == 0) return true;
+        if (trop_periodique() || echec_) return false;
+        compter();
+        if (echec_) return false;
+        std::size_t plus_grand = 0;
+        for (std::size_t c = 0; c < 65536; ++c) plus_grand = std::max<std::size_t>(plus_grand, bornes_[c + 1] - bornes_[c]);
+        if (plus_grand > n_ / 8) return false;
+        const std::size_t taille = std::max(n_ / 16, plus_grand);
+        {
+            Zone<std::uint32_t> travail(taille);
+            sa_ = travail.data();
+            for (std::uint32_t c0 = 0; c0 < 65536;) {
+                std::uint32_t c1 = c0 + 1;
+                while (c1 < 65536 && bornes_[c1 + 1] - bornes_[c0] <= taille) ++c1;
+                base_ = bornes_[c0];
+                disperser(c0, c1);
+                affiner_seaux(c0, c1);
+                if (abandon_ || echec_) return false;
+                tasser(sortie, base_, bornes_[c1] - base_);
+                c0 = c1;
+            }
+        }
+        sa_ = nullptr;
+        base_ = 0;
+        tasse_ = sortie;
         return departager();
     }
 
@@ -107,15 +144,41 @@ private:
         for (std::thread& x : t) x.join();
     }
 
+    // The suffix at place k of the array.
+    std::uint32_t place(std::size_t k) const
+    {
+        return tasse_.o ? static_cast<std::uint32_t>(tasse_.get(k)) : sa_[k];
+    }
+
+    // The m entries of sa_ into `sortie` from entry `debut` on, a byte at a
+    // time once at a byte's bound (the bytes after are not written yet).
+    void tasser(Tasse sortie, std::size_t debut, std::size_t m)
+    {
+        std::size_t k = 0;
+        for (; k < m && (sortie.debut + (debut + k) * sortie.bits) % 8 != 0; ++k) sortie.set(debut + k, sa_[k]);
+        std::uint8_t* o = sortie.o + (sortie.debut + (debut + k) * sortie.bits) / 8;
+        std::uint64_t reserve = 0;
+        unsigned en_reserve = 0;
+        for (; k < m; ++k) {
+            reserve |= std::uint64_t(sa_[k]) << en_reserve;
+            for (en_reserve += sortie.bits; en_reserve >= 8; en_reserve -= 8) {
+                *o++ = static_cast<std::uint8_t>(reserve);
+                reserve >>= 8;
+            }
+        }
+        if (en_reserve > 0) *o = static_cast<std::uint8_t>(*o | reserve);
+    }
+
     // [debut, fin) of the n positions for thread k of fils_.
     std::pair<std::size_t, std::size_t> part(unsigned k) const
     {
         return {n_ * k / fils_, n_ * (k + 1) / fils_};
     }
 
-    // One position in four, whose eight bytes repeat 1, 2, 4 or 8 bytes
-    // further: more than a sixteenth of them, and most of the file lies in
-    // runs and short periods, whose suffixes share thousands of bytes.
+    // Whether more than a sixteenth of the file lies in runs of a byte and
+    // short periods (counted on one position in four: its eight bytes
+    // repeat 1, 2, 4 or 8 bytes further), whose suffixes share thousands
+    // of bytes and are better left to the other sort.
     bool trop_periodique()
     {
         if (n_ < 64 || r_.repetes_sur <= 1) return false;
@@ -152,46 +215,56 @@ private:
 
     std::size_t paire(std::size_t p) const { return std::size_t(s_[p]) << 8 | (p + 1 < n_ ? s_[p + 1] : 0); }
 
-    // The positions by their first two bytes, in order within a bucket;
-    // the last suffix, of one byte b, first among those of the pair b, 0.
-    void repartir()
+    // The suffixes counted by their first two bytes (each thread its part
+    // of the file): where each bucket starts in the array (bornes_), and
+    // where each thread's suffixes start in it (places_). The last suffix,
+    // of one byte b, comes first among those of the pair b, 0.
+    void compter()
     {
-        std::vector<std::vector<std::uint32_t>> comptes(fils_, std::vector<std::uint32_t>(65536, 0));
-        const std::size_t dernier = n_ - 1;
+        places_.assign(fils_, std::vector<std::uint32_t>(65536, 0));
         en_parallele([&](unsigned k) {
             auto [debut, fin] = part(k);
-            fin = std::min(fin, dernier);
-            std::uint32_t* c = comptes[k].data();
+            fin = std::min(fin, n_ - 1);
+            std::uint32_t* c = places_[k].data();
             for (std::size_t p = debut; p < fin; ++p) ++c[paire(p)];
         });
         bornes_.assign(65537, 0);
-        std::vector<std::vector<std::uint32_t>>& places = comptes;
-        const std::size_t cle_derniere = paire(dernier);
         std::size_t somme = 0;
         for (std::size_t c = 0; c < 65536; ++c) {
             bornes_[c] = static_cast<std::uint32_t>(somme);
-            if (c == cle_derniere) sa_[somme++] = static_cast<std::uint32_t>(dernier);
+            if (c == paire(n_ - 1)) ++somme;
             for (unsigned k = 0; k < fils_; ++k) {
-                const std::uint32_t x = places[k][c];
-                places[k][c] = static_cast<std::uint32_t>(somme);
+                const std::uint32_t x = places_[k][c];
+                places_[k][c] = static_cast<std::uint32_t>(somme);
                 somme += x;
             }
         }
         bornes_[65536] = static_cast<std::uint32_t>(somme);
+    }
+
+    // The positions of the buckets [c0, c1) into sa_, which holds the array
+    // from base_ on, in order within a bucket.
+    void disperser(std::size_t c0, std::size_t c1)
+    {
+        const std::size_t dernier = n_ - 1;
+        if (paire(dernier) >= c0 && paire(dernier) < c1) sa_[bornes_[paire(dernier)] - base_] = std::uint32_t(dernier);
         en_parallele([&](unsigned k) {
             auto [debut, fin] = part(k);
             fin = std::min(fin, dernier);
-            std::uint32_t* c = places[k].data();
-            for (std::size_t p = debut; p < fin; ++p) sa_[c[paire(p)]++] = static_cast<std::uint32_t>(p);
+            std::uint32_t* c = places_[k].data();
+            for (std::size_t p = debut; p < fin; ++p) {
+                const std::size_t x = paire(p);
+                if (x >= c0 && x < c1) sa_[c[x]++ - base_] = static_cast<std::uint32_t>(p);
+            }
         });
     }
 
-    // The buckets, largest first, shared out among the threads as they
-    // come free.
-    void affiner_seaux()
+    // The buckets [c0, c1), largest first, shared out among the threads as
+    // they come free.
+    void affiner_seaux(std::uint32_t c0, std::uint32_t c1)
     {
-        std::vector<std::uint32_t> ordre(65536);
-        for (std::uint32_t c = 0; c < 65536; ++c) ordre[c] = c;
+        std::vector<std::uint32_t> ordre;
+        for (std::uint32_t c = c0; c < c1; ++c) ordre.push_back(c);
         std::sort(ordre.begin(), ordre.end(), [&](std::uint32_t x, std::uint32_t y) {
             return bornes_[x + 1] - bornes_[x] > bornes_[y + 1] - bornes_[y];
         });
@@ -203,8 +276,8 @@ private:
             for (std::size_t i; !abandon_ && !echec_ && (i = suivant++) < ordre.size();) {
                 const std::uint32_t c = ordre[i];
                 // The last suffix is already in its place.
-                const std::uint32_t a = bornes_[c] + (c == paire(n_ - 1) ? 1 : 0);
-                affiner(Groupe{a, bornes_[c + 1], 0}, 2, cles, pile, profonds);
+                const std::uint32_t a = bornes_[c] + (c == paire(n_ - 1) ? 1 : 0) - base_;
+                affiner(Groupe{a, bornes_[c + 1] - base_, 0}, 2, cles, pile, profonds);
             }
             std::lock_guard<std::mutex> verrou(mutex_);
             profonds_.insert(profonds_.end(), profonds.begin(), profonds.end());
@@ -223,7 +296,7 @@ private:
             const std::size_t m = g.b - g.a;
             if (m < 2) continue;
             if (d >= r_.profondeur) {
-                profonds.push_back(Groupe{g.a, g.b, d});
+                profonds.push_back(Groupe{g.a + base_, g.b + base_, d});
                 if ((profonds_total_ += m) > n_ / r_.repetes_sur && r_.repetes_sur > 1) abandon_ = true;
                 if (abandon_) return;
                 continue;
@@ -286,7 +359,10 @@ private:
 
     const Octet* s_;
     std::size_t n_;
-    std::uint32_t* sa_;
+    std::uint32_t* sa_ = nullptr;   // the array, or the part of it being sorted, from base_ on
+    std::uint32_t base_ = 0;
+    Tasse tasse_;                    // packed: the whole array, once its parts are sorted
+    std::vector<std::vector<std::uint32_t>> places_;
     Reglages_tri r_;
     unsigned fils_ = 1;
     std::vector<std::uint32_t> bornes_;
@@ -311,11 +387,12 @@ bool Tri::departager()
     std::vector<std::vector<std::uint32_t>> fins(groupes.size());
     for (std::size_t i = 0; i < groupes.size(); ++i) {
         Groupe& g = groupes[i];
-        const std::uint32_t p0 = sa_[g.a];
+        const std::uint32_t p0 = place(g.a);
         const std::size_t l = g.niveau;
         if (std::count(s_ + p0, s_ + p0 + l, s_[p0]) != std::ptrdiff_t(l)) continue;
         g.niveau = courses;
-        std::vector<std::uint32_t> par_place(sa_ + g.a, sa_ + g.b);
+        std::vector<std::uint32_t> par_place;
+        for (std::uint32_t k = g.a; k < g.b; ++k) par_place.push_back(place(k));
         std::sort(par_place.begin(), par_place.end());
         std::vector<std::uint32_t> fin_de(par_place.size());  // the end of the run, by position
         std::size_t e = 0;
@@ -329,7 +406,7 @@ bool Tri::departager()
         }
         fins[i].resize(g.b - g.a);
         for (std::uint32_t k = g.a; k < g.b; ++k)
-            fins[i][k - g.a] = fin_de[std::lower_bound(par_place.begin(), par_place.end(), sa_[k]) - par_place.begin()];
+            fins[i][k - g.a] = fin_de[std::lower_bound(par_place.begin(), par_place.end(), place(k)) - par_place.begin()];
     }
     // Bits by position (the suffixes asked for) and by place in the array
     // (where a tied group starts), each with the count of the bits before
@@ -343,7 +420,7 @@ bool Tri::departager()
         auto suite = [&](std::size_t i, std::uint32_t k) -> std::size_t {
             const Groupe& g = groupes[i];
             if (g.niveau == courses) return fins[i][k - g.a];
-            return std::size_t(sa_[k]) + g.niveau;
+            return std::size_t(place(k)) + g.niveau;
         };
         demandes.effacer();
         debuts.effacer();
@@ -359,7 +436,7 @@ bool Tri::departager()
         en_parallele([&](unsigned t) {
             const auto [debut, fin] = part(t);
             for (std::size_t k = debut; k < fin; ++k) {
-                const std::uint32_t p = sa_[k];
+                const std::uint32_t p = place(k);
                 if (demandes.lire(p)) ou[demandes.rang(p)] = static_cast<std::uint32_t>(k);
             }
         });
@@ -380,6 +457,8 @@ bool Tri::departager()
         };
         std::atomic<std::size_t> suivant{0};
         std::vector<std::vector<Groupe>> restes(fils_);
+        std::vector<std::vector<std::uint32_t>> a_ecrire(fils_);  // packed: each thread's groups in its order
+        std::vector<std::vector<std::size_t>> pris(fils_);
         en_parallele([&](unsigned t) {
             struct Rangee {
                 std::uint64_t avant, rang;  // what sorts first, then the rank
@@ -390,21 +469,27 @@ bool Tri::departager()
             for (std::size_t i0; (i0 = suivant.fetch_add(256)) < groupes.size();)
             for (std::size_t i = i0; i < std::min(i0 + 256, groupes.size()); ++i) {
                 const Groupe g = groupes[i];
+                pris[t].push_back(i);
                 cles.clear();
                 for (std::uint32_t k = g.a; k < g.b; ++k) {
                     const std::size_t q = suite(i, k);
+                    const std::uint32_t p = place(k);
                     std::size_t commun;
-                    Rangee x{0, rang(q, commun), sa_[k], 0};
-                    const std::uint64_t avance = q - sa_[k];
+                    Rangee x{0, rang(q, commun), p, 0};
+                    const std::uint64_t avance = q - p;
                     if (g.niveau == courses) {
-                        const bool montee = q < n_ && s_[q] > s_[sa_[k]];
+                        const bool montee = q < n_ && s_[q] > s_[p];
                         x.avant = montee ? (std::uint64_t(1) << 40) - avance : avance;
                     }
                     x.niveau = static_cast<std::uint32_t>(std::min<std::uint64_t>(avance + commun, n_));
                     cles.push_back(x);
                 }
                 std::sort(cles.begin(), cles.end());
-                for (std::size_t k = 0; k < cles.size(); ++k) sa_[g.a + k] = cles[k].p;
+                if (tasse_.o) {  // written below by one thread: packed entries share bytes
+                    for (const Rangee& x : cles) a_ecrire[t].push_back(x.p);
+                } else {
+                    for (std::size_t k = 0; k < cles.size(); ++k) sa_[g.a + k] = cles[k].p;
+                }
                 for (std::size_t k = 0; k < cles.size();) {
                     std::size_t e = k + 1;
                     while (e < cles.size() && !(cles[k] < cles[e])) ++e;
@@ -414,6 +499,12 @@ bool Tri::departager()
                 }
             }
         });
+        if (tasse_.o)
+            for (unsigned f = 0; f < fils_; ++f) {
+                std::size_t j = 0;
+                for (std::size_t i : pris[f])
+                    for (std::uint32_t k = groupes[i].a; k < groupes[i].b; ++k) tasse_.set(k, a_ecrire[f][j++]);
+            }
         groupes.clear();
         for (auto& x : restes) groupes.insert(groupes.end(), x.begin(), x.end());
         std::sort(groupes.begin(), groupes.end(), par_debut);
@@ -427,10 +518,21 @@ bool Tri::departager()
 bool trier_en_parallele(const std::uint8_t* s, std::size_t n, std::uint32_t* sa, const Reglages_tri& r)
 {
     try {
-        return Tri(s, n, sa, r).trier();
+        return Tri(s, n, r).trier(sa);
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::system_error&) {  // no thread to be had
+        return false;
+    }
+}
+
+bool trier_en_parallele(const std::uint8_t* s, std::size_t n, Tasse sortie, const Reglages_tri& r)
+{
+    try {
+        return Tri(s, n, r).trier(sortie);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::system_error&) {
         return false;
     }
 }

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "data/suffixes.hpp"
+
 struct Reglages_tri {
     unsigned fils = 0;                      // threads; 0: the processor's cores, at most 8
     std::size_t profondeur = 64;            // bytes shared past which the ranks take over
@@ -21,3 +23,9 @@ struct Reglages_tri {
 // nothing of use, when the file is too repetitive for this sort or the
 // memory of the work cannot be had.
 bool trier_en_parallele(const std::uint8_t* s, std::size_t n, std::uint32_t* sa, const Reglages_tri& r = {});
+
+// The same into packed entries (`sortie` zero at the start), sorted a part
+// of the array at a time in four bytes an entry: a sixteenth of the file's
+// size beside it, or its largest bucket of suffixes by their first two
+// bytes (past an eighth, the sort gives up).
+bool trier_en_parallele(const std::uint8_t* s, std::size_t n, Tasse sortie, const Reglages_tri& r = {});

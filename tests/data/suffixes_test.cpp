@@ -131,3 +131,38 @@ TEST(Suffixes, ParallelSortGivesUpOnRepeats)
     EXPECT_FALSE(trier_en_parallele(courses.data(), courses.size(), sa.data()));
     EXPECT_FALSE(trier_en_parallele(copies.data(), copies.size(), sa.data()));
 }
+
+// Packed, a part of the array at a time: entries of 19 bits (that cross
+// the bytes' bounds) or of 32, the same order as a plain sort.
+TEST(Suffixes, ParallelSortPacked)
+{
+    std::mt19937 alea(404);
+    auto cas = cas_varies(99, 300);
+    std::vector<std::uint8_t> grand(300000);
+    for (std::size_t i = 0; i < grand.size(); ++i) grand[i] = static_cast<std::uint8_t>(i % 7 == 0 ? alea() : 'a' + alea() % 4);
+    cas.push_back(grand);
+    std::size_t tries = 0;
+    for (std::size_t k = 0; k < cas.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::vector<std::uint8_t>& s = cas[k];
+        Reglages_tri r;
+        r.fils = 1 + alea() % 4;
+        r.profondeur = 1 + alea() % 40;
+        r.grand_groupe = 1 + alea() % 64;
+        r.repetes_sur = 1;
+        const unsigned bits = k % 2 ? 32 : 19;
+        std::vector<std::uint8_t> o(taille_tassee(s.size(), bits), 0);
+        if (!trier_en_parallele(s.data(), s.size(), Tasse{o.data(), 0, bits}, r)) {
+            // Only where one bucket holds more than an eighth of the suffixes.
+            std::vector<std::size_t> seaux(65536, 0);
+            for (std::size_t i = 0; i < s.size(); ++i) ++seaux[std::size_t(s[i]) << 8 | (i + 1 < s.size() ? s[i + 1] : 0)];
+            EXPECT_GT(*std::max_element(seaux.begin(), seaux.end()), s.size() / 8);
+            continue;
+        }
+        std::vector<std::size_t> sa(s.size());
+        for (std::size_t j = 0; j < sa.size(); ++j) sa[j] = Tasse{o.data(), 0, bits}.get(j);
+        ASSERT_EQ(sa, tri_simple(s));
+        ++tries;
+    }
+    EXPECT_GT(tries, cas.size() / 3);
+}
