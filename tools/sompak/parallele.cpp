@@ -302,8 +302,11 @@ private:
                 std::unique_lock<std::mutex> verrou(verrou_);
                 prets_ = k + 1;
                 ecrivables_ = blocs_entiers;
+                prises_ = std::max(prises_, k + 1);
                 signal_.notify_all();
-                signal_.wait(verrou, [&] { return arret_ || ecrits_ + places_ > k + 1; });
+                signal_.wait(verrou, [&] {
+                    return arret_ || (ecrits_ + places_ > k + 1 && en_preparation_ != (k + 1) % places_);
+                });
                 if (arret_) break;
             }
             std::copy(in + p.flux, in + lu + (fini ? marge_flux : 0), suivant);
@@ -450,6 +453,20 @@ private:
 
     void ecrivain()
     {
+        // Before there is anything to write, the stream's places that the
+        // walk has not reached yet are touched, so that their pages are
+        // not first found missing by the walk, which everything waits on.
+        for (std::size_t j = 1; j < places_; ++j) {
+            {
+                std::lock_guard<std::mutex> verrou(verrou_);
+                if (arret_ || ecrivables_ > 0 || prises_ >= j) break;
+                en_preparation_ = j;
+            }
+            std::fill(flux_[j].get(), flux_[j].get() + capacite_, std::uint8_t(0));
+            std::lock_guard<std::mutex> verrou(verrou_);
+            en_preparation_ = SIZE_MAX;
+            signal_.notify_all();
+        }
         for (std::size_t k = 0;; ++k) {
             {
                 std::unique_lock<std::mutex> verrou(verrou_);
@@ -509,6 +526,8 @@ private:
     std::condition_variable signal_;
     std::size_t prets_ = 0, total_ = SIZE_MAX, pris_ = 0, queues_connues_ = 0, ecrits_ = 0;
     std::size_t ecrivables_ = 0;  // blocks that may be written: up to the last end of a block in one pass
+    std::size_t prises_ = 0;          // the stream's places the walk has taken (the first round)
+    std::size_t en_preparation_ = SIZE_MAX;  // the place the writing thread is touching, if any
     std::vector<char> fait_;
     bool arret_ = false, echec_ = false;
     std::exception_ptr erreur_;
