@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <system_error>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 Devant::Devant(std::size_t n, unsigned fils, Utile utile, Sonder sonder)
     : n_(n), utile_(std::move(utile)), sonder_(std::move(sonder))
 {
@@ -42,7 +48,12 @@ bool Devant::donner(std::size_t i, Trouve& r)
         signal_.notify_all();
     }
     const Tranche& t = *tranches_[c % tranches_.size()];
-    if (t.numero.load(std::memory_order_acquire) != c) return false;
+    if (t.numero.load(std::memory_order_acquire) != c) {
+        // Searching here too would only do that thread's work again.
+        std::unique_lock<std::mutex> verrou(mutex_);
+        signal_.wait(verrou, [&] { return !(t.occupee && t.remplie == c) || t.numero == c; });
+        if (t.numero.load(std::memory_order_acquire) != c) return false;
+    }
     const std::size_t j = i & (tranche - 1);
     if (!t.fait[j]) return false;
     r = t.r[j];
@@ -51,6 +62,11 @@ bool Devant::donner(std::size_t i, Trouve& r)
 
 void Devant::travailler()
 {
+#if defined(__linux__)
+    // The walk waits for nothing of these threads: where the cores are all
+    // busy, it goes first.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 5);
+#endif
     const std::size_t fenetre = tranches_.size();
     for (;;) {
         const std::size_t c = suivante_++;
@@ -64,6 +80,7 @@ void Devant::travailler()
             if (fin_) return;
             if (c < courante_) continue;  // the walk is past it
             t.occupee = true;
+            t.remplie = c;
         }
         auto liberer = [&] {
             {

@@ -18,9 +18,10 @@
 // What the suffix array holds for one target position: the longest common
 // length, up to the comparisons' limit (0 when shorter than 2), at k in the
 // array, and the run of suffixes around k, at most 16 on each side, that
-// share as much. Sources past 4 GiB are not indexed.
+// share as much, with the source position at k. Sources past 4 GiB are
+// not indexed.
 struct Trouve {
-    std::uint32_t k = 0, l = 0, bas = 0, haut = 0;
+    std::uint32_t k = 0, l = 0, bas = 0, haut = 0, position = 0;
 };
 
 class Devant {
@@ -37,8 +38,9 @@ public:
     Devant(const Devant&) = delete;
     Devant& operator=(const Devant&) = delete;
 
-    // What was found at i, when a thread has it; the walk asks for
-    // positions that never go down.
+    // What was found at i, when a thread has it, or once the thread that
+    // is at its slice is done; the walk asks for positions that never go
+    // down.
     bool donner(std::size_t i, Trouve& r);
 
 private:
@@ -49,7 +51,8 @@ private:
         std::atomic<std::size_t> numero{SIZE_MAX};  // the slice it holds, once whole
         std::vector<Trouve> r;
         std::vector<std::uint8_t> fait;
-        bool occupee = false;  // a thread fills it (under mutex_)
+        bool occupee = false;       // a thread fills it (under mutex_)
+        std::size_t remplie = 0;    // with that slice
     };
 
     void travailler();

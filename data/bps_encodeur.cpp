@@ -172,6 +172,9 @@ private:
     void lancer_devant()
     {
         constexpr std::size_t devant_min = std::size_t(1) << 20;
+        // More threads read the memory faster than the walk needs, and
+        // slow its own reads.
+        constexpr unsigned devant_max = 4;
         const unsigned coeurs = std::thread::hardware_concurrency();
         if (sa_.empty() || nt_ < devant_min || coeurs < 2) return;
         auto utile = [this](std::size_t p) {
@@ -181,7 +184,7 @@ private:
         };
         auto sonder = [this](const std::size_t* positions, std::size_t m, Trouve* r) { this->sonder(positions, m, r); };
         try {
-            devant_ = std::make_unique<Devant>(nt_, std::min(coeurs - 1, 7u), utile, sonder);
+            devant_ = std::make_unique<Devant>(nt_, std::min(coeurs - 1, devant_max), utile, sonder);
         } catch (const std::bad_alloc&) {
             devant_.reset();
         }
@@ -290,8 +293,10 @@ private:
         if (cible_rel_ < i) proposer(target_copy, cible_rel_, longueur_commune(t_ + cible_rel_, t_ + i, reste));
         if (best.longueur >= assez_long_curseur) return best;
 
-        // What the target already holds.
+        // What the target already holds; the slot of two places further is
+        // asked for now (the walk goes a byte at a time where it looks).
         hacher_jusqua(i);
+        if (reste >= 10) __builtin_prefetch(&tete_[hache(i + 2)]);
         if (reste >= 8) {
             // A candidate whose first two bytes differ saves nothing (a copy
             // costs two): no need to read it in the target.
@@ -299,9 +304,12 @@ private:
             const std::size_t p = e.position();
             if (p > 0 && e.debut == deux(i)) proposer(target_copy, p - 1, longueur_commune(t_ + p - 1, t_ + i, reste));
         }
-        // Anywhere in the source.
+        // Anywhere in the source. What saves less than two bytes is not
+        // taken (the walk writes a literal then), and a copy costs two
+        // bytes at least: a match too short to save more than that, or more
+        // than the best so far, changes nothing, and is not looked at.
         std::size_t pos = 0;
-        const std::size_t l = chercher(i, pos);
+        const std::size_t l = chercher(i, pos, std::max(2L, best.gain() + 1) + 2);
         if (l > 0) proposer(source_copy, pos, l);
         return best;
     }
@@ -341,13 +349,15 @@ private:
     }
 
     // The longest match of the target from i on (m bytes) in the source; 0
-    // when none is two bytes long. Of equally long ones, a near neighbour
+    // when none is two bytes long, or `utile` bytes long where the search
+    // stopped short of its limit. Of equally long ones, a near neighbour
     // of the source cursor is taken, whose move costs less.
-    std::size_t chercher(std::size_t i, std::size_t& pos)
+    std::size_t chercher(std::size_t i, std::size_t& pos, long utile)
     {
         const Trouve& r = trouve(i);
-        if (r.l == 0) return 0;
-        std::size_t choisi = static_cast<std::size_t>(sa_[r.k]);
+        const std::size_t m = nt_ - i;
+        if (r.l == 0 || (r.l < std::min(m, comparaison_max) && long(r.l) < utile)) return 0;
+        std::size_t choisi = r.position;
         auto distance = [&](std::size_t p) { return p > source_rel_ ? p - source_rel_ : source_rel_ - p; };
         auto voir = [&](std::size_t k) {
             const std::size_t p = static_cast<std::size_t>(sa_[k]);
@@ -356,7 +366,6 @@ private:
         for (std::size_t k = r.k; k > r.bas;) voir(--k);
         for (std::size_t k = r.k; k < r.haut;) voir(++k);
         pos = choisi;
-        const std::size_t m = nt_ - i;
         if (r.l == std::min(m, comparaison_max)) return longueur_commune(s_ + pos, t_ + i, std::min(m, ns_ - pos));
         return r.l;
     }
@@ -466,6 +475,7 @@ private:
             // The equally long neighbours, up to 16 on each side.
             x.k = x.bas = x.haut = static_cast<std::uint32_t>(meilleur_k);
             x.l = static_cast<std::uint32_t>(meilleur_l);
+            x.position = static_cast<std::uint32_t>(sa_[meilleur_k]);
             // Those two steps further are asked for while one is compared.
             for (int n = 0; n < 16 && x.bas > o.lo; ++n) {
                 if (x.bas >= o.lo + 3) __builtin_prefetch(s_ + sa_[x.bas - 3]);

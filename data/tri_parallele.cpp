@@ -230,9 +230,10 @@ private:
         });
         bornes_.assign(65537, 0);
         std::size_t somme = 0;
+        const std::size_t derniere = paire(n_ - 1);
         for (std::size_t c = 0; c < 65536; ++c) {
             bornes_[c] = static_cast<std::uint32_t>(somme);
-            if (c == paire(n_ - 1)) ++somme;
+            if (c == derniere) ++somme;
             for (unsigned k = 0; k < fils_; ++k) {
                 const std::uint32_t x = places_[k][c];
                 places_[k][c] = static_cast<std::uint32_t>(somme);
@@ -263,8 +264,9 @@ private:
     // they come free.
     void affiner_seaux(std::uint32_t c0, std::uint32_t c1)
     {
-        std::vector<std::uint32_t> ordre;
-        for (std::uint32_t c = c0; c < c1; ++c) ordre.push_back(c);
+        std::vector<std::uint32_t> ordre;  // those of two suffixes or more
+        for (std::uint32_t c = c0; c < c1; ++c)
+            if (bornes_[c + 1] - bornes_[c] > 1) ordre.push_back(c);
         std::sort(ordre.begin(), ordre.end(), [&](std::uint32_t x, std::uint32_t y) {
             return bornes_[x + 1] - bornes_[x] > bornes_[y + 1] - bornes_[y];
         });
@@ -353,8 +355,9 @@ private:
     }
 
     // The groups still tied after `profondeur` bytes, sorted by the ranks of
-    // the suffixes h bytes further (h doubling), ranks found by one pass
-    // over the array for the positions asked for.
+    // the suffixes as many bytes further as their members are known to
+    // share, round after round; the ranks found by one pass over the array
+    // for the positions asked for.
     bool departager();
 
     const Octet* s_;
@@ -413,7 +416,11 @@ bool Tri::departager()
     // every word: a bit's rank among the others is one read away.
     Bits demandes(n_), debuts(n_);
     std::vector<std::uint32_t> ou;  // the place in the array, by rank among the positions asked for
-    while (!groupes.empty() && !echec_) {
+    // The bytes known shared grow at least by `profondeur` a round, most
+    // often twofold: a file that takes more rounds than a doubling from 64
+    // bytes to 4 GiB would is left to the other sort.
+    for (int tour = 0; !groupes.empty() && !echec_; ++tour) {
+        if (tour == 32) return false;
         // The suffix whose rank decides, for the member at k of group i:
         // as many bytes further as the group's members are known to share,
         // or past the run (the empty suffix there sorts before all others).

@@ -2,8 +2,10 @@
 // The suffix array of a file sorted on several cores: the suffixes are put
 // in buckets by their first two bytes, each bucket is sorted apart (by eight
 // bytes at a time, a byte at a time while it is large), and the suffixes
-// that still share many bytes are sorted by the rank of the suffix that
-// many bytes further, the distance doubling each round. A file made mostly
+// that still share many bytes are sorted by the rank of the suffix as many
+// bytes further, round after round, the bytes known shared growing by those
+// of that suffix's group each time (runs of one byte by their lengths
+// first). A file made mostly
 // of repeats (runs of a byte, short periods, many copies of its blocks) is
 // left to the one-core sort, which is built for it.
 #include <cstddef>

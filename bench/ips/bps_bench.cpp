@@ -321,9 +321,9 @@ int main(int argc, char** argv)
     const double t64 = paire(soi, dir, "64 MiB (80,000 scattered changes, and a 4 MiB text area of grown strings past 40 MiB):", grand, 2);
     const double t16 = paire(soi, dir, "16 MiB of the same kind (20,000 changes, a 1 MiB text area):", mixte16, 3);
     std::printf("\nCreation from 16 MiB to 64 MiB: x%.2f the time for x4 the bytes\n", t64 / t16);
-    // Pass "-" after the folder to leave out the pair of 256 MiB (about five
-    // minutes and 1.2 GB of memory: past 128 MiB, the source's suffixes are
-    // sorted straight into their packed form, slower than libdivsufsort).
+    // Pass "-" after the folder to leave out the pair of 256 MiB (a minute
+    // or two and 1.3 GB of memory: past 128 MiB, the source's suffixes are
+    // sorted a sixteenth at a time, each part packed as soon as sorted).
     if (!(argc > 2 && std::strcmp(argv[2], "-") == 0))
         paire(soi, dir, "256 MiB of the same kind (320,000 changes, a 16 MiB text area):", mixte256, 1, 2);
     return 0;
