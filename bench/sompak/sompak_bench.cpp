@@ -5,8 +5,11 @@
 // copy of its output by cp followed by sync of the copy, with the peak
 // memory of both. The decompression should stay within 1.5x the copy for
 // every kind at 16 MiB: it writes each block of its output on a thread of
-// its own, the disk taking it at once, while it decodes the next, so that
-// what is left at the end is little more than the last block.
+// its own, the disk taking it at once, while it decodes the next; data
+// whose copies are short (text, the mix), slower to decode than to write,
+// is decoded on several threads, a thread walking the stream's groups to
+// cut it into blocks and another reading it ahead, so that what is left at
+// the end is little more than the last block and the final sync.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>

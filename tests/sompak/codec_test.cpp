@@ -408,29 +408,47 @@ TEST(Decompress, LargeDataComesInBlocks)
     EXPECT_EQ(out, zeros);
 }
 
+namespace {
+
+// The decoder in one pass, writing from the decoding thread or from one of
+// its own, or the decoding on three threads.
+enum class Facon { direct, en_fond, fils };
+
+std::size_t decoder_ainsi(Facon facon, std::size_t n, const sompak::Lire_flux& read,
+                          const sompak::Ecrire_donnees& write)
+{
+    if (facon == Facon::fils) return sompak::decompresser_en_parallele(n, read, write, 3, std::size_t(1) << 20, 0);
+    return sompak::decompresser_flux(n, read, write, facon == Facon::en_fond);
+}
+
+}  // namespace
+
 TEST(Decompress, AWriteThatFailsStopsTheDecoding)
 {
     // The second block is refused: the decoding stops there, or one block
-    // later when the blocks are written while the next is decoded; a stream
-    // that runs out in the third block still reports the write.
+    // later when the blocks are written while the next is decoded (the
+    // threads read the stream ahead); nothing is written after it, and a
+    // stream that runs out in the third block still reports the write.
     const Suite_octets in = echantillons::fabriquer(Genre::texte, 5 << 20, 8);
     const Suite_octets stream = compress(in);
-    for (bool en_fond : {false, true}) {
+    for (Facon facon : {Facon::direct, Facon::en_fond, Facon::fils}) {
         for (std::size_t available : {stream.size(), stream.size() / 2}) {
             int writes = 0;
             std::size_t given = 0;
-            const std::size_t result = sompak::decompresser_flux(
-                in.size(),
+            const std::size_t result = decoder_ainsi(
+                facon, in.size(),
                 [&](std::uint8_t* to, std::size_t most) {
                     const std::size_t k = std::min(most, available - given);
                     std::copy(stream.begin() + std::ptrdiff_t(given), stream.begin() + std::ptrdiff_t(given + k), to);
                     given += k;
                     return k;
                 },
-                [&](const std::uint8_t*, std::size_t) { return ++writes < 2; }, en_fond);
-            EXPECT_EQ(result, sompak::donnees_non_ecrites) << en_fond << " " << available;
-            EXPECT_EQ(writes, 2) << en_fond << " " << available;
-            EXPECT_LT(given, stream.size()) << en_fond << " " << available;
+                [&](const std::uint8_t*, std::size_t) { return ++writes < 2; });
+            EXPECT_EQ(result, sompak::donnees_non_ecrites) << int(facon) << " " << available;
+            EXPECT_EQ(writes, 2) << int(facon) << " " << available;
+            if (facon != Facon::fils) {
+                EXPECT_LT(given, stream.size()) << int(facon) << " " << available;
+            }
         }
     }
 }
@@ -439,18 +457,21 @@ TEST(Decompress, AnErrorOfTheWritingThreadComesOut)
 {
     const Suite_octets in = echantillons::fabriquer(Genre::melange, 3 << 20, 9);
     const Suite_octets stream = compress(in);
-    std::size_t given = 0;
-    EXPECT_THROW(sompak::decompresser_flux(
-                     in.size(),
-                     [&](std::uint8_t* to, std::size_t most) {
-                         const std::size_t k = std::min(most, stream.size() - given);
-                         std::copy(stream.begin() + std::ptrdiff_t(given),
-                                   stream.begin() + std::ptrdiff_t(given + k), to);
-                         given += k;
-                         return k;
-                     },
-                     [&](const std::uint8_t*, std::size_t) -> bool { throw std::bad_alloc(); }, true),
-                 std::bad_alloc);
+    for (Facon facon : {Facon::en_fond, Facon::fils}) {
+        std::size_t given = 0;
+        EXPECT_THROW(decoder_ainsi(
+                         facon, in.size(),
+                         [&](std::uint8_t* to, std::size_t most) {
+                             const std::size_t k = std::min(most, stream.size() - given);
+                             std::copy(stream.begin() + std::ptrdiff_t(given),
+                                       stream.begin() + std::ptrdiff_t(given + k), to);
+                             given += k;
+                             return k;
+                         },
+                         [&](const std::uint8_t*, std::size_t) -> bool { throw std::bad_alloc(); }),
+                     std::bad_alloc)
+            << int(facon);
+    }
 }
 
 TEST(FileSize, LeavesThePositionAlone)

@@ -1,7 +1,8 @@
 #pragma once
 // The compressor as plainly as it can be written: two full searches of the
 // 239 candidates for every item, on a bare ring. The fast one must give the
-// same bytes; the tests and the benchmark compare against this.
+// same bytes; the tests and the benchmark compare against this. The decoder
+// likewise, a byte at a time through the ring.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +75,45 @@ inline std::vector<std::uint8_t> compress(const std::uint8_t* input, std::size_t
         }
     }
     return out;
+}
+
+// Decodes n bytes into `out` from the `available` bytes at `in`: the
+// stream bytes used, or -1 when it runs out first.
+inline long decompress(const std::uint8_t* in, std::size_t available, std::vector<std::uint8_t>& out, std::size_t n)
+{
+    std::uint8_t ring[256] = {};
+    int p = 239;
+    std::size_t i = 0;
+    int open = -1;  // the low half of the pair's length byte
+    out.clear();
+    auto put = [&](std::uint8_t b) {
+        if (out.size() < n) out.push_back(b);
+        ring[p] = b;
+        p = (p + 1) & 0xFF;
+    };
+    while (out.size() < n) {
+        if (i >= available) return -1;
+        const unsigned control = in[i++];
+        for (int item = 0; item < 8 && out.size() < n; ++item) {
+            if (i >= available) return -1;
+            if (control & (0x80u >> item)) {
+                put(in[i++]);
+                continue;
+            }
+            const int source = in[i++];
+            int length;
+            if (open < 0) {
+                if (i >= available) return -1;
+                length = (in[i] >> 4) + 2;
+                open = in[i++] & 0x0F;
+            } else {
+                length = open + 2;
+                open = -1;
+            }
+            for (int k = 0; k < length; ++k) put(ring[(source + k) & 0xFF]);
+        }
+    }
+    return long(i);
 }
 
 }  // namespace literal

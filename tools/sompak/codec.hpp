@@ -66,6 +66,27 @@ using Ecrire_donnees = std::function<bool(const std::uint8_t* from, std::size_t 
 std::size_t decompresser_flux(std::size_t size, const Lire_flux& read, const Ecrire_donnees& write,
                               bool en_fond = false);
 
+// As decompresser_flux with `en_fond`, the decoding spread over `fils`
+// threads besides the caller's, which walks the stream's groups ahead of
+// them (a thread of its own reading the stream up to a megabyte ahead of
+// the walk, never more than size + size/8 + 64 bytes in all): the data is
+// cut into blocks of about `bloc` bytes (at least 1 KiB; the first three
+// smaller), each decoded by a thread of its own, and written in order.
+// About `fils` + 2 blocks of data and their streams are held (more for
+// blocks much smaller than a megabyte), and `fils` + 1 of twice that.
+// Data whose first block has fewer than `courtes_par_kio` copies shorter
+// than 17 per KiB decodes faster than it is written: like data of one
+// block or less, or when no thread is to be had, it is decoded by
+// decompresser_flux. Same results as decompresser_flux for every stream
+// and number of threads, the data written before a stream runs out
+// included.
+std::size_t decompresser_en_parallele(std::size_t size, const Lire_flux& read, const Ecrire_donnees& write,
+                                      unsigned fils, std::size_t bloc = std::size_t(512) << 10,
+                                      unsigned courtes_par_kio = 48);
+
+// The processors this process may run on.
+unsigned processeurs_disponibles();
+
 // Decodes exactly `size` bytes into `output` from the `available` bytes at
 // `compressed` and returns the number of stream bytes used, or flux_epuise.
 std::size_t decompressData(const std::uint8_t* compressed, std::size_t available,

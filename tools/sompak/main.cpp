@@ -24,6 +24,13 @@ using sompak::dire_non_ouvert;
 
 namespace {
 
+// Below this, threads cost more than they give.
+constexpr std::size_t seuil_parallele = std::size_t(4) << 20;
+// Decoding threads besides the one that walks the stream, the one that
+// reads it and the one that writes the data, at most: past that, they only
+// take the processor from those and from the system's writing.
+constexpr unsigned fils_max = 3;
+
 struct Reglages {
     bool compression = false;
     bool creer = false;
@@ -109,14 +116,26 @@ int decompresser(const Reglages& s)
                     static_cast<unsigned long>(s.offset), s.rom.c_str());
         return 1;
     }
-    // The stream is read as far as it goes, up to the end of the ROM; each
-    // block of data is written while the next one is decoded.
+    // The stream is read as far as the data needs, never to the end of a
+    // large ROM; each block of data is written while the next ones are
+    // decoded. Large data from a file is decoded on several threads, the
+    // stream read ahead of them.
+    const sompak::Lire_flux lire = [&](std::uint8_t* to, std::size_t most) {
+        return std::fread(to, 1, most, rom.get());
+    };
+    const sompak::Ecrire_donnees ecrire = [&](const std::uint8_t* from, std::size_t count) {
+        return donnees.ecrire(from, count);
+    };
+    struct stat st;
+    const bool fichier = fstat(fileno(rom.get()), &st) == 0 && S_ISREG(st.st_mode);
+    const unsigned processeurs = sompak::processeurs_disponibles();
     std::size_t lus;
     try {
-        lus = sompak::decompresser_flux(
-            std::size_t(n),
-            [&](std::uint8_t* to, std::size_t most) { return std::fread(to, 1, most, rom.get()); },
-            [&](const std::uint8_t* from, std::size_t count) { return donnees.ecrire(from, count); }, true);
+        if (fichier && std::size_t(n) >= seuil_parallele && processeurs > 2)
+            lus = sompak::decompresser_en_parallele(std::size_t(n), lire, ecrire,
+                                                    std::min(processeurs - 2, fils_max));
+        else
+            lus = sompak::decompresser_flux(std::size_t(n), lire, ecrire, true);
     } catch (const std::bad_alloc&) {
         std::printf("unable to allocate %s byte for data buffer\n", deux_fois(n).c_str());
         return 1;
