@@ -296,11 +296,10 @@ bool Suffixes::trier(const std::uint8_t* s, std::size_t n)
     bits_ = 1;
     while ((std::size_t(1) << bits_) < n) ++bits_;
     masque_ = (std::uint64_t(1) << bits_) - 1;
-    // On several cores where the file is not mostly repeats, a part of the
-    // array at a time; libdivsufsort otherwise, and for small files, where
-    // threads would not pay; past source_tassee_min, by induction on one
-    // core. Each of the last two starts from a zone of its own.
-    if (n >= tri_parallele_min) {
+    // Past source_tassee_min, on several cores a part of the array at a
+    // time where the file is not mostly repeats, else by induction on one
+    // core, in a zone of its own.
+    if (n > source_tassee_min) {
         try {
             zone_ = Zone<std::uint8_t>(taille_tassee(n, bits_));
             if (trier_en_parallele(s, n, Tasse{zone_.data(), 0, bits_})) {
@@ -339,24 +338,16 @@ bool Suffixes::trier_court(const std::uint8_t* s, std::size_t n)
         return false;
     }
     saidx_t* const sa = reinterpret_cast<saidx_t*>(zone_.data());
-    if (divsufsort(s, sa, static_cast<saidx_t>(n)) != 0) {
+    // On several cores where the file is not mostly repeats; libdivsufsort
+    // otherwise, and for small files, where threads would not pay.
+    const bool fait = n >= tri_parallele_min && trier_en_parallele(s, n, reinterpret_cast<std::uint32_t*>(sa));
+    if (!fait && divsufsort(s, sa, static_cast<saidx_t>(n)) != 0) {
         zone_ = Zone<std::uint8_t>();
         return false;
     }
-    // In place, in order: the bytes written for the first k entries end
-    // before the entry k + 1 still to be read.
     std::uint8_t* const o = zone_.data();
-    std::uint64_t reserve = 0;
-    unsigned en_reserve = 0;
-    std::size_t w = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        reserve |= std::uint64_t(static_cast<std::uint32_t>(sa[k])) << en_reserve;
-        for (en_reserve += bits_; en_reserve >= 8; en_reserve -= 8) {
-            o[w++] = static_cast<std::uint8_t>(reserve);
-            reserve >>= 8;
-        }
-    }
-    if (en_reserve > 0) o[w++] = static_cast<std::uint8_t>(reserve);
+    tasser_sur_place(o, n, bits_);
+    const std::size_t w = (n * bits_ + 7) / 8;
     std::memset(o + w, 0, 8);
     // The rest of the array's memory is given back.
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));

@@ -1,12 +1,13 @@
 #pragma once
 // A file's suffix array, its entries packed to the bits that a position
 // needs (28 for 256 MiB, in place of 32): searches hold less than four bytes
-// per byte of the file. From 1 MiB on, the sort on several cores fills them
-// a sixteenth of the array at a time; where it gives up (a file mostly made
-// of repeats), libdivsufsort sorts into four bytes per entry, packed in
-// place after the sort, up to source_tassee_min bytes, and past it a sort by
-// induction writes the packed entries itself, slower but without the four
-// bytes per byte beside the file (an eighth of a byte per byte more).
+// per byte of the file. Up to source_tassee_min bytes, the sort on several
+// cores (from 1 MiB on, unless the file is mostly made of repeats) or
+// libdivsufsort sorts into four bytes per entry, packed in place after the
+// sort; past it, the sort on several cores fills the packed entries a
+// sixteenth of the array at a time, or a sort by induction writes them
+// itself, slower, both without the four bytes per byte beside the file (an
+// eighth of a byte per byte more).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

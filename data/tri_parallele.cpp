@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -537,6 +538,71 @@ bool trier_en_parallele(const std::uint8_t* s, std::size_t n, std::uint32_t* sa,
         return false;
     } catch (const std::system_error&) {  // no thread to be had
         return false;
+    }
+}
+
+void tasser_sur_place(std::uint8_t* zone, std::size_t n, unsigned bits)
+{
+    const unsigned fils = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    // Runs f(k) for k below fils, on threads where the system gives them.
+    auto partager = [fils](const std::function<void(unsigned)>& f) {
+        std::vector<std::thread> t;
+        unsigned k = 1;
+        try {
+            for (; k < fils; ++k) t.emplace_back(f, k);
+        } catch (...) {  // the rest on this thread
+        }
+        for (unsigned j = k; j < fils; ++j) f(j);
+        f(0);
+        for (std::thread& x : t) x.join();
+    };
+    // A window of entries at a time, copied aside, then packed from the
+    // copy: what a window's packed bytes cover was read before (theirs, or
+    // an earlier window's), never what a later window still has to read.
+    const std::size_t fenetre = std::max<std::size_t>(std::size_t(1) << 15, n / 64 / 8 * 8);
+    std::vector<std::uint32_t> copie;
+    try {
+        copie.resize(std::min(fenetre, n));
+    } catch (const std::bad_alloc&) {
+        // In order on this thread: the bytes written for the first k
+        // entries end before the entry k + 1 still to be read.
+        std::uint64_t reserve = 0;
+        unsigned en_reserve = 0;
+        std::uint8_t* o = zone;
+        for (std::size_t k = 0; k < n; ++k) {
+            std::uint32_t x;
+            std::memcpy(&x, zone + 4 * k, 4);
+            reserve |= std::uint64_t(x) << en_reserve;
+            for (en_reserve += bits; en_reserve >= 8; en_reserve -= 8) {
+                *o++ = static_cast<std::uint8_t>(reserve);
+                reserve >>= 8;
+            }
+        }
+        if (en_reserve > 0) *o = static_cast<std::uint8_t>(reserve);
+        return;
+    }
+    for (std::size_t w0 = 0; w0 < n; w0 += fenetre) {
+        const std::size_t m = std::min(fenetre, n - w0);
+        const std::size_t par = ((m + fils - 1) / fils + 7) / 8 * 8;
+        partager([&](unsigned k) {
+            const std::size_t a = std::min(m, k * par), b = std::min(m, (k + 1) * par);
+            if (a < b) std::memcpy(copie.data() + a, zone + (w0 + a) * 4, (b - a) * 4);
+        });
+        partager([&](unsigned k) {
+            const std::size_t a = std::min(m, k * par), b = std::min(m, (k + 1) * par);
+            if (a >= b) return;
+            std::uint8_t* o = zone + (w0 + a) * bits / 8;
+            std::uint64_t reserve = 0;
+            unsigned en_reserve = 0;
+            for (std::size_t j = a; j < b; ++j) {
+                reserve |= std::uint64_t(copie[j]) << en_reserve;
+                for (en_reserve += bits; en_reserve >= 8; en_reserve -= 8) {
+                    *o++ = static_cast<std::uint8_t>(reserve);
+                    reserve >>= 8;
+                }
+            }
+            if (en_reserve > 0) *o = static_cast<std::uint8_t>(reserve);  // the array's last byte
+        });
     }
 }
 

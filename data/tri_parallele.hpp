@@ -31,3 +31,7 @@ bool trier_en_parallele(const std::uint8_t* s, std::size_t n, std::uint32_t* sa,
 // size beside it, or its largest bucket of suffixes by their first two
 // bytes (past an eighth, the sort gives up).
 bool trier_en_parallele(const std::uint8_t* s, std::size_t n, Tasse sortie, const Reglages_tri& r = {});
+
+// The n entries of four bytes at the start of `zone` packed in place into
+// entries of `bits` bits, on several cores.
+void tasser_sur_place(std::uint8_t* zone, std::size_t n, unsigned bits);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -165,4 +166,25 @@ TEST(Suffixes, ParallelSortPacked)
         ++tries;
     }
     EXPECT_GT(tries, cas.size() / 3);
+}
+
+// Four-byte entries packed in place, in windows on several threads: each
+// entry read back as it was, for counts that end inside a byte or not.
+TEST(Suffixes, PackedInPlace)
+{
+    std::mt19937 alea(8);
+    for (std::size_t n : {std::size_t(1), std::size_t(7), std::size_t(1000), std::size_t(40000), std::size_t(3000001)}) {
+        for (unsigned bits : {17u, 22u, 32u}) {
+            SCOPED_TRACE(n * 100 + bits);
+            std::vector<std::uint32_t> x(n);
+            for (auto& v : x) v = static_cast<std::uint32_t>(alea() & ((std::uint64_t(1) << bits) - 1));
+            std::vector<std::uint8_t> zone(n * 4 + 8);
+            std::memcpy(zone.data(), x.data(), n * 4);
+            tasser_sur_place(zone.data(), n, bits);
+            std::memset(zone.data() + (n * bits + 7) / 8, 0, 8);
+            std::size_t faux = 0;
+            for (std::size_t k = 0; k < n; ++k) faux += Tasse{zone.data(), 0, bits}.get(k) != x[k];
+            EXPECT_EQ(faux, 0u);
+        }
+    }
 }
