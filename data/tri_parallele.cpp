@@ -69,6 +69,50 @@ private:
     std::vector<std::uint32_t> avant_;
 };
 
+// Runs f(k) for k below fils, on threads where the system gives them, the
+// rest (and k = 0) on the calling thread.
+void partager(unsigned fils, const std::function<void(unsigned)>& f)
+{
+    std::vector<std::thread> t;
+    unsigned k = 1;
+    try {
+        for (; k < fils; ++k) t.emplace_back(f, k);
+    } catch (...) {
+    }
+    for (unsigned j = k; j < fils; ++j) f(j);
+    f(0);
+    for (std::thread& x : t) x.join();
+}
+
+// The m entries of `de` packed into `bits` each, a byte at a time from o
+// on, which stands at a byte's bound; the last byte, when the entries end
+// inside it, holds nothing else.
+void empaqueter(const std::uint32_t* de, std::size_t m, unsigned bits, std::uint8_t* o)
+{
+    std::uint64_t reserve = 0;
+    unsigned en_reserve = 0;
+    for (std::size_t k = 0; k < m; ++k) {
+        reserve |= std::uint64_t(de[k]) << en_reserve;
+        for (en_reserve += bits; en_reserve >= 8; en_reserve -= 8) {
+            *o++ = static_cast<std::uint8_t>(reserve);
+            reserve >>= 8;
+        }
+    }
+    if (en_reserve > 0) *o = static_cast<std::uint8_t>(reserve);
+}
+
+// The m entries of `de` packed from `debut`, an entry on a byte's bound, on
+// `fils` threads, each a run of a multiple of eight entries (which ends at
+// a byte's bound).
+void empaqueter_sur(unsigned fils, const std::uint32_t* de, std::size_t m, Tasse t, std::size_t debut)
+{
+    const std::size_t par = ((m + fils - 1) / fils + 7) / 8 * 8;
+    partager(fils, [&](unsigned k) {
+        const std::size_t a = std::min(m, k * par), b = std::min(m, (k + 1) * par);
+        if (a < b) empaqueter(de + a, b - a, t.bits, t.o + (t.debut + (debut + a) * t.bits) / 8);
+    });
+}
+
 class Tri {
 public:
     Tri(const Octet* s, std::size_t n, const Reglages_tri& r) : s_(s), n_(n), r_(r)
@@ -123,26 +167,18 @@ public:
     }
 
 private:
-    // Runs f(t) on each of the threads, the calling one among them. A
-    // thread or memory that cannot be had ends the sort (echec_).
+    // Runs f(t) for each of the threads' parts. Memory that cannot be had
+    // ends the sort (echec_).
     template <class F>
     void en_parallele(F&& f)
     {
-        auto garde = [&](unsigned k) {
+        partager(fils_, [&](unsigned k) {
             try {
                 f(k);
             } catch (...) {
                 echec_ = true;
             }
-        };
-        std::vector<std::thread> t;
-        try {
-            for (unsigned k = 1; k < fils_; ++k) t.emplace_back(garde, k);
-        } catch (...) {
-            echec_ = true;
-        }
-        if (!echec_) garde(0u);
-        for (std::thread& x : t) x.join();
+        });
     }
 
     // The suffix at place k of the array.
@@ -152,29 +188,13 @@ private:
     }
 
     // The m entries of sa_ into `sortie` from entry `debut` on: one at a
-    // time up to a byte's bound, then a byte at a time, each thread its run
-    // of a multiple of eight entries (which ends at a byte's bound). The
-    // bytes after them are not written yet.
+    // time up to a byte's bound, then on all the threads. The bytes after
+    // them are not written yet.
     void tasser(Tasse sortie, std::size_t debut, std::size_t m)
     {
         std::size_t k0 = 0;
         for (; k0 < m && (sortie.debut + (debut + k0) * sortie.bits) % 8 != 0; ++k0) sortie.set(debut + k0, sa_[k0]);
-        const std::size_t reste = m - k0, par = ((reste + fils_ - 1) / fils_ + 7) / 8 * 8;
-        en_parallele([&](unsigned f) {
-            const std::size_t a = k0 + std::min(reste, f * par), b = k0 + std::min(reste, (f + 1) * par);
-            if (a >= b) return;
-            std::uint8_t* o = sortie.o + (sortie.debut + (debut + a) * sortie.bits) / 8;
-            std::uint64_t reserve = 0;
-            unsigned en_reserve = 0;
-            for (std::size_t k = a; k < b; ++k) {
-                reserve |= std::uint64_t(sa_[k]) << en_reserve;
-                for (en_reserve += sortie.bits; en_reserve >= 8; en_reserve -= 8) {
-                    *o++ = static_cast<std::uint8_t>(reserve);
-                    reserve >>= 8;
-                }
-            }
-            if (en_reserve > 0) *o = static_cast<std::uint8_t>(*o | reserve);
-        });
+        empaqueter_sur(fils_, sa_ + k0, m - k0, sortie, debut + k0);
     }
 
     // [debut, fin) of the n positions for thread k of fils_.
@@ -391,10 +411,11 @@ bool Tri::departager()
     auto par_debut = [](const Groupe& x, const Groupe& y) { return x.a < y.a; };
     std::sort(groupes.begin(), groupes.end(), par_debut);
     // A group whose suffixes begin with one byte c as many times as they
-    // share bytes holds every run of c as long or longer: a suffix there is c r times, then the suffix at the end of
-    // its run. Those whose run ends with a byte below c (or the end of the
-    // file) sort first, by r upward; the others after them, by r downward;
-    // for one r, by the suffix after the run.
+    // share bytes holds every run of c as long or longer: a suffix there is
+    // c r times, then the suffix at the end of its run. Those whose run ends
+    // with a byte below c (or the end of the file) sort first, by r upward;
+    // the others after them, by r downward; for one r, by the suffix after
+    // the run.
     std::vector<std::vector<std::uint32_t>> fins(groupes.size());
     for (std::size_t i = 0; i < groupes.size(); ++i) {
         Groupe& g = groupes[i];
@@ -528,85 +549,9 @@ bool Tri::departager()
     return !echec_;
 }
 
-}  // namespace
-
-bool trier_en_parallele(const std::uint8_t* s, std::size_t n, std::uint32_t* sa, const Reglages_tri& r)
-{
-    try {
-        return Tri(s, n, r).trier(sa);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::system_error&) {  // no thread to be had
-        return false;
-    }
-}
-
-void tasser_sur_place(std::uint8_t* zone, std::size_t n, unsigned bits)
-{
-    const unsigned fils = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
-    // Runs f(k) for k below fils, on threads where the system gives them.
-    auto partager = [fils](const std::function<void(unsigned)>& f) {
-        std::vector<std::thread> t;
-        unsigned k = 1;
-        try {
-            for (; k < fils; ++k) t.emplace_back(f, k);
-        } catch (...) {  // the rest on this thread
-        }
-        for (unsigned j = k; j < fils; ++j) f(j);
-        f(0);
-        for (std::thread& x : t) x.join();
-    };
-    // A window of entries at a time, copied aside, then packed from the
-    // copy: what a window's packed bytes cover was read before (theirs, or
-    // an earlier window's), never what a later window still has to read.
-    const std::size_t fenetre = std::max<std::size_t>(std::size_t(1) << 15, n / 64 / 8 * 8);
-    std::vector<std::uint32_t> copie;
-    try {
-        copie.resize(std::min(fenetre, n));
-    } catch (const std::bad_alloc&) {
-        // In order on this thread: the bytes written for the first k
-        // entries end before the entry k + 1 still to be read.
-        std::uint64_t reserve = 0;
-        unsigned en_reserve = 0;
-        std::uint8_t* o = zone;
-        for (std::size_t k = 0; k < n; ++k) {
-            std::uint32_t x;
-            std::memcpy(&x, zone + 4 * k, 4);
-            reserve |= std::uint64_t(x) << en_reserve;
-            for (en_reserve += bits; en_reserve >= 8; en_reserve -= 8) {
-                *o++ = static_cast<std::uint8_t>(reserve);
-                reserve >>= 8;
-            }
-        }
-        if (en_reserve > 0) *o = static_cast<std::uint8_t>(reserve);
-        return;
-    }
-    for (std::size_t w0 = 0; w0 < n; w0 += fenetre) {
-        const std::size_t m = std::min(fenetre, n - w0);
-        const std::size_t par = ((m + fils - 1) / fils + 7) / 8 * 8;
-        partager([&](unsigned k) {
-            const std::size_t a = std::min(m, k * par), b = std::min(m, (k + 1) * par);
-            if (a < b) std::memcpy(copie.data() + a, zone + (w0 + a) * 4, (b - a) * 4);
-        });
-        partager([&](unsigned k) {
-            const std::size_t a = std::min(m, k * par), b = std::min(m, (k + 1) * par);
-            if (a >= b) return;
-            std::uint8_t* o = zone + (w0 + a) * bits / 8;
-            std::uint64_t reserve = 0;
-            unsigned en_reserve = 0;
-            for (std::size_t j = a; j < b; ++j) {
-                reserve |= std::uint64_t(copie[j]) << en_reserve;
-                for (en_reserve += bits; en_reserve >= 8; en_reserve -= 8) {
-                    *o++ = static_cast<std::uint8_t>(reserve);
-                    reserve >>= 8;
-                }
-            }
-            if (en_reserve > 0) *o = static_cast<std::uint8_t>(reserve);  // the array's last byte
-        });
-    }
-}
-
-bool trier_en_parallele(const std::uint8_t* s, std::size_t n, Tasse sortie, const Reglages_tri& r)
+// Memory that cannot be had, or a lock that fails, ends the sort.
+template <class Sortie>
+bool trier_ou_renoncer(const std::uint8_t* s, std::size_t n, Sortie sortie, const Reglages_tri& r)
 {
     try {
         return Tri(s, n, r).trier(sortie);
@@ -615,4 +560,40 @@ bool trier_en_parallele(const std::uint8_t* s, std::size_t n, Tasse sortie, cons
     } catch (const std::system_error&) {
         return false;
     }
+}
+
+}  // namespace
+
+bool trier_en_parallele(const std::uint8_t* s, std::size_t n, std::uint32_t* sa, const Reglages_tri& r)
+{
+    return trier_ou_renoncer(s, n, sa, r);
+}
+
+void tasser_sur_place(std::uint8_t* zone, std::size_t n, unsigned bits)
+{
+    const unsigned fils = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    // A window of entries at a time, copied aside, then packed from the
+    // copy: what a window's packed bytes cover was read before (theirs, or
+    // an earlier window's), never what a later window still has to read.
+    // A small window where memory is short.
+    std::size_t fenetre = std::max<std::size_t>(std::size_t(1) << 15, n / 64 / 8 * 8);
+    std::vector<std::uint32_t> tas;
+    std::uint32_t pile[1024];
+    std::uint32_t* copie = pile;
+    try {
+        tas.resize(std::min(fenetre, n));
+        copie = tas.data();
+    } catch (const std::bad_alloc&) {
+        fenetre = 1024;
+    }
+    for (std::size_t w0 = 0; w0 < n; w0 += fenetre) {
+        const std::size_t m = std::min(fenetre, n - w0);
+        std::memcpy(copie, zone + w0 * 4, m * 4);
+        empaqueter_sur(fils, copie, m, Tasse{zone, 0, bits}, w0);
+    }
+}
+
+bool trier_en_parallele(const std::uint8_t* s, std::size_t n, Tasse sortie, const Reglages_tri& r)
+{
+    return trier_ou_renoncer(s, n, sortie, r);
 }
