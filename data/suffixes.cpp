@@ -296,29 +296,24 @@ bool Suffixes::trier(const std::uint8_t* s, std::size_t n)
     bits_ = 1;
     while ((std::size_t(1) << bits_) < n) ++bits_;
     masque_ = (std::uint64_t(1) << bits_) - 1;
-    // Past source_tassee_min, on several cores a part of the array at a
-    // time where the file is not mostly repeats, else by induction on one
-    // core, in a zone of its own.
-    if (n > source_tassee_min) {
-        try {
-            zone_ = Zone<std::uint8_t>(taille_tassee(n, bits_));
-            if (trier_en_parallele(s, n, Tasse{zone_.data(), 0, bits_})) {
-                n_ = n;
-                return true;
-            }
-        } catch (const std::bad_alloc&) {
-        }
-        zone_ = Zone<std::uint8_t>();
-    }
     if (n <= source_tassee_min) {
         if (!trier_court(s, n)) return false;
     } else {
+        // Packed as they are sorted: on several cores a part of the array
+        // at a time where the file is not mostly repeats, else by induction
+        // on one core, each into a zone of zeros of its own.
+        bool fait = false;
         try {
             zone_ = Zone<std::uint8_t>(taille_tassee(n, bits_));
+            fait = trier_en_parallele(s, n, Tasse{zone_.data(), 0, bits_});
+            if (!fait) {
+                zone_ = Zone<std::uint8_t>();
+                zone_ = Zone<std::uint8_t>(taille_tassee(n, bits_));
+                fait = trier_suffixes(s, n, zone_.data(), bits_);
+            }
         } catch (const std::bad_alloc&) {
-            return false;
         }
-        if (!trier_suffixes(s, n, zone_.data(), bits_)) {
+        if (!fait) {
             zone_ = Zone<std::uint8_t>();
             return false;
         }
